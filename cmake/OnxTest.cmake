@@ -1,0 +1,15 @@
+# onx_add_test(NAME SOURCES src... LIBS lib... LABELS label... [ENV VAR=VALUE...] [TIMEOUT s])
+# Builds one Qt Test executable into bin/ (beside the resource folder) and registers it with ctest.
+function(onx_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+  onx_warnings(${name})
+  add_dependencies(${name} onx_images)
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;${T_ENV}")
+endfunction()
