@@ -1,0 +1,203 @@
+#include "OnxGUI.h"
+
+#include "DebugWindow.h"
+#include "ImagePath.h"
+#include "InMain.h"
+#include "Language.h"
+#include "Logos.h"
+#include "TextRedirecor.h"
+#include "custom_print.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+#include <optional>
+
+namespace {
+
+const QPoint defaultPosition(50, 50);
+const int defaultWidth = 1450;
+const QStringList tabTitleKeys{"Login", "Settings", "Output", "Validation", "Information"};
+enum Tab { LoginTab = 0, SettingsTab = 1, OutputTab = 2, ValidationTab = 3, InformationTab = 4 };
+
+// The store names come from the profile tables one entry back, -1 meaning the last entry.
+int storeNameIndex(int profile, int entries)
+{
+    return ((profile - 1) % entries + entries) % entries;
+}
+
+// A stored whole number within [low, high], or nothing.
+std::optional<int> storedChoice(const QSettings &settings, const QString &key, int low, int high)
+{
+    const QVariant value = settings.value(key);
+    bool ok = false;
+    const int number = value.toString().toInt(&ok);
+    if (!value.isValid() || !ok || number < low || number > high)
+        return std::nullopt;
+    return number;
+}
+
+QWidget *placeholderPage(const QString &text)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    auto *label = new QLabel(text, page);
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+    return page;
+}
+
+} // namespace
+
+QString OnxGUI::settingsOrganization(int profile)
+{
+    const QStringList names{"Orvessa SA", "Dravik", "PMR"};
+    return names.at(storeNameIndex(profile, names.size()));
+}
+
+QString OnxGUI::settingsApplication(int profile)
+{
+    const QStringList names{"Veldrin™ On-X", "KLT 5", "PMR On-X"};
+    return names.at(storeNameIndex(profile, names.size()));
+}
+
+int OnxGUI::defaultHeight(int screenHeight)
+{
+    return screenHeight <= 760 ? 760 : 900;
+}
+
+OnxGUI::OnxGUI(int profile, QWidget *parent)
+    : QMainWindow(parent), langua(Language::instance(profile)), logos(Logos::instance(profile)),
+      settings(settingsOrganization(profile), settingsApplication(profile))
+{
+    readStoredChoices();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int fallbackHeight = defaultHeight(screen ? screen->geometry().height() : 1080);
+    buildWindow();
+    restoreGeometry(fallbackHeight);
+    applyWindowIcon();
+    assemblePages();
+    setWindowTitle(langua.translate("InterfaceTitle"));
+}
+
+OnxGUI::~OnxGUI()
+{
+    // The console widget dies with the window: stop feeding it first.
+    if (redirector)
+        install_stdout_writer({});
+}
+
+void OnxGUI::readStoredChoices()
+{
+    // The first unusable value ends the reading; it and the later ones keep their defaults.
+    const auto language = storedChoice(settings, "Language", 1, 3);
+    if (!language)
+        return;
+    langua.current_language = *language;
+    const auto connectionType = storedChoice(settings, "CommunicationType", 1, 2);
+    if (!connectionType)
+        return;
+    langua.current_connection_type = *connectionType;
+}
+
+void OnxGUI::buildWindow()
+{
+    scroll = new QScrollArea(this);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setWidgetResizable(true);
+    widget = new QWidget;
+    auto *layout = new QVBoxLayout(widget);
+    tabs = new QTabWidget(widget);
+    layout->addWidget(tabs);
+    scroll->setWidget(widget);
+    setCentralWidget(scroll);
+}
+
+void OnxGUI::restoreGeometry(int fallbackHeight)
+{
+    const QVariant size = settings.value("window size");
+    const QVariant position = settings.value("window position");
+    const bool usable = size.canConvert<QSize>() && size.toSize().isValid() && !size.toSize().isEmpty() &&
+                        position.canConvert<QPoint>() && position.userType() == QMetaType::QPoint;
+    if (usable) {
+        resize(size.toSize());
+        move(position.toPoint());
+        return;
+    }
+    resize(defaultWidth, fallbackHeight);
+    move(defaultPosition);
+}
+
+void OnxGUI::applyWindowIcon()
+{
+    const QIcon icon(ImagePath::instance().image_path + logos.icon_picture);
+    if (!icon.isNull())
+        setWindowIcon(icon);
+}
+
+void OnxGUI::assemblePages()
+{
+    // Until the pages land, each tab holds a placeholder; the Settings placeholder carries the console.
+    for (int i = 0; i < tabTitleKeys.size(); ++i) {
+        QWidget *page = placeholderPage(langua.translate(tabTitleKeys.at(i)));
+        if (i == SettingsTab) {
+            debugOutput = new QTextEdit(page);
+            debugOutput->setReadOnly(true);
+            debugWindow = new DebugWindow(debugOutput, page);
+            page->layout()->addWidget(debugWindow);
+        }
+        tabs->addTab(page, langua.translate(tabTitleKeys.at(i)));
+        tabs->setTabEnabled(i, i == LoginTab);
+    }
+    redirectStandardOutput();
+}
+
+void OnxGUI::redirectStandardOutput()
+{
+    onMainThread = std::make_unique<InMain>();
+    redirector = std::make_unique<TextRedirecor>(debugOutput, onMainThread.get());
+    redirector->install();
+}
+
+void OnxGUI::accept(int level, bool logged_in)
+{
+    if (!logged_in) {
+        for (int i = SettingsTab; i <= InformationTab; ++i)
+            tabs->setTabEnabled(i, false);
+        tabs->setCurrentIndex(LoginTab);
+        return;
+    }
+    for (int i = SettingsTab; i <= InformationTab; ++i)
+        tabs->setTabEnabled(i, i != ValidationTab || level == 4 || level == 5);
+    tabs->setCurrentIndex(SettingsTab);
+}
+
+void OnxGUI::activate_tabs(bool activate)
+{
+    tabs->setTabEnabled(SettingsTab, activate);
+}
+
+void OnxGUI::update_text()
+{
+    setWindowTitle(langua.translate("InterfaceTitle"));
+    for (int i = 0; i < tabTitleKeys.size(); ++i)
+        tabs->setTabText(i, langua.translate(tabTitleKeys.at(i)));
+    if (debugWindow)
+        debugWindow->update_text();
+}
+
+void OnxGUI::closeEvent(QCloseEvent *event)
+{
+    settings.setValue("window size", size());
+    settings.setValue("window position", pos());
+    settings.setValue("Language", langua.current_language.load());
+    settings.setValue("CommunicationType", langua.current_connection_type.load());
+    settings.sync();
+    event->accept();
+}

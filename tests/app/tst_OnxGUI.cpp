@@ -1,0 +1,177 @@
+// Main window: stored settings with their defaults and fallbacks, tab gating, store names.
+#include "Language.h"
+#include "OnxGUI.h"
+
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class tst_OnxGUI : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir store;
+
+    QSettings stored() { return {OnxGUI::settingsOrganization(0), OnxGUI::settingsApplication(0)}; }
+
+    void resetChoices()
+    {
+        Language::instance().current_language = 1;
+        Language::instance().current_connection_type = 2;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+        if (!QFile::exists(QCoreApplication::applicationDirPath() + "/Images/Languages.csv"))
+            QSKIP("the catalogue is not beside the test binary");
+    }
+
+    void init()
+    {
+        stored().clear();
+        resetChoices();
+    }
+
+    void storeNamesFollowTheProfileTable()
+    {
+        QCOMPARE(OnxGUI::settingsOrganization(0), QString("PMR"));
+        QCOMPARE(OnxGUI::settingsApplication(0), QString("PMR On-X"));
+        QCOMPARE(OnxGUI::settingsOrganization(1), QString("Orvessa SA"));
+        QCOMPARE(OnxGUI::settingsApplication(2), QString("KLT 5"));
+    }
+
+    void defaultHeightFollowsTheScreen_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("height");
+        QTest::newRow("small screen") << 760 << 760;
+        QTest::newRow("one pixel more") << 761 << 900;
+        QTest::newRow("full hd") << 1080 << 900;
+    }
+    void defaultHeightFollowsTheScreen()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, height);
+        QCOMPARE(OnxGUI::defaultHeight(screen), height);
+    }
+
+    void firstRunUsesTheDefaults()
+    {
+        OnxGUI window(0);
+        QCOMPARE(Language::instance().current_language.load(), 1);
+        QCOMPARE(Language::instance().current_connection_type.load(), 2);
+        QCOMPARE(window.pos(), QPoint(50, 50));
+        QCOMPARE(window.width(), 1450);
+        QCOMPARE(window.height(), OnxGUI::defaultHeight(QGuiApplication::primaryScreen()->geometry().height()));
+        QCOMPARE(window.tabWidget()->count(), 5);
+        for (int i = 1; i < 5; ++i)
+            QVERIFY(!window.tabWidget()->isTabEnabled(i));
+        QVERIFY(window.tabWidget()->isTabEnabled(0));
+    }
+
+    void storedChoicesAreRestored()
+    {
+        stored().setValue("Language", 2);
+        stored().setValue("CommunicationType", 1);
+        stored().setValue("window size", QSize(1200, 800));
+        stored().setValue("window position", QPoint(70, 80));
+        OnxGUI window(0);
+        QCOMPARE(Language::instance().current_language.load(), 2);
+        QCOMPARE(Language::instance().current_connection_type.load(), 1);
+        QCOMPARE(window.size(), QSize(1200, 800));
+        QCOMPARE(window.pos(), QPoint(70, 80));
+    }
+
+    void unusableStoredValuesFallBack_data()
+    {
+        QTest::addColumn<QVariant>("language");
+        QTest::addColumn<QVariant>("connection");
+        QTest::addColumn<int>("expectedLanguage");
+        QTest::addColumn<int>("expectedConnection");
+        QTest::newRow("language not a number") << QVariant("deutsch") << QVariant(1) << 1 << 2;
+        QTest::newRow("language out of range") << QVariant(9) << QVariant(1) << 1 << 2;
+        QTest::newRow("connection not a number") << QVariant(3) << QVariant("tcp") << 3 << 2;
+        QTest::newRow("connection missing") << QVariant(2) << QVariant() << 2 << 2;
+    }
+    void unusableStoredValuesFallBack()
+    {
+        QFETCH(QVariant, language);
+        QFETCH(QVariant, connection);
+        QFETCH(int, expectedLanguage);
+        QFETCH(int, expectedConnection);
+        stored().setValue("Language", language);
+        if (connection.isValid())
+            stored().setValue("CommunicationType", connection);
+        OnxGUI window(0);
+        QCOMPARE(Language::instance().current_language.load(), expectedLanguage);
+        QCOMPARE(Language::instance().current_connection_type.load(), expectedConnection);
+    }
+
+    void sizeWithoutPositionGivesTheDefaultGeometry()
+    {
+        stored().setValue("window size", QSize(1000, 700));
+        OnxGUI window(0);
+        QCOMPARE(window.pos(), QPoint(50, 50));
+        QCOMPARE(window.width(), 1450);
+    }
+
+    void closingStoresTheChoices()
+    {
+        {
+            OnxGUI window(0);
+            window.resize(1300, 820);
+            window.move(60, 65);
+            Language::instance().current_language = 3;
+            Language::instance().current_connection_type = 1;
+            window.close();
+        }
+        QCOMPARE(stored().value("Language").toInt(), 3);
+        QCOMPARE(stored().value("CommunicationType").toInt(), 1);
+        QCOMPARE(stored().value("window size").toSize(), QSize(1300, 820));
+        QCOMPARE(stored().value("window position").toPoint(), QPoint(60, 65));
+    }
+
+    void tabGatingFollowsTheLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<QList<bool>>("enabled");
+        QTest::addColumn<int>("current");
+        QTest::newRow("level 3") << 3 << true << QList<bool>{true, true, true, false, true} << 1;
+        QTest::newRow("level 4") << 4 << true << QList<bool>{true, true, true, true, true} << 1;
+        QTest::newRow("level 5") << 5 << true << QList<bool>{true, true, true, true, true} << 1;
+        QTest::newRow("logged out at level 5") << 5 << false << QList<bool>{true, false, false, false, false} << 0;
+    }
+    void tabGatingFollowsTheLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(bool, loggedIn);
+        QFETCH(QList<bool>, enabled);
+        QFETCH(int, current);
+        OnxGUI window(0);
+        window.accept(4, true);
+        window.tabWidget()->setCurrentIndex(2);
+        window.accept(level, loggedIn);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(window.tabWidget()->isTabEnabled(i), enabled.at(i));
+        QCOMPARE(window.tabWidget()->currentIndex(), current);
+    }
+
+    void activateTabsTouchesOnlySettings()
+    {
+        OnxGUI window(0);
+        window.accept(5, true);
+        window.activate_tabs(false);
+        QVERIFY(!window.tabWidget()->isTabEnabled(1));
+        for (int i : {0, 2, 3, 4})
+            QVERIFY(window.tabWidget()->isTabEnabled(i));
+        window.activate_tabs(true);
+        QVERIFY(window.tabWidget()->isTabEnabled(1));
+    }
+};
+
+QTEST_MAIN(tst_OnxGUI)
+#include "tst_OnxGUI.moc"
