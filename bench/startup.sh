@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Usage: bench/startup.sh [BUILD_DIR] [RUNS] — median start-up to first paint and the largest peak RSS.
+set -euo pipefail
+build=${1:-build}
+runs=${2:-15}
+bin="$build/bin/startup_bench"
+export QT_QPA_PLATFORM=offscreen
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}; chmod 700 "$XDG_RUNTIME_DIR"
+settings=$(mktemp -d); export XDG_CONFIG_HOME=$settings
+for _ in $(seq "$runs"); do
+  ONX_BENCH_T0=$(date +%s%N) "$bin"
+done | awk '{ms[NR]=$2; if ($4>rss) rss=$4} END {
+  n=asort(ms); med=(n%2)?ms[(n+1)/2]:(ms[n/2]+ms[n/2+1])/2;
+  printf "startup: %d runs, median first paint %.1f ms (min %.1f, max %.1f), peak RSS %.1f MB\n", n, med, ms[1], ms[n], rss }'
+rm -rf "$settings"
