@@ -7,10 +7,10 @@
 // written as whole values from any thread.
 #include <QHash>
 #include <QList>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <mutex>
 #include <stdexcept>
 
 class CatalogueError : public std::runtime_error
@@ -24,11 +24,22 @@ class Language
 public:
     // Throws CatalogueError when the catalogue is missing or unreadable.
     static Language &instance(int profile = 0);
+    // Same rule, but the first call reads the catalogue at `csvPath` (for tests and tools that run without
+    // the resource folder beside them).
+    static Language &instance(int profile, const QString &csvPath);
+    // Throws CatalogueError when the catalogue is missing or unreadable.
     Language(int profile, const QString &csvPath);
 
+    Language(const Language &) = delete;
+    Language &operator=(const Language &) = delete;
+
+    // Text of `key` in the current language; "E!" + key when the key or its cell is missing.
     QString translate(const QString &key) const;
     QStringList translate(const QStringList &keys) const;
+    // `key` with every "$HW_NAME$" replaced by HardwareName().
     QString ParseKeyword(const QString &key) const;
+    // UTF-8, comma separated, double-quote quoting ("" inside quotes is a quote), spaces directly after a
+    // comma dropped; empty rows and rows whose first cell starts with "#" are left out.
     // Throws CatalogueError when the file cannot be opened.
     static QList<QStringList> read_csv_file(const QString &path);
 
@@ -41,12 +52,17 @@ public:
     const QStringList name_distributor{"Orvessa SA", "Dravik", "PMR"};
     const QStringList device_name{"Veldrin™ On-X", "KLT 5", "PMR On-X"};
     const QStringList contact_distributor{"ContactORV", "ContactDRV", "ContactPMR"};
-    const QStringList info_figures;
+    // Figure per language (English, German, Chinese), indexed by current_language - 1.
+    const QStringList info_figures{"info_figure_en.png", "info_figure_de.png", "info_figure_zh.png"};
     const QList<QStringList> rows;
     const QStringList all_key_words;
 
 private:
-    QHash<QString, int> firstRowOfKey;
-    mutable QMutex hardwareNameLock;
-    QString hardwareName{"ARVO"};
+    bool knownProfile() const;
+    QString lookUp(const QString &parsedKey, int language) const;
+    QString withProfileNames(QString text) const;
+
+    const QHash<QString, int> firstRowOfKey;
+    mutable std::mutex hardwareNameLock;
+    QString hardwareName{"ARVO"}; // guarded by hardwareNameLock
 };

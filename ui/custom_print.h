@@ -3,8 +3,11 @@
 // output as one piece ("%H:%M:%S : " + text, no line end), which the main window redirects into the
 // debug console.
 #include <QString>
+#include <QTime>
 #include <exception>
 #include <functional>
+#include <string>
+#include <type_traits>
 
 void custom_print(const QString &value);
 void custom_print(const char *value);
@@ -16,10 +19,15 @@ void custom_print(Number value)
     custom_print(QString::number(value));
 }
 
+// The console line of `text` printed at `time`: "HH:MM:SS : " + text.
+QString time_stamped(const QTime &time, const QString &text);
+
 // Writes `text` to the standard output as one piece, without a time stamp.
 void write_stdout(const QString &text);
 
 // The process's standard output. Until a writer is installed, pieces go to the real stdout. Installing
 // an empty function restores the real stdout. Writes and installs are serialised, so a piece is never
-// split or interleaved with another.
+// split or interleaved with another. The first install also routes std::cout through the same path, so
+// plain stream output reaches the installed writer too (install from the main thread before worker
+// threads use std::cout). The writer runs under the output lock: it must not print itself.
 void install_stdout_writer(std::function<void(const QString &)> writer);

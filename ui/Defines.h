@@ -1,0 +1,119 @@
+#pragma once
+// Constant lists shared by every layer: measured values, parameter and raw-sensor keys, units, models,
+// the look's font family and colours. Entries that a page shows are catalogue keys. Immutable; any thread.
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace Defines {
+
+// The 16 measured values, in record and display order.
+inline const QStringList outputValues{"Hs",  "Hi",  "WIs", "WIi", "Density", "RelativeDensity",
+                                      "Z",   "AFR", "MN",  "CO2", "H2",      "N2",
+                                      "O2",  "H2S", "Temperature", "Pressure"};
+
+// The 18 values of the validation-mode record.
+inline const QStringList outputValuesVal{"Hs",
+                                         "Hi",
+                                         "WIs",
+                                         "WIi",
+                                         "Density",
+                                         "RelativeDensity",
+                                         "Z",
+                                         "AFR",
+                                         "MN",
+                                         "CO2",
+                                         "H2",
+                                         "N2",
+                                         "NormalizedViscosity",
+                                         "NormalizedThermalConductivity",
+                                         "Temperature",
+                                         "Pressure",
+                                         "Time constant",
+                                         "Transfer"};
+
+// Decimals shown for each entry of outputValues.
+inline const QList<int> outputDecimalPrint{3, 3, 3, 3, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+
+// Column of `units` for each entry of outputValues.
+inline const QList<int> unitsVal{0, 0, 0, 0, 2, 5, 5, 6, 5, 4, 4, 4, 4, 9, 3, 1};
+
+// Unit texts: row = unit system 1..4 minus one, column 0..9.
+inline const QList<QStringList> units{
+    {"MJ/m³", "mbar", "kg/m³", "°C", "mol %", "", "m³", "vol %", "%", "ppm"},
+    {"KWh/m³", "mbar", "kg/m³", "°C", "mol %", "", "m³", "vol %", "%", "ppm"},
+    {"Btu(IT)/scf", "psi", "lb/scf", "°F", "mol %", "", "m³", "vol %", "%", "ppm"},
+    {"Therm(U.S)/scf", "psi", "lb/scf", "°F", "mol %", "", "m³", "vol %", "%", "ppm"}};
+
+// The 23 keys of the parameter record; position 18 is the watched serial number.
+inline const QStringList outputParams{"ReferenceConditions",
+                                      "ViscositySensorID",
+                                      "TCDSensorID",
+                                      "Status1Register",
+                                      "Status2Register",
+                                      "VeldrinOnxTime",
+                                      "VeldrinOnxDate",
+                                      "4mAEquivalent",
+                                      "20mAEquivalent",
+                                      "4mACalibrationCounter",
+                                      "20mACalibrationCounter",
+                                      "4-20mAOutputParameter",
+                                      "ModbusMovingAverage",
+                                      "ModbusMovingAverageCount",
+                                      "4-20mAMovingAverage",
+                                      "4-20mAMovingAverageCount",
+                                      "CorrelativeModel",
+                                      "FirmwareVersion",
+                                      "VeldrinOnxSerialNumber",
+                                      "OnxBoardSerial",
+                                      "VeldrinOnxModbusAddress",
+                                      "VeldrinOnxHardwareModel",
+                                      "MNModel"};
+
+// The 17 keys of the raw-sensor record.
+inline const QStringList velRawValues{"baselineAll", "baselineMin", "baselineMax", "abSum",   "bbSum",
+                                      "dpMin",       "hsToDPMin",   "dpMax",       "csToDPMax", "rhp",
+                                      "dhp",         "dacStart",    "heatDuration", "dpHeatLast", "hybAt1",
+                                      "normTau",     "r2"};
+
+// The 17 choices of the 4-20 mA output, in display order.
+inline const QStringList analogOutputValues{"Hs",  "Hi",  "WIs", "WIi", "Density", "RelativeDensity",
+                                            "Z",   "AFR", "SAFR", "MN", "CO2",     "H2",
+                                            "O2",  "H2S", "Temperature", "Pressure", "N2"};
+
+// The 10 metering reference conditions, shown untranslated.
+inline const QStringList refCond{"0°C/0°C, 1013.25 mbar",   "15°C/0°C, 1013.25 mbar",
+                                 "25°C/0°C, 1013.25 mbar",  "15°C/15°C, 1013.25 mbar",
+                                 "20°C/20°C, 1013.25 mbar", "25°C/20°C, 1013.25 mbar",
+                                 "60°F/14.696 psi",         "60°F/14.65 psi",
+                                 "60°F/14.73 psi",          "60°F/15.025 psi"};
+
+inline const QStringList methane_number{"MNISO", "MNEN 16726:2015"};
+
+// Hardware editions for hardware model values 1 to 4.
+inline const QStringList hardwareModels{"Arvo", "Bexa", "Cirn", "Dulo"};
+
+// Moving-average states; position = register value.
+inline const QStringList averageTypes2{"Disabled", "Enabled", "Hourly"};
+
+// The 31 correlative models in display order.
+inline const QStringList models{"Arvo", "Bexa", "Cirn", "CM01", "CM02", "CM03", "CM04", "CM05",
+                                "CM08", "CM09", "CM10", "CM11", "CM12", "CM13", "CM14", "CM15",
+                                "CM16", "CM17", "CM18", "CM19", "CM20", "$HW_NAME$CM21", "CM22", "CM23",
+                                "CM24", "CM25", "CM26", "CM27", "CM28", "CM29", "CM30"};
+
+// Family of the shared font (used at the default size); the QFont itself is built by the widget layer.
+inline const QString font{"Century Gothic"};
+
+// Position 1 is the action green, position 3 the failure red.
+inline const QStringList colors{"#112233", "#28D791", "#2A4485", "#C82208"};
+
+// Button looks: active carries the action green (colors[1]), inactive is grey.
+inline const QString activeButtonStyle{"color: black; background-color: #28D791"};
+inline const QString inactiveButtonStyle{"color: black; background-color: grey"};
+
+// Unit text of outputValues entry `valueIndex` under unit system `unitSystem` (1..4); empty when either
+// is out of range.
+QString unitText(int valueIndex, int unitSystem);
+
+} // namespace Defines
