@@ -1,0 +1,43 @@
+#include "DebugWindow.h"
+
+#include "Language.h"
+#include "SharedFont.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+DebugWindow::DebugWindow(QTextEdit *debugOutput, QWidget *parent)
+    : QWidget(parent), debug_output(debugOutput), langua(Language::instance())
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void DebugWindow::geometry()
+{
+    group = new QGroupBox(this);
+}
+
+void DebugWindow::control()
+{
+    update_text();
+}
+
+void DebugWindow::appearance()
+{
+    group->setStyleSheet("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 14px; "
+                         "margin-bottom: 0px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group->setFont(shared_font());
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(debug_output, 0, 0);
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(group);
+}
+
+void DebugWindow::update_text()
+{
+    group->setTitle(langua.translate(QStringLiteral("STATUS")));
+}

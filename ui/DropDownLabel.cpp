@@ -1,0 +1,80 @@
+#include "DropDownLabel.h"
+
+#include "FormController.h"
+#include "InfoLabel.h"
+#include "LabelledLayout.h"
+#include "Language.h"
+#include "LineLabel.h"
+#include "MyQComboBox.h"
+#include "SharedFont.h"
+
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+DropDownLabel::DropDownLabel(const QString &name, const QStringList &items, QWidget *parent, bool config,
+                             bool info_popup, const QString &info_text)
+    : QWidget(parent), name(name), items(items), config(config), info_popup(info_popup), info_text(info_text),
+      controller(dynamic_cast<FormController *>(parent)), langua(Language::instance())
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void DropDownLabel::geometry()
+{
+    label = new QLabel(name, this);
+    dropDown = new MyQComboBox(this);
+    if (info_popup)
+        info_label = new InfoLabel(info_text, this);
+}
+
+void DropDownLabel::control()
+{
+    dropDown->addItems(items);
+    connect(dropDown->view(), &QAbstractItemView::pressed, this, &DropDownLabel::handleItemPressed);
+}
+
+void DropDownLabel::appearance()
+{
+    label->setFont(shared_font());
+    dropDown->setFont(shared_font());
+    if (config) {
+        lay_out_framed(this, label, info_label, dropDown)->setSpacing(0);
+        return;
+    }
+    auto *box = new QVBoxLayout(this);
+    box->addLayout(title_row(label, info_label));
+    box->addWidget(dropDown);
+    box->setSpacing(0);
+}
+
+void DropDownLabel::handleItemPressed(const QModelIndex &index)
+{
+    const QString pressedText = index.data(Qt::DisplayRole).toString();
+    if (!controller)
+        return;
+    FormController *form = controller->isConfigurationForm() ? controller : controller->ownController();
+    if (form)
+        form->setAbleButton(true);
+    applyRangeRule(pressedText);
+}
+
+// The title is compared as shown now, so the rule survives a language change.
+void DropDownLabel::applyRangeRule(const QString &pressedText)
+{
+    if (label->text() != langua.translate(QStringLiteral("4-20mAOutputRange")))
+        return;
+    bool enable;
+    if (pressedText == langua.translate(QStringLiteral("Default")))
+        enable = false;
+    else if (pressedText == langua.translate(QStringLiteral("Manual")))
+        enable = true;
+    else
+        return;
+    for (LineLabel *field : {controller->analogMinField(), controller->analogMaxField()})
+        if (field)
+            field->setEnabled(enable);
+}

@@ -1,0 +1,53 @@
+#include "InfoLabel.h"
+
+#include "ImagePath.h"
+#include "Language.h"
+#include "SharedFont.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+InfoLabel::InfoLabel(const QString &info_text, QWidget *parent) : QWidget(parent), info_text(info_text)
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void InfoLabel::geometry()
+{
+    label = new QLabel(this);
+}
+
+void InfoLabel::control()
+{
+    label->setPixmap(QPixmap(ImagePath::instance().of("circled_latin_small_letter_i_u24D8_icon_20x20_white.png")));
+}
+
+void InfoLabel::appearance()
+{
+    label->setFixedSize(20, 20);
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(label);
+}
+
+void InfoLabel::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    showInfo();
+}
+
+void InfoLabel::showInfo()
+{
+    QMessageBox box(this);
+    box.setFont(shared_font());
+    box.setStyleSheet("QLabel{font-size: 8pt;}");
+    box.setWindowFlags(box.windowFlags() | Qt::FramelessWindowHint);
+    box.setIcon(QMessageBox::Information);
+    box.setText(Language::instance().translate(info_text));
+    box.setStandardButtons(QMessageBox::Close);
+    box.exec();
+}

@@ -1,0 +1,38 @@
+#include "LabelledLayout.h"
+
+#include "InfoLabel.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+const char *const frameStyle =
+    "QLabel { font-size: 8pt;} QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
+    "margin-bottom: 0px; padding-top: 6px;padding-bottom: 6px } QGroupBox::title {top:-18 ex;left: 10px;}";
+}
+
+QHBoxLayout *title_row(QLabel *title, InfoLabel *info)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(title);
+    if (info)
+        row->addWidget(info, 0, Qt::AlignRight);
+    return row;
+}
+
+QGridLayout *lay_out_framed(QWidget *owner, QLabel *title, InfoLabel *info, QWidget *editor)
+{
+    auto *frame = new QGroupBox(QString(), owner);
+    frame->setStyleSheet(frameStyle);
+    auto *grid = new QGridLayout(frame);
+    grid->addLayout(title_row(title, info), 0, 0);
+    grid->addWidget(editor, 1, 0);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(5, 0, 5, 0);
+    auto *outer = new QHBoxLayout(owner);
+    outer->addWidget(frame);
+    return grid;
+}

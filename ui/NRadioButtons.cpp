@@ -1,0 +1,77 @@
+#include "NRadioButtons.h"
+
+#include "Defines.h"
+#include "FormController.h"
+#include "InfoLabel.h"
+#include "Language.h"
+#include "SharedFont.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+NRadioButtons::NRadioButtons(const LinkStatus *client, FormController *controller, const QString &name,
+                             const QStringList &items, QLineEdit *textEntry, NotificationLabel *notificationLabel,
+                             QWidget *parent, bool info_popup, const QString &info_text)
+    : QWidget(parent), client(client), controller(controller), name(name), items(items), textEntry(textEntry),
+      notificationLabel(notificationLabel), info_popup(info_popup), info_text(info_text),
+      langua(Language::instance())
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void NRadioButtons::geometry()
+{
+    titleLabel = new QLabel(name + ":", this);
+    group = new QButtonGroup(this);
+    for (const QString &item : items)
+        radioButtons.append(new QRadioButton(item, this));
+    if (info_popup)
+        info_label = new InfoLabel(info_text, this);
+}
+
+void NRadioButtons::control()
+{
+    group->setExclusive(true);
+    for (QRadioButton *button : radioButtons) {
+        group->addButton(button);
+        connect(button, &QRadioButton::toggled, this, [this, button] { on_radioButtons_clicked(button); });
+    }
+}
+
+void NRadioButtons::appearance()
+{
+    titleLabel->setFont(shared_font());
+    titleLabel->setStyleSheet("QLabel{font-size: 8pt;}");
+    const QString indicator = QStringLiteral("QRadioButton::indicator::checked {background-color: %1 ;border: 3px "
+                                             "solid; border-color: black;border-radius: 6px;}")
+                                  .arg(Defines::colors[1]);
+    auto *grid = new QGridLayout(this);
+    if (info_label) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(titleLabel);
+        row->addWidget(info_label, 0, Qt::AlignLeft);
+        row->addWidget(new QLabel(this), 4);
+        grid->addLayout(row, 0, 0, 1, 2);
+    } else {
+        grid->addWidget(titleLabel, 0, 0, 1, 2);
+    }
+    for (int column = 0; column < radioButtons.size(); ++column) {
+        radioButtons[column]->setStyleSheet(indicator);
+        radioButtons[column]->setFont(shared_font());
+        grid->addWidget(radioButtons[column], 1, column);
+    }
+}
+
+void NRadioButtons::on_radioButtons_clicked(QAbstractButton *changed)
+{
+    if (notificationLabel && controller)
+        controller->setAbleButton(true);
+    if (textEntry)
+        textEntry->setEnabled(changed->text().contains(langua.translate(QStringLiteral("ActiveMA"))));
+}

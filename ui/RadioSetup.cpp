@@ -1,0 +1,68 @@
+#include "RadioSetup.h"
+
+#include "FormController.h"
+#include "Language.h"
+#include "NRadioButtons.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+RadioSetup::RadioSetup(const LinkStatus *client, const QString &groupName, const QString &textEntry,
+                       NotificationLabel *notificationLabel, QWidget *parent, bool info_popup,
+                       const QString &info_text)
+    : QWidget(parent), client(client), controller(dynamic_cast<FormController *>(parent)), textEntry(textEntry),
+      notificationLabel(notificationLabel), info_popup(info_popup), info_text(info_text), groupName(groupName),
+      langua(Language::instance())
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void RadioSetup::geometry()
+{
+    group = new QGroupBox(groupName, this);
+    averageNumberText = new QLineEdit(QStringLiteral("60"), this);
+    averageRadioButtons = new NRadioButtons(client, controller, textEntry,
+                                            langua.translate(QStringList{"InactiveNoMA", "ActiveMA"}),
+                                            averageNumberText, notificationLabel, this, info_popup, info_text);
+    spacer = new QLabel(this);
+}
+
+// The start state is set with signals blocked: the controller may not be complete yet.
+void RadioSetup::control()
+{
+    averageNumberText->setValidator(new QIntValidator(0, 10000, averageNumberText));
+    averageNumberText->setEnabled(false);
+    const QSignalBlocker blocker(averageRadioButtons->radioButtons.first());
+    averageRadioButtons->radioButtons.first()->setChecked(true);
+}
+
+void RadioSetup::appearance()
+{
+    averageNumberText->setMaximumSize(40, 20);
+    group->setStyleSheet("QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
+                         "margin-bottom: 0px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    auto *countBox = new QGroupBox(group);
+    countBox->setStyleSheet("QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; "
+                            "margin-bottom: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    auto *countColumn = new QVBoxLayout(countBox);
+    countColumn->addWidget(spacer);
+    countColumn->addWidget(averageNumberText);
+
+    auto *grid = new QGridLayout(group);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(averageRadioButtons, 0, 0, 1, 20);
+    grid->addWidget(countBox, 0, 22, 1, 2);
+
+    auto *outer = new QHBoxLayout(this);
+    outer->addWidget(group);
+}

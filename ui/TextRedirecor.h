@@ -1,0 +1,34 @@
+#pragma once
+// The process's standard output once install()ed: each piece written (by custom_print, write_stdout or
+// std::cout) is handed to the main thread through the dispatcher and appended to the console text area as
+// its own paragraph. write() and flush() may be called from any thread; the text area is touched only in
+// the main thread. Requests made after the text area or the dispatcher is gone are dropped. Destroying
+// the redirector restores the real standard output if it is the installed one; destroy it before the
+// dispatcher.
+#include <QPointer>
+#include <QString>
+#include <QTextEdit>
+
+#include "InMain.h"
+
+class TextRedirecor
+{
+public:
+    TextRedirecor(QTextEdit *widget, InMain *mainThread);
+    ~TextRedirecor();
+
+    TextRedirecor(const TextRedirecor &) = delete;
+    TextRedirecor &operator=(const TextRedirecor &) = delete;
+
+    void write(const QString &text);
+    // Empties the text area.
+    void flush();
+    // Makes this the process's standard output.
+    void install();
+
+    const QPointer<QTextEdit> widget;
+    const QPointer<InMain> mainThread;
+
+private:
+    bool installed = false;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// Blocks a button for `x` ms while it shows `display_msg`. Returns at once; a single-shot timer on the
+// button's event loop ends the wait (dropped if the button is gone by then). Variants:
+//  - hard_flag: grey at once; afterwards still disabled and grey, showing `end_msg`;
+//  - grey_temp: grey at once; afterwards enabled, showing its earlier text, in the active style;
+//  - neither: style untouched; afterwards enabled, showing its earlier text.
+// The button receives the focus at the end. Main thread.
+#include <QString>
+
+class QAbstractButton;
+
+void sleep_x_msec(QAbstractButton *button, int x, const QString &display_msg, const QString &end_msg = {},
+                  int hard_flag = 0, bool grey_temp = false);
