@@ -1,0 +1,229 @@
+// The console path: time-stamped printing, the redirected standard output, the main-thread dispatcher
+// and the console frame.
+#include "DebugWindow.h"
+#include "InMain.h"
+#include "Language.h"
+#include "TextRedirecor.h"
+#include "custom_print.h"
+
+#include "TestCatalogue.h"
+
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const QRegularExpression stamped(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d) : (.*)$"),
+                                 QRegularExpression::DotMatchesEverythingOption);
+
+class Captured
+{
+public:
+    Captured()
+    {
+        install_stdout_writer([this](const QString &text) { pieces.append(text); });
+    }
+    ~Captured() { install_stdout_writer({}); }
+    QStringList pieces;
+};
+
+QStringList paragraphs(const QTextEdit &area)
+{
+    return area.toPlainText().split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class TestConsole : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void timeStampFormat();
+    void customPrintWritesOnePiece_data();
+    void customPrintWritesOnePiece();
+    void stdCoutFollowsTheInstalledWriter();
+
+    void dispatcherDefersAndKeepsOrder();
+    void dispatcherRunsWorkerCallsInMainThread();
+
+    void redirectorKeepsEveryMessageWholeAndInOrder();
+    void flushEmptiesTheConsole();
+    void requestsAfterTeardownAreDropped();
+
+    void debugWindowRetranslatesTitle();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestConsole::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    Language::instance(0, writeCatalogue(dir, kitCatalogue()));
+}
+
+void TestConsole::timeStampFormat()
+{
+    QCOMPARE(time_stamped(QTime(9, 5, 7), "message"), QString("09:05:07 : message"));
+    QCOMPARE(time_stamped(QTime(23, 59, 0), ""), QString("23:59:00 : "));
+}
+
+void TestConsole::customPrintWritesOnePiece_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("QString") << 0 << "Modbus address 7 answered";
+    QTest::newRow("C string") << 1 << "Einstellungen übernommen";
+    QTest::newRow("std::string") << 2 << "two\nlines";
+    QTest::newRow("caught error shows its message") << 3 << "Connection timed out";
+    QTest::newRow("number") << 4 << "42.5";
+}
+
+void TestConsole::customPrintWritesOnePiece()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    Captured console;
+    const QTime before = QTime::currentTime();
+    switch (kind) {
+    case 0: custom_print(text); break;
+    case 1: custom_print(text.toUtf8().constData()); break;
+    case 2: custom_print(text.toStdString()); break;
+    case 3: custom_print(std::runtime_error(text.toStdString())); break;
+    default: custom_print(42.5); break;
+    }
+    QCOMPARE(console.pieces.size(), 1);
+    const auto match = stamped.match(console.pieces.first());
+    QVERIFY2(match.hasMatch(), qPrintable(console.pieces.first()));
+    QCOMPARE(match.captured(4), text);
+    const QTime stamp(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    QVERIFY2(qAbs(before.secsTo(stamp)) <= 1 || qAbs(before.secsTo(stamp)) >= 86399,
+             qPrintable(console.pieces.first()));
+}
+
+void TestConsole::stdCoutFollowsTheInstalledWriter()
+{
+    {
+        Captured console;
+        std::cout << "plain " << 7 << std::flush;
+        std::cout << 'x' << std::endl;
+        QCOMPARE(console.pieces.join(QString()), QString("plain 7x\n"));
+    }
+    Captured later;
+    install_stdout_writer({});
+    std::cout << "to the real stdout" << std::endl;
+    QVERIFY(later.pieces.isEmpty());
+}
+
+void TestConsole::dispatcherDefersAndKeepsOrder()
+{
+    InMain inMain;
+    QStringList ran;
+    inMain.call([&] { ran << "first"; });
+    inMain.call([&](const QString &word, int n) { ran << word + QString::number(n); }, QString("second"), 2);
+    inMain.call([&] { inMain.call([&] { ran << "queued while running"; }); });
+    QVERIFY(ran.isEmpty());
+    QTRY_COMPARE(ran, (QStringList{"first", "second2", "queued while running"}));
+}
+
+void TestConsole::dispatcherRunsWorkerCallsInMainThread()
+{
+    InMain inMain;
+    QThread *ranIn = nullptr;
+    std::thread worker([&] { inMain.call([&] { ranIn = QThread::currentThread(); }); });
+    worker.join();
+    QTRY_COMPARE(ranIn, QCoreApplication::instance()->thread());
+}
+
+void TestConsole::redirectorKeepsEveryMessageWholeAndInOrder()
+{
+    QTextEdit area;
+    InMain inMain;
+    TextRedirecor redirector(&area, &inMain);
+    redirector.install();
+
+    constexpr int perThread = 400;
+    auto printer = [](int id) {
+        for (int n = 0; n < perThread; ++n)
+            custom_print(QStringLiteral("thread %1 message %2 %3").arg(id).arg(n).arg(QString(20, 'x')));
+    };
+    std::thread a(printer, 0), b(printer, 1);
+    a.join();
+    b.join();
+    QTRY_COMPARE(paragraphs(area).size(), 2 * perThread);
+
+    int next[2] = {0, 0};
+    const QRegularExpression body(QStringLiteral("^thread ([01]) message (\\d+) x{20}$"));
+    for (const QString &line : paragraphs(area)) {
+        const auto outer = stamped.match(line);
+        QVERIFY2(outer.hasMatch(), qPrintable(line));
+        const auto inner = body.match(outer.captured(4));
+        QVERIFY2(inner.hasMatch(), qPrintable(line));
+        const int id = inner.captured(1).toInt();
+        QCOMPARE(inner.captured(2).toInt(), next[id]++);
+    }
+}
+
+void TestConsole::flushEmptiesTheConsole()
+{
+    QTextEdit area;
+    InMain inMain;
+    TextRedirecor redirector(&area, &inMain);
+    redirector.write("kept until flushed");
+    QTRY_COMPARE(area.toPlainText(), QString("kept until flushed"));
+    redirector.flush();
+    redirector.write("after the flush");
+    QTRY_COMPARE(area.toPlainText(), QString("after the flush"));
+}
+
+void TestConsole::requestsAfterTeardownAreDropped()
+{
+    auto area = std::make_unique<QTextEdit>();
+    InMain inMain;
+    {
+        TextRedirecor redirector(area.get(), &inMain);
+        redirector.install();
+        custom_print("queued before the area goes");
+        area.reset();
+        redirector.flush();
+        QTest::qWait(20); // the queued append and clear find no area: nothing happens
+        auto dispatcher = std::make_unique<InMain>();
+        QTextEdit other;
+        TextRedirecor orphan(&other, dispatcher.get());
+        dispatcher.reset();
+        orphan.write("no dispatcher any more");
+        orphan.flush();
+    }
+    // The redirector restored the real standard output when it went.
+    Captured console;
+    custom_print("back on stdout");
+    QCOMPARE(console.pieces.size(), 1);
+}
+
+void TestConsole::debugWindowRetranslatesTitle()
+{
+    Language &language = Language::instance();
+    auto *area = new QTextEdit;
+    DebugWindow window(area);
+    QCOMPARE(window.group->title(), QString("STATUS"));
+    QCOMPARE(area->parentWidget(), window.group);
+    area->append("console text");
+    language.current_language = 2;
+    window.update_text();
+    language.current_language = 1;
+    QCOMPARE(window.group->title(), QString("ZUSTAND"));
+    QCOMPARE(area->toPlainText(), QString("console text"));
+}
+
+QTEST_MAIN(TestConsole)
+#include "tst_console.moc"
