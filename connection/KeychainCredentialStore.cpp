@@ -1,0 +1,85 @@
+#include "KeychainCredentialStore.h"
+
+#include "custom_print.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <qt5keychain/keychain.h>
+
+KeychainCredentialStore::KeychainCredentialStore(const QString &organization, const QString &application,
+                                                 std::chrono::milliseconds timeout)
+    : service(organization + QLatin1Char('/') + application), timeout(timeout)
+{
+}
+
+RememberedEntries KeychainCredentialStore::load()
+{
+    RememberedEntries entries;
+    entries.guiPassword = read(GuiPasswordEntry);
+    entries.level0Password = read(Level0PasswordEntry);
+    return entries;
+}
+
+bool KeychainCredentialStore::store(const QString &guiPassword, const QString &level0Password)
+{
+    const bool gui = write(GuiPasswordEntry, guiPassword);
+    return write(Level0PasswordEntry, level0Password) && gui;
+}
+
+bool KeychainCredentialStore::run(std::unique_ptr<QKeychain::Job> &job)
+{
+    job->setAutoDelete(false);
+    job->setInsecureFallback(false);
+    QEventLoop loop;
+    bool finished = false;
+    const auto done = QObject::connect(job.get(), &QKeychain::Job::finished, &loop, [&finished, &loop] {
+        finished = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    job->start();
+    if (!finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QObject::disconnect(done);
+    if (!finished) {
+        // A late answer must not reach this frame; the job cleans up after itself once it ends.
+        job->setAutoDelete(true);
+        job.release();
+    }
+    return finished;
+}
+
+std::optional<QString> KeychainCredentialStore::read(const QString &entry)
+{
+    auto job = std::make_unique<QKeychain::ReadPasswordJob>(service);
+    job->setKey(entry);
+    std::unique_ptr<QKeychain::Job> running(job.release());
+    if (!run(running)) {
+        custom_print(QStringLiteral("Credential store: no answer reading \"%1\"; the field starts empty")
+                         .arg(entry));
+        return std::nullopt;
+    }
+    if (running->error() == QKeychain::NoError)
+        return static_cast<QKeychain::ReadPasswordJob &>(*running).textData();
+    if (running->error() != QKeychain::EntryNotFound)
+        custom_print(QStringLiteral("Credential store: cannot read \"%1\" (%2); the field starts empty")
+                         .arg(entry, running->errorString()));
+    return std::nullopt;
+}
+
+bool KeychainCredentialStore::write(const QString &entry, const QString &password)
+{
+    auto job = std::make_unique<QKeychain::WritePasswordJob>(service);
+    job->setKey(entry);
+    job->setTextData(password);
+    std::unique_ptr<QKeychain::Job> running(job.release());
+    if (!run(running)) {
+        custom_print(QStringLiteral("Credential store: no answer writing \"%1\"").arg(entry));
+        return false;
+    }
+    if (running->error() == QKeychain::NoError)
+        return true;
+    custom_print(
+        QStringLiteral("Credential store: cannot write \"%1\" (%2)").arg(entry, running->errorString()));
+    return false;
+}

@@ -1,0 +1,66 @@
+#include "ModbusAddressThread.h"
+
+#include "KeyText.h"
+#include "Language.h"
+#include "custom_print.h"
+
+ModbusAddressThread::ModbusAddressThread(int user_unit, AddressProbe probe, QObject *parent)
+    : QObject(parent), user_unit(user_unit), probe(std::move(probe))
+{
+}
+
+ModbusAddressThread::~ModbusAddressThread()
+{
+    stop();
+    if (worker.joinable())
+        worker.join();
+}
+
+void ModbusAddressThread::start()
+{
+    if (worker.joinable())
+        return;
+    worker = std::thread(&ModbusAddressThread::run, this);
+}
+
+void ModbusAddressThread::stop()
+{
+    cancel_scan = true;
+}
+
+void ModbusAddressThread::run()
+{
+    const int unit = find();
+    finished = true;
+    emit modbus_address_signal(unit);
+}
+
+bool ModbusAddressThread::answers(int unit, QString *error)
+{
+    const ProbeAnswer answer = probe(unit);
+    if (answer.outcome == ProbeAnswer::NoLink)
+        linkGone = true;
+    if (answer.outcome != ProbeAnswer::Good) {
+        if (error)
+            *error = answer.error;
+        return false;
+    }
+    custom_print(keyText("InfoModbus", {QString::number(unit)}));
+    return true;
+}
+
+int ModbusAddressThread::find()
+{
+    if (answers(user_unit) || (!linkGone && answers(user_unit)))
+        return user_unit;
+    for (int unit = 0; unit <= 255 && !cancel_scan && !linkGone; ++unit) {
+        const QString progress = keyText("WarnModbus", {QString::number(user_unit), QString::number(unit)});
+        custom_print(progress);
+        emit modbus_text_signal(progress);
+        QString error;
+        if (answers(unit, &error))
+            return unit;
+        custom_print(keyText("ErrModbus", {error}));
+    }
+    return -1;
+}
