@@ -2,7 +2,6 @@
 
 #include "ImagePath.h"
 
-#include <QAction>
 
 PasswordEdit::PasswordEdit(bool show_visibility, QWidget *parent)
     : QLineEdit(parent), visibleIcon(ImagePath::instance().of("eye_white.png")),

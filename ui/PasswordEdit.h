@@ -1,10 +1,9 @@
 #pragma once
 // A password field, hidden at first, optionally with a trailing eye action that shows or hides the text.
 // The action's icon always shows what the next click does. Main thread.
+#include <QAction>
 #include <QIcon>
 #include <QLineEdit>
-
-class QAction;
 
 class PasswordEdit : public QLineEdit
 {

@@ -1,0 +1,448 @@
+// The labelled widget kit: user edits versus programmatic changes, the controller contract, the bound
+// fields of the 4-20 mA range, radio groups, password fields, connected-only labels and button blocking.
+#include "UI_helper.h"
+
+#include "TestCatalogue.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Stands for a page: the configuration form, or a block whose own controller is the form.
+class FakeController : public QWidget, public FormController
+{
+public:
+    explicit FakeController(bool form, FormController *own = nullptr) : form(form), own(own) {}
+    void setAbleButton(bool enable) override { calls.append(enable); }
+    bool isConfigurationForm() const override { return form; }
+    FormController *ownController() const override { return own; }
+    LineLabel *analogMinField() const override { return minField; }
+    LineLabel *analogMaxField() const override { return maxField; }
+
+    QList<bool> calls;
+    const bool form;
+    FormController *const own;
+    LineLabel *minField = nullptr;
+    LineLabel *maxField = nullptr;
+};
+
+class FakeLink : public LinkStatus
+{
+public:
+    bool isConnected() const override { return connected; }
+    bool connected = false;
+};
+
+void turnWheel(QWidget *widget)
+{
+    QWheelEvent wheel(QPointF(5, 5), widget->mapToGlobal(QPoint(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+// Opens the drop-down's list and presses `row` with the mouse, as a user does.
+void pressEntry(QComboBox *combo, int row)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect cell = view->visualRect(view->model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    combo->hidePopup();
+}
+
+QRadioButton *buttonLabelled(NRadioButtons *group, const QString &text)
+{
+    for (QRadioButton *button : group->radioButtons)
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+} // namespace
+
+class TestWidgetKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void wheelNeverChangesTheSelection();
+
+    void typingEnablesApplySetTextDoesNot_data();
+    void typingEnablesApplySetTextDoesNot();
+    void lineLabelToggleStartsEmpty();
+
+    void pressedEntryEnablesApplyKeyboardDoesNot();
+    void blockDropDownReachesTheForm();
+    void rangeDropDownSwitchesBoundFields();
+    void dropDownWithoutControllerDoesNothing();
+
+    void radioTogglesDriveEntryAndController_data();
+    void radioTogglesDriveEntryAndController();
+    void radioGroupsAreIndependent();
+    void radioSetupStartsQuietlyThenReactsToClicks();
+
+    void passwordShowHideSwapsIcon();
+    void passwordWithoutActionStaysHidden();
+
+    void notificationLabelNeedsConnection();
+    void infoLabelOpensTranslatedText();
+
+    void sleepVariants_data();
+    void sleepVariants();
+    void sleepOnButtonDeletedMeanwhile();
+
+private:
+    QTemporaryDir dir;
+    Language *language = nullptr;
+};
+
+void TestWidgetKit::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    language = &Language::instance(0, writeCatalogue(dir, kitCatalogue()));
+    install_font_fallbacks();
+}
+
+void TestWidgetKit::wheelNeverChangesTheSelection()
+{
+    QComboBox plain;
+    plain.addItems({"a", "b", "c"});
+    plain.setCurrentIndex(1);
+    turnWheel(&plain);
+    QVERIFY2(plain.currentIndex() != 1, "the wheel event used here must move a plain combo box");
+
+    MyQComboBox combo;
+    combo.addItems({"a", "b", "c"});
+    combo.setCurrentIndex(1);
+    turnWheel(&combo);
+    QCOMPARE(combo.currentIndex(), 1);
+
+    DropDownLabel titled("Units", {"x", "y"});
+    turnWheel(titled.dropDown);
+    QCOMPARE(titled.dropDown->currentIndex(), 0);
+}
+
+void TestWidgetKit::typingEnablesApplySetTextDoesNot_data()
+{
+    QTest::addColumn<bool>("form");
+    QTest::addColumn<bool>("config");
+    QTest::addColumn<QList<bool>>("afterTyping");
+    QTest::newRow("form field, framed") << true << true << QList<bool>{true, true};
+    QTest::newRow("form field, plain") << true << false << QList<bool>{true, true};
+    QTest::newRow("other controller") << false << false << QList<bool>{};
+}
+
+void TestWidgetKit::typingEnablesApplySetTextDoesNot()
+{
+    QFETCH(bool, form);
+    QFETCH(bool, config);
+    QFETCH(QList<bool>, afterTyping);
+    FakeController controller(form);
+    auto *field = new LineLabel("Modbus address", "1", config, &controller);
+    QCOMPARE(field->controller, &controller);
+    QCOMPARE(field->lineEdit->text(), QString("1"));
+    field->lineEdit->setText("17");
+    QVERIFY(controller.calls.isEmpty());
+    QTest::keyClicks(field->lineEdit, "42");
+    QCOMPARE(controller.calls, afterTyping);
+}
+
+void TestWidgetKit::lineLabelToggleStartsEmpty()
+{
+    LineLabel secret("GUI password", "ignored default", false, nullptr, true);
+    auto *edit = qobject_cast<PasswordEdit *>(secret.lineEdit);
+    QVERIFY(edit);
+    QVERIFY(edit->text().isEmpty());
+    QVERIFY(edit->togglepasswordAction);
+    QCOMPARE(edit->echoMode(), QLineEdit::Password);
+}
+
+void TestWidgetKit::pressedEntryEnablesApplyKeyboardDoesNot()
+{
+    FakeController form(true);
+    auto *units = new DropDownLabel("Units", {"MJ", "kWh", "Btu"}, &form, true);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    units->dropDown->setCurrentIndex(1);
+    units->dropDown->setFocus();
+    QTest::keyClick(units->dropDown, Qt::Key_Down);
+    QCOMPARE(units->dropDown->currentIndex(), 2);
+    QVERIFY(form.calls.isEmpty());
+
+    pressEntry(units->dropDown, 2); // the entry already selected
+    QCOMPARE(form.calls, QList<bool>{true});
+}
+
+void TestWidgetKit::blockDropDownReachesTheForm()
+{
+    FakeController form(true);
+    FakeController block(false, &form);
+    block.setParent(&form);
+    auto *parameter = new DropDownLabel("Output parameter", {"Hs", "Hi"}, &block);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    pressEntry(parameter->dropDown, 1);
+    QCOMPARE(form.calls, QList<bool>{true});
+    QVERIFY(block.calls.isEmpty());
+}
+
+void TestWidgetKit::rangeDropDownSwitchesBoundFields()
+{
+    FakeController form(true);
+    FakeController block(false, &form);
+    block.setParent(&form);
+    block.minField = new LineLabel("4 mA", "30", false, &form);
+    block.maxField = new LineLabel("20 mA", "60", false, &form);
+    block.minField->setEnabled(false);
+    block.maxField->setEnabled(false);
+    auto *range = new DropDownLabel(language->translate("4-20mAOutputRange"),
+                                    language->translate(QStringList{"Default", "Manual"}), &block);
+    auto *other = new DropDownLabel("Other title", {"Default", "Manual"}, &block);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    pressEntry(other->dropDown, 1);
+    QVERIFY(!block.minField->isEnabled());
+
+    pressEntry(range->dropDown, 1);
+    QVERIFY(block.minField->isEnabled());
+    QVERIFY(block.maxField->isEnabled());
+    pressEntry(range->dropDown, 0);
+    QVERIFY(!block.minField->isEnabled());
+    QVERIFY(!block.maxField->isEnabled());
+    range->dropDown->setCurrentIndex(1); // by program: no change
+    QVERIFY(!block.minField->isEnabled());
+    QCOMPARE(form.calls, (QList<bool>{true, true, true}));
+}
+
+void TestWidgetKit::dropDownWithoutControllerDoesNothing()
+{
+    QWidget page;
+    auto *lonely = new DropDownLabel(language->translate("4-20mAOutputRange"), {"Default", "Manual"}, &page);
+    QCOMPARE(lonely->controller, nullptr);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    pressEntry(lonely->dropDown, 1);
+    QCOMPARE(lonely->dropDown->currentIndex(), 1);
+}
+
+void TestWidgetKit::radioTogglesDriveEntryAndController_data()
+{
+    QTest::addColumn<bool>("withNotification");
+    QTest::addColumn<int>("expectedCalls");
+    QTest::newRow("with notification label") << true << 3;
+    QTest::newRow("without notification label") << false << 0;
+}
+
+void TestWidgetKit::radioTogglesDriveEntryAndController()
+{
+    QFETCH(bool, withNotification);
+    QFETCH(int, expectedCalls);
+    FakeLink link;
+    FakeController form(true);
+    QLineEdit count;
+    NotificationLabel note(&link);
+    NRadioButtons group(&link, &form, "Moving average", language->translate(QStringList{"InactiveNoMA", "ActiveMA"}),
+                        &count, withNotification ? &note : nullptr, &form);
+    QCOMPARE(group.titleLabel->text(), QString("Moving average:"));
+    QRadioButton *off = buttonLabelled(&group, "Off");
+    QRadioButton *on = buttonLabelled(&group, "On");
+    QVERIFY(off && on);
+
+    on->setChecked(true); // by program, as when the form is filled from the device: one toggle
+    QVERIFY(count.isEnabled());
+    off->setChecked(true); // two toggles: "On" reports first, then "Off"
+    QVERIFY(!count.isEnabled());
+    QVERIFY(!on->isChecked());
+    QCOMPARE(form.calls.size(), expectedCalls);
+    QVERIFY(!form.calls.contains(false));
+}
+
+void TestWidgetKit::radioGroupsAreIndependent()
+{
+    QWidget page;
+    NRadioButtons first(nullptr, nullptr, "First", {"a", "b"}, nullptr, nullptr, &page);
+    NRadioButtons second(nullptr, nullptr, "Second", {"c", "d"}, nullptr, nullptr, &page);
+    first.radioButtons[1]->setChecked(true);
+    second.radioButtons[0]->setChecked(true);
+    QVERIFY(first.radioButtons[1]->isChecked());
+    first.radioButtons[0]->setChecked(true);
+    QVERIFY(!first.radioButtons[1]->isChecked());
+    QVERIFY(second.radioButtons[0]->isChecked());
+}
+
+void TestWidgetKit::radioSetupStartsQuietlyThenReactsToClicks()
+{
+    FakeLink link;
+    FakeController form(true);
+    NotificationLabel note(&link);
+    auto *setup = new RadioSetup(&link, "Modbus", "Moving average", &note, &form, true, "InfoRange");
+    QCOMPARE(setup->controller, &form);
+    QVERIFY(form.calls.isEmpty());
+    QCOMPARE(setup->averageNumberText->text(), QString("60"));
+    QVERIFY(!setup->averageNumberText->isEnabled());
+    QVERIFY(setup->averageRadioButtons->radioButtons[0]->isChecked());
+    QVERIFY(setup->averageRadioButtons->info_label);
+
+    int pos = 0;
+    QString tooBig("10001");
+    QCOMPARE(setup->averageNumberText->validator()->validate(tooBig, pos), QValidator::Intermediate);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QRadioButton *on = setup->averageRadioButtons->radioButtons[1];
+    QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, QPoint(5, on->height() / 2));
+    QVERIFY(on->isChecked());
+    QVERIFY(setup->averageNumberText->isEnabled());
+    QVERIFY(!form.calls.isEmpty());
+}
+
+void TestWidgetKit::passwordShowHideSwapsIcon()
+{
+    PasswordEdit edit;
+    edit.setStyleSheet("lineedit-password-character: 9679");
+    edit.setText("abc123");
+    QCOMPARE(edit.echoMode(), QLineEdit::Password);
+    QCOMPARE(edit.actions(), QList<QAction *>{edit.togglepasswordAction});
+    QCOMPARE(edit.togglepasswordAction->icon().cacheKey(), edit.visibleIcon.cacheKey());
+
+    edit.togglepasswordAction->trigger();
+    QCOMPARE(edit.echoMode(), QLineEdit::Normal);
+    QVERIFY(edit.password_shown);
+    QCOMPARE(edit.togglepasswordAction->icon().cacheKey(), edit.hiddenIcon.cacheKey());
+
+    edit.togglepasswordAction->trigger();
+    QCOMPARE(edit.echoMode(), QLineEdit::Password);
+    QVERIFY(!edit.password_shown);
+    QCOMPARE(edit.togglepasswordAction->icon().cacheKey(), edit.visibleIcon.cacheKey());
+    QCOMPARE(edit.styleSheet(), QString("lineedit-password-character: 9679"));
+    QCOMPARE(edit.text(), QString("abc123"));
+}
+
+void TestWidgetKit::passwordWithoutActionStaysHidden()
+{
+    PasswordEdit edit(false);
+    QCOMPARE(edit.togglepasswordAction, nullptr);
+    QVERIFY(edit.actions().isEmpty());
+    QCOMPARE(edit.echoMode(), QLineEdit::Password);
+}
+
+void TestWidgetKit::notificationLabelNeedsConnection()
+{
+    FakeLink link;
+    NotificationLabel label(&link, "never shown");
+    QVERIFY(label.text().isEmpty());
+    link.connected = true;
+    label.setText("Logged in at level 3");
+    QCOMPARE(label.text(), QString("Logged in at level 3"));
+    link.connected = false;
+    label.setText("while disconnected");
+    QCOMPARE(label.text(), QString("Logged in at level 3"));
+
+    NotificationLabel noClient(nullptr);
+    noClient.setText("no link at all");
+    QVERIFY(noClient.text().isEmpty());
+}
+
+void TestWidgetKit::infoLabelOpensTranslatedText()
+{
+    InfoLabel info("InfoRange");
+    QCOMPARE(info.label->size(), QSize(20, 20));
+    info.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&info));
+
+    QString shown;
+    QObject *boxParent = nullptr;
+    QMessageBox::StandardButtons buttons;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            boxParent = box->parent();
+            buttons = box->standardButtons();
+            box->reject();
+        }
+    });
+    poll.start(10);
+    QTest::mouseClick(&info, Qt::LeftButton);
+    poll.stop();
+    QCOMPARE(shown, QString("Pick Manual, then type both bounds"));
+    QCOMPARE(boxParent, &info);
+    QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Close));
+}
+
+void TestWidgetKit::sleepVariants_data()
+{
+    QTest::addColumn<int>("hard");
+    QTest::addColumn<bool>("grey");
+    QTest::addColumn<QString>("styleDuring");
+    QTest::addColumn<bool>("enabledAfter");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("styleAfter");
+
+    const QString initial = "color: white";
+    QTest::newRow("hard_flag") << 1 << false << Defines::inactiveButtonStyle << false << "Apply"
+                               << Defines::inactiveButtonStyle;
+    QTest::newRow("hard_flag wins over grey_temp")
+        << 1 << true << Defines::inactiveButtonStyle << false << "Apply" << Defines::inactiveButtonStyle;
+    QTest::newRow("grey_temp") << 0 << true << Defines::inactiveButtonStyle << true << "Start"
+                               << Defines::activeButtonStyle;
+    QTest::newRow("plain") << 0 << false << initial << true << "Start" << initial;
+}
+
+void TestWidgetKit::sleepVariants()
+{
+    QFETCH(int, hard);
+    QFETCH(bool, grey);
+    QFETCH(QString, styleDuring);
+    QFETCH(bool, enabledAfter);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, styleAfter);
+
+    QWidget window;
+    auto *elsewhere = new QLineEdit(&window);
+    auto *button = new QPushButton("Start", &window);
+    button->move(0, 40);
+    button->setStyleSheet("color: white");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    elsewhere->setFocus();
+
+    sleep_x_msec(button, 20, "Applying", "Apply", hard, grey);
+    QVERIFY(!button->isEnabled());
+    QCOMPARE(button->text(), QString("Applying"));
+    QCOMPARE(button->styleSheet(), styleDuring);
+
+    QTRY_COMPARE(button->text(), textAfter);
+    QCOMPARE(button->isEnabled(), enabledAfter);
+    QCOMPARE(button->styleSheet(), styleAfter);
+    if (enabledAfter)
+        QTRY_VERIFY(button->hasFocus());
+}
+
+void TestWidgetKit::sleepOnButtonDeletedMeanwhile()
+{
+    auto button = std::make_unique<QPushButton>("Start");
+    sleep_x_msec(button.get(), 20, "Applying", {}, 0, true);
+    button.reset();
+    QTest::qWait(60); // the restore step must not touch the deleted button
+    QPushButton survivor("Kept");
+    sleep_x_msec(&survivor, 20, "Applying");
+    QTRY_COMPARE(survivor.text(), QString("Kept"));
+}
+
+QTEST_MAIN(TestWidgetKit)
+#include "tst_widgetkit.moc"
