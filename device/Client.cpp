@@ -1,0 +1,503 @@
+#include "Client.h"
+
+#include "BusSession.h"
+#include "Defines.h"
+#include "InMain.h"
+#include "Language.h"
+#include "LibModbusLink.h"
+#include "NumberText.h"
+#include "PollDecoder.h"
+#include "custom_print.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+QStringList keyList(const char *const *keys, std::size_t n)
+{
+    QStringList list;
+    for (std::size_t i = 0; i < n; ++i)
+        list << QString::fromUtf8(keys[i]);
+    return list;
+}
+
+Client::Words words(std::initializer_list<qint64> values)
+{
+    Client::Words out;
+    for (const qint64 v : values) {
+        if (v < 0 || v > 0xFFFF)
+            throw EncodingError(QStringLiteral("%1 does not fit a register word").arg(v).toStdString());
+        out.push_back(static_cast<Reg::Word>(v));
+    }
+    return out;
+}
+
+template <std::size_t N>
+Client::Words words(const std::array<Reg::Word, N> &block)
+{
+    return Client::Words(block.begin(), block.end());
+}
+
+} // namespace
+
+Client &Client::instance()
+{
+    // Never destroyed: worker threads may still reach it while the process winds down.
+    static Client *const client = new Client(Language::instance());
+    return *client;
+}
+
+Client::Client(Language &language, qint64 logSizeLimit)
+    : compositionRange(keyList(Reg::correlativeModelKeys.data(), Reg::correlativeModelKeys.size())),
+      hardwareEditionNames(language.translate(Defines::hardwareModels)),
+      language(language),
+      monotonicNow([] { return Clock::now(); }),
+      logger(language, logSizeLimit)
+{
+}
+
+Client::~Client() = default;
+
+QString Client::translate(const QString &key) const
+{
+    return language.translate(key);
+}
+
+// ---- Connection ---------------------------------------------------------------------------------------
+
+void Client::connect(int unitId, const QString &portName, int baudrate)
+{
+    stale = 0;
+    unit = unitId;
+    port.set(portName);
+    baud = baudrate;
+    auto opened = LibModbusLink::rtu(portName, baudrate);
+    if (!opened->isOpen())
+        custom_print(QStringLiteral("Could not open %1: %2").arg(portName, opened->openError()));
+    connectLink(std::move(opened));
+}
+
+void Client::connect_tcp(const QString &host, const QString &portText)
+{
+    auto opened = LibModbusLink::tcp(host, portText);
+    if (!opened->isOpen())
+        custom_print(QStringLiteral("Could not connect to %1:%2: %3").arg(host, portText, opened->openError()));
+    connectLink(std::move(opened));
+}
+
+void Client::connectLink(std::unique_ptr<ModbusLink> opened)
+{
+    std::lock_guard<std::mutex> bus(lock);
+    const bool open = opened && opened->isOpen();
+    link = std::move(opened);
+    linkLostSeen = false;
+    linkLostEvent = false;
+    connected = open;
+}
+
+void Client::disconnect()
+{
+    if (!connected)
+        return;
+    std::lock_guard<std::mutex> bus(lock);
+    if (link)
+        link->close();
+    connected = false;
+}
+
+// ---- Staged configuration -------------------------------------------------------------------------------
+
+namespace {
+
+// The count of a moving average as typed; nothing when it is not a register word.
+std::optional<int> countFromText(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 0 || n > 0xFFFF)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<double> realFromText(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
+void printKept(const char *what, const QString &text, const QString &kept)
+{
+    custom_print(QStringLiteral("%1 \"%2\" is not a valid number; keeping %3").arg(what, text, kept));
+}
+
+} // namespace
+
+void Client::setUnitSelection(int position)
+{
+    staged.unit = position + 1;
+}
+
+void Client::setReferenceConditionSelection(int position)
+{
+    staged.reference_condition = position + 1;
+}
+
+void Client::setMoving_AVG_Modbus(int state, const QString &count)
+{
+    staged.moving_avg_modbus = state;
+    if (const auto n = countFromText(count))
+        staged.moving_avg_number_modbus = *n;
+    else
+        printKept("Modbus moving-average count", count, QString::number(staged.moving_avg_number_modbus));
+}
+
+void Client::setMoving_AVG_Analog(int state, const QString &count)
+{
+    staged.moving_avg_analog = state;
+    if (const auto n = countFromText(count))
+        staged.moving_avg_number_analog = *n;
+    else
+        printKept("4-20 mA moving-average count", count, QString::number(staged.moving_avg_number_analog));
+}
+
+void Client::setCompositionRangeSelection(const QString &shownName)
+{
+    const auto match = std::find_if(Reg::correlativeModelMatchOrder.begin(), Reg::correlativeModelMatchOrder.end(),
+                                    [&](int code) { return translate(compositionRange[code]) == shownName; });
+    staged.composition_range = match == Reg::correlativeModelMatchOrder.end() ? 0 : *match;
+}
+
+void Client::setMNcalcSelection(int position)
+{
+    staged.mn_model = position;
+}
+
+void Client::setAnalogOutputSelection(int codeMinusOne)
+{
+    staged.analog_output = codeMinusOne + 1;
+}
+
+void Client::setCustomAnalogBounds(bool on)
+{
+    staged.custom_analog_bound = on;
+}
+
+void Client::setCustomAnalogMin(const QString &text)
+{
+    if (const auto v = realFromText(text))
+        staged.custom_analog_min = *v;
+    else
+        printKept("Analog minimum", text, NumberText::shortest(staged.custom_analog_min));
+}
+
+void Client::setCustomAnalogMax(const QString &text)
+{
+    if (const auto v = realFromText(text))
+        staged.custom_analog_max = *v;
+    else
+        printKept("Analog maximum", text, NumberText::shortest(staged.custom_analog_max));
+}
+
+void Client::setAvgGranularitySelection(int seconds)
+{
+    staged.avg_granularity = seconds;
+}
+
+void Client::setModbusAddressSelection(int address)
+{
+    staged.modbus_address = address;
+}
+
+void Client::SetModbusSystemSerial(qint64 serial)
+{
+    staged.system_serial = serial;
+}
+
+// ---- Device operations --------------------------------------------------------------------------------
+
+bool Client::requireConnection() const
+{
+    if (!connected)
+        custom_print(translate("ConnectFirstText"));
+    return connected;
+}
+
+bool Client::unlock(BusSession &bus)
+{
+    const Words password = level_password_words.get();
+    return !password.empty() && bus.write(Reg::Holding::AccessLock, password);
+}
+
+bool Client::relock(BusSession &bus)
+{
+    return bus.write(Reg::Holding::AccessLock, words(Reg::RelockWords));
+}
+
+void Client::protectedWrite(BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
+                            const std::function<void()> &payload)
+{
+    const bool unlocked = unlock(bus);
+    if (!unlocked && unlockFailedKey)
+        custom_print(translate(unlockFailedKey));
+    if (unlocked || !needsUnlock) {
+        try {
+            payload();
+        } catch (const std::exception &e) {
+            custom_print(e);
+        }
+    }
+    relock(bus);
+}
+
+void Client::setTime(const QDateTime &t)
+{
+    if (!requireConnection())
+        return;
+    BusSession bus(*this);
+    if (!unlock(bus)) {
+        custom_print(translate("ErrWriteTimeDate"));
+        return;
+    }
+    const QDate d = t.date();
+    const QTime h = t.time();
+    if (!bus.write(Reg::Holding::DateTime, words({d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()})))
+        custom_print(translate("ErrWriteTimeDate"));
+    if (!relock(bus))
+        custom_print(translate("ErrResetRegister"));
+}
+
+void Client::sensorCommand(Reg::Word command, const char *sentText)
+{
+    if (!requireConnection())
+        return;
+    BusSession bus(*this);
+    protectedWrite(bus, nullptr, false, [&] {
+        bus.write(Reg::Holding::SensorCommand, {command});
+        if (sentText)
+            custom_print(sentText);
+    });
+}
+
+void Client::span(double molPercent, Reg::Word command, const char *sentText)
+{
+    if (!requireConnection())
+        return;
+    BusSession bus(*this);
+    protectedWrite(bus, nullptr, false, [&] {
+        const Words concentration = words(Reg::holdingWords(molPercent));
+        bus.write(Reg::Holding::SpanConcentration, concentration);
+        std::this_thread::sleep_for(spanWait);
+        bus.write(Reg::Holding::SpanConcentration, concentration);
+        std::this_thread::sleep_for(spanWait);
+        bus.write(Reg::Holding::SensorCommand, {command});
+        if (sentText)
+            custom_print(sentText);
+    });
+}
+
+void Client::zero_CO2_sensor()
+{
+    sensorCommand(Reg::SensorCommand::ZeroCO2, "Sent zero CO2 command");
+}
+
+void Client::span_CO2_sensor(double molPercent)
+{
+    span(molPercent, Reg::SensorCommand::SpanCO2, "Sent span CO2 command");
+}
+
+void Client::zero_CH4_sensor()
+{
+    sensorCommand(Reg::SensorCommand::ZeroCH4, nullptr);
+}
+
+void Client::span_CH4_sensor(double molPercent)
+{
+    span(molPercent, Reg::SensorCommand::SpanCH4, nullptr);
+}
+
+void Client::apply_config()
+{
+    if (!requireConnection())
+        return;
+    custom_print(translate("InfoApplyConfig"));
+    const ApplyDict a = staged;
+    BusSession bus(*this);
+    protectedWrite(bus, "ErrWriteConfig", true, [&] {
+        namespace H = Reg::Holding;
+        bus.write(H::Unit, words({a.unit, a.reference_condition}));
+        bus.write(H::ModbusMovingAverage, words({a.moving_avg_modbus, a.moving_avg_number_modbus,
+                                                 a.moving_avg_analog, a.moving_avg_number_analog}));
+        bus.write(H::CorrelativeModel, words({a.composition_range}));
+        bus.write(H::MNModel, words({a.mn_model}));
+        bus.write(H::AnalogOutputParameter, words({a.analog_output}));
+        bus.write(H::AvgGranularity, words(Reg::holdingWords(a.avg_granularity)));
+        bus.write(H::SystemSerial, words(Reg::holdingWordsUnsigned(a.system_serial)));
+        bus.write(H::ModbusAddress, words({a.modbus_address}));
+        if (a.custom_analog_bound) {
+            custom_print(translate("InfoSetAnalogBounds"));
+            bus.write(H::Custom4mA, words(Reg::holdingWords(a.custom_analog_min)));
+            bus.write(H::Custom20mA, words(Reg::holdingWords(a.custom_analog_max)));
+        }
+    });
+}
+
+void Client::set_DAC_calibration(int code4mA, int code20mA)
+{
+    if (!requireConnection())
+        return;
+    custom_print(translate("InfoApplyDACCalibration"));
+    BusSession bus(*this);
+    protectedWrite(bus, "ErrWriteDACCalibration", true,
+                   [&] { bus.write(Reg::Holding::DAC4mA, words({code4mA, code20mA})); });
+}
+
+void Client::set_DAC_test_code(int code, bool enable)
+{
+    if (!requireConnection())
+        return;
+    BusSession bus(*this);
+    protectedWrite(bus, "ErrWriteDACOverwrite", true, [&] {
+        custom_print(translate(enable ? "InfoStartAnalogTest" : "InfoStoppedAnalogTest"));
+        bus.write(Reg::Holding::DACTestEnable, {enable ? Reg::On : Reg::Off});
+        bus.write(Reg::Holding::DACTestCode, words({code}));
+    });
+}
+
+void Client::boost()
+{
+    const bool boosting = get_sensor_boosting();
+    if (!requireConnection())
+        return;
+    if (boosting) {
+        custom_print(translate("WarnAlreadyBoosting"));
+        return;
+    }
+    BusSession bus(*this);
+    protectedWrite(bus, "ErrWriteBoost", true, [&] {
+        bus.write(Reg::Holding::Boost, {Reg::On});
+        boostStart.set(monotonicNow.get()());
+    });
+}
+
+void Client::set_validation_output(bool on)
+{
+    if (!requireConnection())
+        return;
+    BusSession bus(*this);
+    protectedWrite(bus, nullptr, false, [&] { bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off}); });
+}
+
+// ---- Boost and DAC buttons --------------------------------------------------------------------------------
+
+void Client::attachBoostButton(InMain *mainThread, ButtonTextSetter setText)
+{
+    boostButton.set(BoostButton{mainThread, std::move(setText)});
+}
+
+void Client::attachDACButton(QObject *button)
+{
+    dacButtonRef.set(QPointer<QObject>(button));
+}
+
+QObject *Client::dacButton() const
+{
+    return dacButtonRef.get().data();
+}
+
+void Client::setMonotonicClock(std::function<Clock::time_point()> now)
+{
+    monotonicNow.set(std::move(now));
+}
+
+QString Client::boostButtonText() const
+{
+    if (!get_sensor_boosting())
+        return translate("Boost5Min");
+    const std::optional<Clock::time_point> start = boostStart.get();
+    if (start) {
+        const std::chrono::duration<double> elapsed = monotonicNow.get()() - *start;
+        const double remaining = std::chrono::duration<double>(BoostDuration).count() - elapsed.count();
+        if (remaining >= 0.0)
+            return translate("InfoBoostingSeconds").arg(remaining, 0, 'f', 1);
+    }
+    return translate("InfoBoosting");
+}
+
+void Client::front_action()
+{
+    const BoostButton button = boostButton.get();
+    if (!button.mainThread || !button.setText)
+        return;
+    button.mainThread->call([setText = button.setText, text = boostButtonText()] { setText(text); });
+}
+
+// ---- Acquisition -------------------------------------------------------------------------------------------
+
+int Client::getData(const QString &, const QString &)
+{
+    if (!connected)
+        return stale;
+    BusSession bus(*this);
+    if (!connected)
+        return stale; // disconnected while waiting for the bus
+    Words block0;
+    Words block1;
+    const ModbusLink::Result r0 = bus.readInputRegisters(Reg::blockStart(0), Reg::BlockSize, block0);
+    const ModbusLink::Result r1 = bus.readInputRegisters(Reg::blockStart(1), Reg::BlockSize, block1);
+    for (const ModbusLink::Result &r : {r0, r1}) {
+        if (r.outcome == ModbusLink::Outcome::LinkLost && !linkLostSeen) {
+            linkLostSeen = true;
+            custom_print(QStringLiteral("Link lost: %1").arg(r.error));
+            linkLostEvent = true;
+        }
+    }
+    if (!r0.ok() || !r1.ok() || block0.size() != Reg::BlockSize || block1.size() != Reg::BlockSize) {
+        ++stale;
+        custom_print(translate("WarnStaleData"));
+        return stale;
+    }
+    stale = 0;
+    const bool validation = get_validation_running();
+    Words regs = std::move(block0);
+    regs.insert(regs.end(), block1.begin(), block1.end());
+    try {
+        PollDecoder::Result poll = PollDecoder(*this, regs.data()).run(validation);
+        const bool takeSnapshot = !settings_refreshed && Reg::accessLevel(poll.passwordResult).has_value();
+        publish(poll.records, takeSnapshot ? &poll.settings : nullptr);
+    } catch (const std::exception &e) {
+        custom_print(QStringLiteral("Could not decode the poll: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    return stale;
+}
+
+void Client::publish(const Records &records, const SettingsList *snapshot)
+{
+    if (snapshot) {
+        settings_list.set(*snapshot);
+        settings_refreshed = true;
+    }
+    if (!records.DataDict->isEmpty() && !records.ParamDict->isEmpty())
+        buffer.set(records);
+}
+
+LogSettings Client::logSettings() const
+{
+    LogSettings s;
+    s.logging = get_is_logging();
+    s.identityOk = get_password_OK();
+    s.granularity = get_log_granularity();
+    s.validation = get_validation_running();
+    s.fileName = get_log_file_name();
+    s.comma = get_log_format();
+    return s;
+}
+
+Records Client::provideData(const QString &date, const QString &time)
+{
+    const Records records = buffer.get();
+    logger.step(records, date, time, logSettings());
+    front_action();
+    return records;
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The distribution thread: aligned to the middle of the wall-clock second, once a period it runs the
+// client's distribution pass (logging step, boost button) while the client is connected and emits the
+// records it got, when there are any. Records are immutable and shared, so the queued signal copies
+// only three pointers. Destroying it stops and joins the worker.
+#include "PeriodicWorker.h"
+#include "Records.h"
+
+#include <QObject>
+
+#include <chrono>
+
+class Client;
+
+class DataProvider : public QObject
+{
+    Q_OBJECT
+public:
+    struct Schedule
+    {
+        std::chrono::milliseconds period{1000};
+        bool alignToMidSecond = true;
+    };
+
+    explicit DataProvider(Client &client, QObject *parent = nullptr);
+    DataProvider(Client &client, Schedule schedule, QObject *parent = nullptr);
+    ~DataProvider() override;
+
+    void start();
+    // Clears the running flag and waits for the current pass to end.
+    void stop();
+    bool isRunning() const { return worker.isRunning(); }
+
+    // Whether a wall-clock time lies in the middle of its second (0.45 s to 0.55 s).
+    static bool isMidSecond(const QDateTime &t);
+
+signals:
+    void data_provided(Records records);
+
+private:
+    bool alignToMidSecond();
+    void pass();
+
+    Client &client;
+    const Schedule schedule;
+    PeriodicWorker worker;
+};

@@ -1,0 +1,30 @@
+#pragma once
+// A value behind its own lock, read and written whole. Holders never take a second Guarded lock while
+// holding one, so these locks cannot deadlock among themselves; the bus lock is always taken first.
+#include <mutex>
+#include <utility>
+
+template <typename T>
+class Guarded
+{
+public:
+    Guarded() = default;
+    explicit Guarded(T initial) : value_(std::move(initial)) {}
+    Guarded(const Guarded &) = delete;
+    Guarded &operator=(const Guarded &) = delete;
+
+    T get() const
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return value_;
+    }
+    void set(T value)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        value_ = std::move(value);
+    }
+
+private:
+    mutable std::mutex lock_;
+    T value_{};
+};

@@ -1,0 +1,170 @@
+#include "LibModbusLink.h"
+
+#include <modbus.h>
+
+#include <cerrno>
+#include <thread>
+
+namespace {
+
+bool isExceptionAnswer(int error)
+{
+    return error >= EMBXILFUN && error <= EMBXGTAR;
+}
+
+bool isBadAnswer(int error)
+{
+    return error == EMBBADCRC || error == EMBBADDATA || error == EMBBADEXC || error == EMBUNKEXC
+           || error == EMBMDATA || error == EMBBADSLAVE;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(modbus_strerror(error));
+}
+
+} // namespace
+
+std::unique_ptr<LibModbusLink> LibModbusLink::rtu(const QString &port, int baud,
+                                                  std::chrono::milliseconds timeout)
+{
+    modbus_t *ctx = modbus_new_rtu(port.toLocal8Bit().constData(), baud, 'N', 8, 1);
+    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout));
+    if (!ctx)
+        link->lastOpenError = errorText(errno);
+    else
+        link->open = link->connectContext();
+    return link;
+}
+
+std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QString &port,
+                                                  std::chrono::milliseconds timeout)
+{
+    modbus_t *ctx = modbus_new_tcp_pi(host.toLocal8Bit().constData(), port.toLocal8Bit().constData());
+    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Tcp, timeout));
+    if (!ctx)
+        link->lastOpenError = errorText(errno);
+    else
+        link->open = link->connectContext();
+    return link;
+}
+
+LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout)
+    : ctx(ctx), kind(kind), timeout(timeout)
+{
+    if (!ctx)
+        return;
+    const auto usec = static_cast<uint32_t>(std::chrono::microseconds(timeout).count());
+    modbus_set_response_timeout(ctx, usec / 1000000, usec % 1000000);
+    modbus_set_byte_timeout(ctx, usec / 1000000, usec % 1000000);
+}
+
+LibModbusLink::~LibModbusLink()
+{
+    if (!ctx)
+        return;
+    if (open)
+        modbus_close(ctx);
+    modbus_free(ctx);
+}
+
+bool LibModbusLink::connectContext()
+{
+    if (modbus_connect(ctx) == 0)
+        return true;
+    lastOpenError = errorText(errno);
+    return false;
+}
+
+void LibModbusLink::close()
+{
+    if (ctx && open)
+        modbus_close(ctx);
+    open = false;
+    closedByUser = true;
+}
+
+bool LibModbusLink::ensureOpen(Result &failure)
+{
+    if (open)
+        return true;
+    if (ctx && !closedByUser)
+        open = connectContext();
+    if (!open)
+        failure = Result{Outcome::LinkLost, lastOpenError.isEmpty() ? QStringLiteral("not open") : lastOpenError};
+    return open;
+}
+
+bool LibModbusLink::selectUnit(int unit, Result &failure)
+{
+    if (modbus_set_slave(ctx, unit) == 0)
+        return true;
+    failure = Result{Outcome::BadAnswer, errorText(errno)};
+    return false;
+}
+
+void LibModbusLink::resynchronise(int error)
+{
+    if (kind == Kind::Tcp || !(error == ETIMEDOUT || isBadAnswer(error))) {
+        // The connection (or port) may be broken, and a late answer may still be on its way: start over.
+        modbus_close(ctx);
+        open = connectContext();
+        return;
+    }
+    if (error == ETIMEDOUT)
+        std::this_thread::sleep_for(timeout); // let a late answer arrive, then drop it
+    modbus_flush(ctx);
+}
+
+LibModbusLink::Result LibModbusLink::failed(int error)
+{
+    if (isExceptionAnswer(error))
+        return Result{Outcome::Exception, errorText(error)}; // a whole, well-formed answer: still in step
+    resynchronise(error);
+    if (!open)
+        return Result{Outcome::LinkLost, errorText(error) + QStringLiteral("; ") + lastOpenError};
+    const Outcome outcome = error == ETIMEDOUT ? Outcome::Timeout
+                            : isBadAnswer(error) ? Outcome::BadAnswer
+                                                 : Outcome::LinkReset;
+    return Result{outcome, errorText(error)};
+}
+
+template <typename Call>
+LibModbusLink::Result LibModbusLink::transact(int unit, int expected, Call &&call)
+{
+    Result failure;
+    if (!ensureOpen(failure) || !selectUnit(unit, failure))
+        return failure;
+    const int rc = call();
+    if (rc < 0)
+        return failed(errno);
+    if (rc != expected) {
+        resynchronise(EMBBADDATA);
+        return Result{Outcome::BadAnswer, QStringLiteral("%1 registers instead of %2").arg(rc).arg(expected)};
+    }
+    return Result{};
+}
+
+LibModbusLink::Result LibModbusLink::readInputRegisters(int unit, int address, int count, Words &out)
+{
+    out.assign(static_cast<std::size_t>(count), 0);
+    Result r = transact(unit, count, [&] { return modbus_read_input_registers(ctx, address, count, out.data()); });
+    if (!r.ok())
+        out.clear();
+    return r;
+}
+
+LibModbusLink::Result LibModbusLink::readHoldingRegisters(int unit, int address, int count, Words &out)
+{
+    out.assign(static_cast<std::size_t>(count), 0);
+    Result r = transact(unit, count, [&] { return modbus_read_registers(ctx, address, count, out.data()); });
+    if (!r.ok())
+        out.clear();
+    return r;
+}
+
+LibModbusLink::Result LibModbusLink::writeRegisters(int unit, int address, const Words &words)
+{
+    const int n = static_cast<int>(words.size());
+    return transact(unit, n, [&] { return modbus_write_registers(ctx, address, n, words.data()); });
+}

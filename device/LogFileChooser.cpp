@@ -1,0 +1,84 @@
+#include "LogFileChooser.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+const QString CsvEnding = QStringLiteral(".csv");
+
+QString withoutCsv(const QString &name)
+{
+    return name.endsWith(CsvEnding) ? name.chopped(CsvEnding.size()) : name;
+}
+
+// The number that a name whose stem ends in "_<digits>" carries itself; 0 otherwise.
+int ownNumber(const QString &stemName)
+{
+    static const QRegularExpression tail(QStringLiteral("_(\\d+)$"));
+    const auto m = tail.match(stemName);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+} // namespace
+
+QString LogFileChooser::companionOf(const QString &logPath)
+{
+    return withoutCsv(logPath) + QStringLiteral(".VELRaw.csv");
+}
+
+QString LogFileChooser::continuation(int number) const
+{
+    return stem + QLatin1Char('_') + QString::number(number) + CsvEnding;
+}
+
+void LogFileChooser::rescan(const QString &configured)
+{
+    cachedName = configured;
+    stem = withoutCsv(configured);
+    const QFileInfo info(configured);
+    const QString stemName = withoutCsv(info.fileName());
+    top = Member{ownNumber(stemName), configured, false};
+
+    const QRegularExpression member(QLatin1Char('^') + QRegularExpression::escape(stemName)
+                                    + QStringLiteral("_(\\d+)(\\..{3})$"));
+    const QDir dir = info.dir();
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        const auto m = member.match(name);
+        if (!m.hasMatch())
+            continue;
+        bool ok = false;
+        const int number = m.captured(1).toInt(&ok);
+        if (!ok)
+            continue;
+        const bool archived = m.captured(2) != CsvEnding;
+        // On a tie the archived member wins: its number is taken and the family moves on.
+        if (number > top.number || (number == top.number && archived))
+            top = Member{number, dir.filePath(name), archived};
+    }
+}
+
+void LogFileChooser::followNewer()
+{
+    while (QFileInfo::exists(continuation(top.number + 1)))
+        top = Member{top.number + 1, continuation(top.number + 1), false};
+}
+
+LogFileChooser::Choice LogFileChooser::choose(const QString &configured)
+{
+    if (!QFileInfo::exists(configured)) {
+        cachedName.clear();
+        return {configured, true};
+    }
+    if (configured != cachedName || !QFileInfo::exists(top.path))
+        rescan(configured);
+    else
+        followNewer();
+
+    if (top.archived || QFileInfo(top.path).size() > sizeLimit) {
+        top = Member{top.number + 1, continuation(top.number + 1), false};
+        return {top.path, true};
+    }
+    return {top.path, false};
+}

@@ -1,0 +1,95 @@
+#include "LogFormatter.h"
+
+#include "Defines.h"
+#include "Language.h"
+#include "NumberText.h"
+
+namespace {
+
+const QString FirmwareKey = QStringLiteral("FirmwareVersion");
+
+QString joinedCells(const Record &record, const QStringList &keys, bool comma)
+{
+    QStringList cells;
+    for (const QString &key : keys) {
+        const RecordValue *v = record.find(key);
+        if (!v)
+            continue;
+        QString cell = NumberText::cell(*v);
+        if (!comma && key != FirmwareKey)
+            cell.replace(QLatin1Char('.'), QLatin1Char(','));
+        cells << cell;
+    }
+    return cells.join(LogFormatter::separator(comma));
+}
+
+} // namespace
+
+LogFormatter::LogFormatter(const Language &language) : language(language) {}
+
+const QStringList &LogFormatter::validationValueKeys()
+{
+    static const QStringList keys{"CO2",      "NormalizedViscosity", "NormalizedThermalConductivity",
+                                  "Temperature", "Pressure",         "Time constant",
+                                  "Transfer"};
+    return keys;
+}
+
+const QStringList &LogFormatter::outputParamsLog()
+{
+    static const QStringList keys{"ReferenceConditions",      "VeldrinOnxSerialNumber", "Status1Register",
+                                  "Status2Register",          "ModbusMovingAverage",
+                                  "ModbusMovingAverageCount", "Unit",
+                                  "CorrelativeModel",         "FirmwareVersion",
+                                  "VeldrinOnxHardwareModel",  "MNModel"};
+    return keys;
+}
+
+QString LogFormatter::getValueFromDict(const Record &record, bool comma, bool validation, bool values)
+{
+    const QStringList &keys =
+        values ? (validation ? validationValueKeys() : Defines::outputValues) : outputParamsLog();
+    return joinedCells(record, keys, comma);
+}
+
+QString LogFormatter::getVELRawFromDict(const Record &raw, bool comma)
+{
+    return joinedCells(raw, Defines::velRawValues, comma);
+}
+
+QString LogFormatter::catalogueText(const QString &key, bool comma) const
+{
+    QString text = language.translate(key);
+    if (!comma)
+        text.replace(QLatin1Char(','), QLatin1Char(';'));
+    return text;
+}
+
+QString LogFormatter::mainHeader(bool comma, bool validation) const
+{
+    const QString gap = separator(comma) + QLatin1Char(' ');
+    const QString values = validation ? "OutputValueStringCommaValidation" : "OutputValueStringComma";
+    const QString params = validation ? "OutputParamStringCommaValidation" : "OutputParamStringComma";
+    return catalogueText("LogTimeFormatComma", comma) + gap + catalogueText(values, comma) + gap
+           + catalogueText(params, comma) + gap + QLatin1Char('\n');
+}
+
+QString LogFormatter::rawHeader(bool comma) const
+{
+    return catalogueText("LogTimeFormatComma", comma) + separator(comma) + QLatin1Char(' ')
+           + catalogueText("OutputVELRawString", comma) + QLatin1Char('\n');
+}
+
+QString LogFormatter::mainRow(const Record &values, const Record &params, const QString &date,
+                              const QString &time, bool comma, bool validation)
+{
+    const QString sep = separator(comma);
+    return date + sep + time + sep + getValueFromDict(values, comma, validation, true) + sep
+           + getValueFromDict(params, comma, validation, false) + QLatin1Char('\n');
+}
+
+QString LogFormatter::rawRow(const Record &raw, const QString &date, const QString &time, bool comma)
+{
+    const QString sep = separator(comma);
+    return date + sep + time + sep + getVELRawFromDict(raw, comma) + QLatin1Char('\n');
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Texts of numbers as they appear in records and log cells. Pure functions, any thread.
+#include "Record.h"
+
+#include <QString>
+
+namespace NumberText {
+
+// The shortest decimal text that reads back as the same double, always with a point or an exponent:
+// 12.699999809265137, -1.0, 1e-05, 1e+16, nan, inf.
+QString shortest(double value);
+
+// General notation with at most 6 significant digits and no trailing zeros or point: 15, 14.696, 1e-05.
+QString general6(double value);
+
+// A log cell: reals as shortest(), whole numbers in decimal, texts unchanged.
+QString cell(const RecordValue &value);
+
+} // namespace NumberText

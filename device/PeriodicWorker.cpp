@@ -1,0 +1,78 @@
+#include "PeriodicWorker.h"
+
+#include "custom_print.h"
+
+namespace {
+// Longer than any step: two reads with their time-outs and resynchronisation, or a span's pauses.
+constexpr std::chrono::seconds JoinWarning{5};
+} // namespace
+
+PeriodicWorker::~PeriodicWorker()
+{
+    stop();
+}
+
+void PeriodicWorker::start(std::chrono::milliseconds period, std::function<bool()> align,
+                           std::function<void()> step)
+{
+    stop();
+    {
+        std::lock_guard<std::mutex> hold(wakeLock);
+        finished = false;
+    }
+    running = true;
+    thread = std::thread([this, period, align = std::move(align), step = std::move(step)] {
+        run(period, align, step);
+        std::lock_guard<std::mutex> hold(wakeLock);
+        finished = true;
+        finishedSignal.notify_all();
+    });
+}
+
+void PeriodicWorker::stop()
+{
+    {
+        std::unique_lock<std::mutex> hold(wakeLock);
+        running = false;
+        wake.notify_all();
+        if (thread.joinable() && !finishedSignal.wait_for(hold, JoinWarning, [this] { return finished; }))
+            custom_print("A worker thread is slow to stop; waiting for its step to end.");
+    }
+    if (thread.joinable())
+        thread.join();
+}
+
+bool PeriodicWorker::sleepFor(Clock::duration d)
+{
+    return sleepUntil(Clock::now() + d);
+}
+
+bool PeriodicWorker::sleepUntil(Clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> hold(wakeLock);
+    wake.wait_until(hold, deadline, [this] { return !running; });
+    return running;
+}
+
+void PeriodicWorker::run(std::chrono::milliseconds period, const std::function<bool()> &align,
+                         const std::function<void()> &step)
+{
+    if (align && !align())
+        return;
+    Clock::time_point deadline = Clock::now();
+    while (running) {
+        deadline += period;
+        step();
+        sleepUntil(deadline);
+    }
+}
+
+QString passDate(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("yyyy:MM:dd"));
+}
+
+QString passTime(const QDateTime &t)
+{
+    return t.toString(QStringLiteral("HH:mm:ss"));
+}
