@@ -1,0 +1,70 @@
+#include "ControlCommands.h"
+
+#include "DeviceModel.h"
+#include "FaultInjector.h"
+
+#include <QStringList>
+
+namespace {
+
+// Register number or value: decimal or 0x-prefixed hexadecimal.
+bool parseNumber(const QString &text, int high, int &value)
+{
+    bool ok = false;
+    value = text.toInt(&ok, 0);
+    return ok && value >= 0 && value <= high;
+}
+
+} // namespace
+
+QString ControlCommands::execute(const QString &line)
+{
+    const QStringList args = line.simplified().split(' ', Qt::SkipEmptyParts);
+    if (args.isEmpty())
+        return "error empty command";
+    const QString &verb = args[0];
+    if (verb == "fault")
+        return fault(args);
+    if (verb == "faults")
+        return "ok " + faults.active().join(' ');
+    if (verb == "get")
+        return get(args);
+    if (verb == "set")
+        return set(args);
+    return "error unknown command \"" + verb + "\"";
+}
+
+QString ControlCommands::fault(const QStringList &args)
+{
+    if (args.size() == 2 && args[1] == "off") {
+        faults.clear();
+        return "ok";
+    }
+    const auto f = args.size() == 3 ? FaultInjector::fromName(args[1]) : std::nullopt;
+    if (!f || (args[2] != "on" && args[2] != "off"))
+        return "error usage: fault NAME on|off, or fault off; NAME is one of " + FaultInjector::names().join(' ');
+    faults.set(*f, args[2] == "on");
+    return "ok";
+}
+
+QString ControlCommands::get(const QStringList &args)
+{
+    int reg = 0;
+    if (args.size() != 3 || !parseNumber(args[2], DeviceModel::HoldingSpace - 1, reg))
+        return "error usage: get input|holding N";
+    if (args[1] == "input")
+        return "ok " + QString::number(model.servedInputs(faults, false)[static_cast<std::size_t>(reg)]);
+    if (args[1] == "holding")
+        return "ok " + QString::number(model.holdings()[static_cast<std::size_t>(reg)]);
+    return "error usage: get input|holding N";
+}
+
+QString ControlCommands::set(const QStringList &args)
+{
+    int reg = 0, value = 0;
+    if (args.size() != 4 || args[1] != "input" || !parseNumber(args[2], Reg::InputCount - 1, reg)
+        || !parseNumber(args[3], 0xFFFF, value))
+        return "error usage: set input N VALUE";
+    model.setInput(reg, static_cast<Reg::Word>(value));
+    return "ok";
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The text commands of the control channel, one line in, one line out ("ok ..." or "error ...").
+// Applies them to the device model and the fault switches; no I/O. Server thread only.
+//   fault NAME on|off   fault off   faults
+//   get input N         get holding N        set input N VALUE
+#include <QString>
+
+class DeviceModel;
+class FaultInjector;
+
+class ControlCommands
+{
+public:
+    ControlCommands(DeviceModel &model, FaultInjector &faults) : model(model), faults(faults) {}
+    QString execute(const QString &line);
+
+private:
+    QString fault(const QStringList &args);
+    QString get(const QStringList &args);
+    QString set(const QStringList &args);
+
+    DeviceModel &model;
+    FaultInjector &faults;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Start-up settings of the simulator, from a key=value file and/or command-line options. The option
+// `--name value` (or `--name=value`) and the file line `name=value` set the same thing. Plain data,
+// built once in main() before any I/O starts.
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <stdexcept>
+
+class ConfigError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct SimConfig
+{
+    enum class Transport { None, Tcp, Rtu };
+    Transport transport = Transport::None;
+    QString host;       // TCP
+    int port = 0;       // TCP; 0 lets the system choose (printed on the ready line)
+    QString serialPath; // RTU
+
+    int unit = 18;
+    QString guiPassword = "ONXGUI";
+    std::array<QString, 6> levelPasswords{"LEVEL0", "LEVEL1", "LEVEL2", "LEVEL3", "LEVEL4", "LEVEL5"};
+
+    int firmware = 404;
+    int build = 7;
+    int hardware = 1;
+    double serialNumber = 1234567;
+    quint32 boardSerial = 305419896;
+    int availableModels = 11112;
+    double additionalModels = 101221;
+    bool modelLocked = false;
+    int unitCode = 2;
+    int reference = 1;
+
+    double boostSeconds = 300;
+    double calibrationSeconds = 3;
+    bool calibrationFails = false;
+    int lateMs = 500;
+    bool pace = false;
+
+    QString controlPath;
+    QString writeLogPath; // empty: standard output
+    QStringList faults;   // switched on at start
+
+    // Throws ConfigError with a message naming the bad option or line.
+    static SimConfig fromArguments(const QStringList &args);
+    void apply(const QString &key, const QString &value);
+    void applyFile(const QString &path);
+    static QString usage();
+};
