@@ -1,8 +1,25 @@
 #include "ModbusAddressThread.h"
 
+#include "BusSession.h"
+#include "Client.h"
 #include "KeyText.h"
-#include "Language.h"
 #include "custom_print.h"
+
+ModbusAddressThread::ModbusAddressThread(Client &client, QObject *parent)
+    : ModbusAddressThread(client.unit, [&client](int unit) { return probeClient(client, unit); }, parent)
+{
+}
+
+ProbeAnswer ModbusAddressThread::probeClient(Client &client, int unit)
+{
+    BusSession bus(client);
+    ModbusLink::Words words;
+    const ModbusLink::Result result = bus.readHoldingRegisters(unit, Reg::ProbeRegister, Reg::ProbeCount, words);
+    if (result.ok())
+        return {ProbeAnswer::Good, {}};
+    return {result.outcome == ModbusLink::Outcome::LinkLost ? ProbeAnswer::NoLink : ProbeAnswer::Error,
+            result.error};
+}
 
 ModbusAddressThread::ModbusAddressThread(int user_unit, AddressProbe probe, QObject *parent)
     : QObject(parent), user_unit(user_unit), probe(std::move(probe))

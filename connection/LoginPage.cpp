@@ -1,0 +1,113 @@
+#include "LoginPage.h"
+
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "ImagePath.h"
+#include "Language.h"
+#include "Logos.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpacerItem>
+
+namespace {
+
+QPixmap picture(const QString &fileName)
+{
+    return QPixmap(ImagePath::instance().of(fileName));
+}
+
+QString contactKey(const Language &langua)
+{
+    return langua.contact_distributor.value(langua.current_distributor);
+}
+
+} // namespace
+
+LoginPage::LoginPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
+    : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
+      logos(Logos::instance()), contact_info(contactKey(langua))
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void LoginPage::geometry()
+{
+    loginInfoLabel = new QLabel(langua.translate("InfoNotLogin"), this);
+    logoLabel = new QLabel(this);
+    onxLabel = new QLabel(this);
+    blankLabel = new QLabel(this);
+    contact_label = new QLabel(langua.translate(contact_info), this);
+    copyrightLabel = new QLabel(langua.translate("CopyrightText"), this);
+}
+
+void LoginPage::control()
+{
+    logoLabel->setPixmap(picture(logos.long_company_logo));
+    onxLabel->setPixmap(picture(logos.device_picture));
+    blankLabel->setPixmap(picture(logos.blank_image));
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &LoginPage::updateLoginInfo);
+}
+
+void LoginPage::appearance()
+{
+    const QFont small(QStringLiteral("Century Gothic"), 10);
+    contact_label->setFont(small);
+    copyrightLabel->setFont(small);
+    copyrightLabel->setWordWrap(true);
+    onxLabel->setAlignment(Qt::AlignRight);
+
+    auto *pictures = new QHBoxLayout;
+    pictures->addWidget(blankLabel);
+    pictures->addStretch(1);
+    pictures->addWidget(logoLabel);
+    pictures->addStretch(1);
+    pictures->addWidget(onxLabel);
+
+    auto *frameRow = new QHBoxLayout;
+    frameRow->addStretch(1);
+    frameRow->addWidget(&connectionFrame);
+    frameRow->addStretch(1);
+
+    auto *grid = new QGridLayout(this);
+    grid->addLayout(pictures, 0, 0);
+    grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Fixed), 1, 0);
+    grid->addLayout(frameRow, 2, 0);
+    grid->addWidget(loginInfoLabel, 3, 0, Qt::AlignHCenter);
+    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
+    grid->addWidget(contact_label, 5, 0);
+    grid->addWidget(copyrightLabel, 6, 0);
+    grid->addItem(new QSpacerItem(40, 100, QSizePolicy::Fixed, QSizePolicy::Fixed), 7, 0);
+}
+
+void LoginPage::updateLoginInfo(const QString &text)
+{
+    loginInfoLabel->setText(text);
+}
+
+void LoginPage::update_text()
+{
+    loginInfoLabel->setText(langua.translate("InfoNotLogin"));
+    connectionFrame.update_text();
+    contact_label->setText(langua.translate(contact_info));
+    copyrightLabel->setText(langua.translate("CopyrightText"));
+}
+
+void LoginPage::set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation,
+                                      QWidget *infopage)
+{
+    otherPages = {menu, outputnumerical, validation, infopage};
+}
+
+void LoginPage::closeEvent(QCloseEvent *event)
+{
+    client.disconnect();
+    for (const QPointer<QWidget> &page : otherPages)
+        if (page)
+            page->close();
+    event->accept();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The Login tab: the shared connection frame between the profile's pictures, the login state, and the
+// profile's contact and copyright texts. Re-translates itself and the frame after a language change.
+// Main thread.
+#include <QPointer>
+#include <QWidget>
+
+class Client;
+class ConnectionFrame;
+class Language;
+class Logos;
+class QLabel;
+
+class LoginPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // Shows `connectionFrame` (it becomes this page's child) and follows its loginInfoSignal.
+    LoginPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
+
+    void updateLoginInfo(const QString &text);
+    void update_text();
+    // The other pages, closed with this one.
+    void set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation, QWidget *infopage);
+
+    Client &client;
+    ConnectionFrame &connectionFrame;
+    Language &langua;
+    Logos &logos;
+    QLabel *loginInfoLabel = nullptr;
+    QLabel *logoLabel = nullptr;
+    QLabel *onxLabel = nullptr;
+    QLabel *blankLabel = nullptr;
+    const QString contact_info;
+    QLabel *contact_label = nullptr;
+    QLabel *copyrightLabel = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+
+    QList<QPointer<QWidget>> otherPages;
+};
