@@ -1,0 +1,380 @@
+// Checks the shipped resource folder "Images": the text catalogue against the keys the program
+// translates and the way it uses their texts, and every picture against the size its page lays out.
+#include <QtTest>
+#include <QFile>
+#include <QHash>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextCodec>
+
+namespace {
+
+const QStringList catalogueKeys = {
+    "10Minutes", "15Minutes", "1Minute", "1Second", "20mA", "20mAAdjustment", "20mACalibrationCounter",
+    "20mAEquivalent", "2Minutes", "30Minutes", "3Minutes", "4-20mAMovingAverage", "4-20mAMovingAverageCount",
+    "4-20mAOutputParameter", "4-20mAOutputRange", "4mA", "4mAAdjustment", "4mACalibrationCounter",
+    "4mAEquivalent", "5Minutes", "60Minutes", "ActiveMA", "AFR", "AnalogMA", "AnalogStartButton",
+    "AnalogStopButton", "Apply", "ApplyingChanges", "ApplyingValue", "ApplyingValues", "Arvo", "ARVOCM21",
+    "ArvoCM21", "Bexa", "BexaCM21", "Boost5Min", "BOOSTING", "Calibration4-20mA", "CH4", "CH4ZeroMedium",
+    "CheckListNotCompleted", "Cirn", "CirnCM21", "CM01", "CM02", "CM03", "CM04", "CM05", "CM08", "CM09",
+    "CM10", "CM11", "CM12", "CM13", "CM14", "CM15", "CM16", "CM17", "CM18", "CM19", "CM20", "CM22", "CM23",
+    "CM24", "CM25", "CM26", "CM27", "CM28", "CM29", "CM30", "CO2", "CommunicationType", "COMPorts",
+    "CONFIGURATION", "ConnectFirstText", "ContactDRV", "ContactORV", "ContactPMR", "CopyrightText",
+    "CorrelativeModel", "DACValue", "DataLogging", "Default", "Density", "DEVICEINFORMATION", "Disabled",
+    "Dulo", "DuloCM21", "DurationSpan", "DurationValidation", "DurationZero", "Enabled", "ErrAnalogMax",
+    "ErrAnalogMin", "ErrAnalogNum", "ErrAnalogRange", "ErrAnalogSingleNum", "ErrComPort",
+    "ErrInvalidConnectionInfoText", "ErrIPAddress", "ErrIPAddressInt", "ErrLevelPass", "ErrLevelPassNoID",
+    "ErrLoginFailed", "ErrLostCOMPort", "ErrLostTCPPort", "ErrModbus", "ErrModbusAddress",
+    "ErrModbusAddressInt", "ErrModbusCom", "ErrModbusFail", "ErrModbusNotNumber", "ErrModbusRange", "ErrPass",
+    "ErrPassNoID", "ErrResetRegister", "ErrStaleData", "ErrTCPFail", "ErrUnexpected", "ErrUpdatePassSetting",
+    "ErrVerifyPass", "ErrWriteBoost", "ErrWriteConfig", "ErrWriteDACCalibration", "ErrWriteDACOverwrite",
+    "ErrWriteLevelPass", "ErrWritePass", "ErrWriteTimeDate", "ErrWrongOnx", "FirmwareVersion", "FlowRate",
+    "GraphicalOutput", "H2", "H2S", "Hi", "Hourly", "Hs", "InactiveNoMA", "InfoAnalog", "InfoAnalogAverage",
+    "InfoAnalogMax", "InfoAnalogMin", "InfoAnalogParameter", "InfoAnalogRangeInfo", "InfoAnalogSingle",
+    "InfoApplyConfig", "InfoApplyDACCalibration", "InfoAuthorizationEnter", "InfoAvgGranularity",
+    "InfoBoosting", "InfoBoostingSeconds", "InfoCO2NotAvailable", "InfoCommunication", "InfoCOMPort",
+    "InfoCorrelative", "InfoDAC", "InfoGUIPassword", "InfoH2NotAvailable", "InfoIPAddress", "InfoIPPort",
+    "InfoLanguage", "InfoLevel0", "InfoLevel1", "InfoLevel2", "InfoLevel3", "InfoLevel4", "InfoLevel5",
+    "InfoLogging", "InfoLoggingPopup", "InfoLogGranularity", "InfoLogin", "InfoLoginProcess",
+    "InfoMethaneNumber", "InfoModbus", "InfoModbusAverage", "InfoNotLogin", "InfoPlotMax", "InfoPlotMin",
+    "InfoPlotMinMax", "InfoPlotOutput", "InfoReference", "Information", "InfoSetAnalogBounds",
+    "InfoSetModbus", "InfoSetOnxTime", "InfoSettingDefaultMinMax", "InfoStandards1", "InfoStandards2",
+    "InfoStandards3", "InfoStandards4", "InfoStandards5", "InfoStartAnalogTest", "InfoStoppedAnalogTest",
+    "InfoSystemSerial", "InfoText", "InfoUnit", "InterfacePass", "InterfaceTitle", "Language", "LevelPass",
+    "LoggingFormat", "LoggingGranularity", "Login", "LoginTitle", "Logout", "LogTimeFormatComma", "Manual",
+    "ManualONXDateAndTime", "Maximum", "MeteringReferenceConditions", "MethaneNumber", "Minimum", "MN",
+    "MNEN 16726:2015", "MNISO", "MNModel", "ModbusAddress", "ModbusMA", "ModbusMovingAverage",
+    "ModbusMovingAverageCount", "N2", "NoteCancelValidation", "NoteCancelZero", "NoteCloseValidation",
+    "NoteSettingsValidation", "O2", "OK", "OnxBoardSerial", "Output", "OutputDescription1",
+    "OutputDescription10", "OutputDescription11", "OutputDescription2", "OutputDescription3",
+    "OutputDescription4", "OutputDescription5", "OutputDescription6", "OutputDescription7",
+    "OutputDescription9", "OutputParamStringComma", "OutputParamStringCommaValidation", "OutputValidation",
+    "OutputValueStringComma", "OutputValueStringCommaValidation", "OutputVELRawString", "PCDateAndTime",
+    "Pressure", "PressureValidation", "PROPERTIESINFORMATION", "ReferenceConditions", "RelativeDensity",
+    "REPORTEDVALUES", "RestoreDefaultValues", "SAFR", "SeparatorComma", "SeparatorSemiColon",
+    "SetAvgGranularity", "SetOnxDateAndTime", "SetRTUAddress", "SetSystemSerial", "Settings", "SPAN_GROUP",
+    "SPANCH4_GROUP", "SPANCHECKLIST", "SpanFailed", "SpanMolePercent", "SpannedCH4", "SpannedCO2",
+    "SpanningCH4Sensor", "SpanningCO2Sensor", "SPANPROCEDUREINFORMATION", "STANDARDSINFORMATION",
+    "StartLogging", "StartSpan", "StartSpanCH4", "StartValidation", "StartZero", "StartZeroCH4", "STATUS",
+    "Status1Register", "Status2Register", "StopLogging", "TCDSensorID", "Temperature",
+    "TemperatureValidation", "Test4-20mAOutput", "TimeDateTitle", "Units", "Validation",
+    "VALIDATIONCHECKLIST", "ValidationFinished", "ValidationMedium", "VALIDATIONPROCEDUREINFORMATION",
+    "ValidationRunning", "VeldrinOnxDate", "VeldrinOnxHardwareModel", "VeldrinOnxModbusAddress",
+    "VeldrinOnxSerialNumber", "VeldrinOnxTime", "ViscositySensorID", "WarnAlreadyBoosting",
+    "WarnBufferAssign", "WarnBufferUpdate", "WarnCSVOpen", "WarnHardwareModel", "WarnModbus", "WarnPlotMin",
+    "WarnPlotNum", "WarnSettingsNotUpdated", "WarnStaleData", "WarnUpdateSettingsPage", "WIi", "WIs", "Z",
+    "ZERO_GROUP", "ZEROCH4_GROUP", "ZEROCHECKLIST", "ZeroedCH4", "ZeroedCO2", "ZeroFailed",
+    "ZeroingCH4Sensor", "ZeroingCO2Sensor", "ZeroMedium", "ZEROPROCEDUREINFORMATION"
+};
+
+// Keys completed with QString::arg, and how many arguments each takes.
+const QHash<QString, int> formattedKeys = {
+    {"ErrPass", 1},        {"ErrLevelPass", 1},     {"ErrUnexpected", 1},   {"InfoLogin", 2},
+    {"InfoModbus", 1},     {"WarnModbus", 2},       {"ErrModbus", 1},       {"ErrModbusRange", 1},
+    {"InfoAnalog", 2},     {"InfoAnalogSingle", 1}, {"InfoBoostingSeconds", 1}, {"InfoLogging", 1},
+    {"InfoPlotMinMax", 2}, {"ValidationFinished", 1}};
+
+constexpr int languageCount = 3;
+
+QString resourceDir()
+{
+    return QCoreApplication::applicationDirPath() + "/Images/";
+}
+
+// One catalogue line: double-quote quoting with "" as an escaped quote; blanks right after a
+// separator are dropped. Sets `ok` false when a quote is left open.
+QStringList splitCsvLine(const QString &line, bool &ok)
+{
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    bool atCellStart = true;
+    for (int i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c != '"')
+                cell += c;
+            else if (i + 1 < line.size() && line.at(i + 1) == '"')
+                cell += line.at(++i);
+            else
+                quoted = false;
+        } else if (c == ',') {
+            cells << cell;
+            cell.clear();
+            atCellStart = true;
+            continue;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (!(atCellStart && c == ' ')) {
+            cell += c;
+        }
+        atCellStart = false;
+    }
+    cells << cell;
+    ok = !quoted;
+    return cells;
+}
+
+QStringList placeholdersIn(const QString &text)
+{
+    static const QRegularExpression placeholder("%\\d+");
+    QStringList found;
+    auto it = placeholder.globalMatch(text);
+    while (it.hasNext())
+        found << it.next().captured();
+    return found;
+}
+
+QStringList expectedPlaceholders(int count)
+{
+    QStringList expected;
+    for (int n = 1; n <= count; ++n)
+        expected << QStringLiteral("%%1").arg(n);
+    return expected;
+}
+
+} // namespace
+
+class tst_Resources : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void catalogueRow_data();
+    void catalogueRow();
+    void catalogueFileIsWellFormed();
+    void logHeaderNamesItsColumns_data();
+    void logHeaderNamesItsColumns();
+    void textsWrittenIntoLogCellsNeedNoQuoting();
+    void textsMappedBackToChoicesAreDistinct_data();
+    void textsMappedBackToChoicesAreDistinct();
+    void inactiveAverageChoiceNeverContainsActiveChoice();
+    void picture_data();
+    void picture();
+
+private:
+    QString text(const QString &key, int language) const;
+
+    QList<QStringList> rows;
+    QHash<QString, QStringList> firstRowOfKey;
+};
+
+void tst_Resources::initTestCase()
+{
+    QFile file(resourceDir() + "Languages.csv");
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QByteArray bytes = file.readAll();
+    QTextCodec::ConverterState state;
+    const QString content = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    QCOMPARE(state.invalidChars, 0);
+
+    int lineNumber = 0;
+    for (const QString &line : content.split('\n')) {
+        ++lineNumber;
+        const QString trimmed = QString(line).remove('\r');
+        if (trimmed.trimmed().isEmpty())
+            continue;
+        bool ok = true;
+        const QStringList cells = splitCsvLine(trimmed, ok);
+        QVERIFY2(ok, qPrintable(QString("unterminated quote on line %1").arg(lineNumber)));
+        if (cells.first().startsWith('#'))
+            continue;
+        rows << cells;
+        if (!firstRowOfKey.contains(cells.first()))
+            firstRowOfKey.insert(cells.first(), cells);
+    }
+}
+
+QString tst_Resources::text(const QString &key, int language) const
+{
+    return firstRowOfKey.value(key).value(language);
+}
+
+void tst_Resources::catalogueRow_data()
+{
+    QTest::addColumn<QString>("key");
+    for (const QString &key : catalogueKeys)
+        QTest::newRow(qPrintable(key)) << key;
+}
+
+void tst_Resources::catalogueRow()
+{
+    QFETCH(QString, key);
+    QVERIFY2(firstRowOfKey.contains(key), "no row for this key");
+    const QStringList row = firstRowOfKey.value(key);
+    QCOMPARE(row.size(), 1 + languageCount);
+    const QStringList expected = expectedPlaceholders(formattedKeys.value(key, 0));
+    for (int language = 1; language <= languageCount; ++language) {
+        QVERIFY2(!row.at(language).trimmed().isEmpty(), qPrintable(QString("language %1").arg(language)));
+        QCOMPARE(placeholdersIn(row.at(language)), expected);
+    }
+}
+
+void tst_Resources::catalogueFileIsWellFormed()
+{
+    QSet<QString> seen;
+    for (const QStringList &row : qAsConst(rows)) {
+        const QString &key = row.first();
+        QVERIFY2(!seen.contains(key), qPrintable("duplicate key " + key));
+        seen.insert(key);
+        QVERIFY2(row.size() == 1 + languageCount, qPrintable("wrong cell count for " + key));
+        if (formattedKeys.contains(key))
+            continue;
+        for (int language = 1; language < row.size(); ++language)
+            QVERIFY2(placeholdersIn(row.at(language)).isEmpty(), qPrintable("placeholder in " + key));
+    }
+}
+
+void tst_Resources::logHeaderNamesItsColumns_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("date and time") << "LogTimeFormatComma" << 2;
+    QTest::newRow("values") << "OutputValueStringComma" << 16;
+    QTest::newRow("validation values") << "OutputValueStringCommaValidation" << 7;
+    QTest::newRow("parameters") << "OutputParamStringComma" << 11;
+    QTest::newRow("validation parameters") << "OutputParamStringCommaValidation" << 11;
+    QTest::newRow("raw sensor") << "OutputVELRawString" << 17;
+}
+
+// Header texts are split on "," and turned into ";" for the semicolon format, so any other
+// separator inside a column name would shift the columns.
+void tst_Resources::logHeaderNamesItsColumns()
+{
+    QFETCH(QString, key);
+    QFETCH(int, columns);
+    for (int language = 1; language <= languageCount; ++language) {
+        const QString header = text(key, language);
+        QVERIFY2(!header.contains(';'), qPrintable(header));
+        const QStringList names = header.split(',');
+        QCOMPARE(names.size(), columns);
+        for (const QString &name : names)
+            QVERIFY2(!name.trimmed().isEmpty(), qPrintable(header));
+    }
+}
+
+// Moving-average states, model names and hardware editions are written unquoted into log cells,
+// and the semicolon format turns every "." into ",".
+void tst_Resources::textsWrittenIntoLogCellsNeedNoQuoting()
+{
+    QStringList keys = {"Disabled", "Enabled", "Hourly", "Arvo", "Bexa", "Cirn", "Dulo", "ARVOCM21"};
+    for (const QString &key : catalogueKeys)
+        if (key.startsWith("CM") || key.endsWith("CM21"))
+            keys << key;
+    for (const QString &key : qAsConst(keys))
+        for (int language = 1; language <= languageCount; ++language) {
+            const QString cell = text(key, language);
+            QVERIFY2(!cell.contains(',') && !cell.contains(';') && !cell.contains('.') && !cell.contains('\n'),
+                     qPrintable(key + ": " + cell));
+        }
+}
+
+void tst_Resources::textsMappedBackToChoicesAreDistinct_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::newRow("4-20 mA output values")
+        << QStringList{"Hs", "Hi", "WIs", "WIi", "Density", "RelativeDensity", "Z", "AFR", "SAFR",
+                       "MN", "CO2", "H2", "O2", "H2S", "Temperature", "Pressure", "N2"};
+    QStringList models = {"Arvo", "Bexa", "Cirn", "ARVOCM21", "ArvoCM21", "BexaCM21", "CirnCM21", "DuloCM21"};
+    for (const QString &key : catalogueKeys)
+        if (key.startsWith("CM"))
+            models << key;
+    QTest::newRow("correlative models") << models;
+    QTest::newRow("moving-average states") << QStringList{"Disabled", "Enabled", "Hourly"};
+    QTest::newRow("methane number models") << QStringList{"MNISO", "MNEN 16726:2015"};
+    QTest::newRow("4-20 mA range") << QStringList{"Default", "Manual"};
+    QTest::newRow("log formats") << QStringList{"SeparatorComma", "SeparatorSemiColon"};
+    QTest::newRow("date and time source") << QStringList{"PCDateAndTime", "ManualONXDateAndTime"};
+}
+
+// The settings refresh finds a device value's text in a drop-down to select its entry.
+void tst_Resources::textsMappedBackToChoicesAreDistinct()
+{
+    QFETCH(QStringList, keys);
+    for (int language = 1; language <= languageCount; ++language) {
+        QSet<QString> texts;
+        for (const QString &key : qAsConst(keys)) {
+            const QString shown = text(key, language);
+            QVERIFY2(!texts.contains(shown), qPrintable(key + ": " + shown));
+            texts.insert(shown);
+        }
+    }
+}
+
+// The radio group enables its count field when the checked button's text contains the "active" text.
+void tst_Resources::inactiveAverageChoiceNeverContainsActiveChoice()
+{
+    for (int language = 1; language <= languageCount; ++language)
+        QVERIFY(!text("InactiveNoMA", language).contains(text("ActiveMA", language)));
+}
+
+void tst_Resources::picture_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("blank");
+    QTest::addColumn<bool>("whiteOnly");
+    const struct
+    {
+        const char *file;
+        int width, height;
+        bool blank, whiteOnly;
+    } pictures[] = {
+        {"logo_short_p0.png", 250, 210, false, false},
+        {"logo_long_p0.png", 600, 280, false, false},
+        {"device_p0.png", 250, 100, false, false},
+        {"icon_p0.png", 64, 64, false, false},
+        {"blank_p0.png", 250, 100, true, false},
+        {"logo_short_p1.png", 250, 77, false, false},
+        {"logo_long_p1.png", 250, 123, false, false},
+        {"device_p1.png", 250, 100, false, false},
+        {"icon_p1.png", 64, 64, false, false},
+        {"blank_p1.png", 250, 100, true, false},
+        {"logo_short_p2.png", 160, 90, false, false},
+        {"logo_long_p2.png", 212, 99, false, false},
+        {"device_p2.png", 160, 100, false, false},
+        {"icon_p2.png", 128, 128, false, false},
+        {"blank_p2.png", 160, 100, true, false},
+        {"eye_white.png", 32, 32, false, true},
+        {"hidden_white.png", 32, 32, false, true},
+        {"circled_latin_small_letter_i_u24D8_icon_20x20_white.png", 20, 20, false, true},
+        {"info_figure_en.png", 800, 484, false, false},
+        {"info_figure_de.png", 800, 484, false, false},
+        {"info_figure_zh.png", 800, 484, false, false},
+    };
+    for (const auto &p : pictures)
+        QTest::newRow(p.file) << QString(p.file) << QSize(p.width, p.height) << p.blank << p.whiteOnly;
+}
+
+// Blank pictures must be fully transparent; every other picture must draw something, and the
+// icons shown on the dark palette must be white wherever they are visible.
+void tst_Resources::picture()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, size);
+    QFETCH(bool, blank);
+    QFETCH(bool, whiteOnly);
+    const QImage image = QImage(resourceDir() + file).convertToFormat(QImage::Format_ARGB32);
+    QVERIFY2(!image.isNull(), qPrintable(file));
+    QCOMPARE(image.size(), size);
+
+    int visible = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) == 0)
+                continue;
+            ++visible;
+            if (whiteOnly && qAlpha(px) > 128)
+                QVERIFY2(qRed(px) > 200 && qGreen(px) > 200 && qBlue(px) > 200,
+                         qPrintable(QString("dark pixel at %1,%2").arg(x).arg(y)));
+        }
+    if (blank)
+        QCOMPARE(visible, 0);
+    else
+        QVERIFY(visible > 0);
+}
+
+QTEST_GUILESS_MAIN(tst_Resources)
+#include "tst_Resources.moc"
