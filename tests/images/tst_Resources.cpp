@@ -1,5 +1,8 @@
-// Checks the shipped resource folder "Images": the text catalogue against the keys the program
-// translates and the way it uses their texts, and every picture against the size its page lays out.
+// Checks the shipped resource folder "Images": the text catalogue, read as the program reads it,
+// against the keys the program translates and the way it uses their texts, and every picture against
+// the size its page lays out.
+#include "Language.h"
+
 #include <QtTest>
 #include <QFile>
 #include <QHash>
@@ -82,40 +85,6 @@ QString resourceDir()
     return QCoreApplication::applicationDirPath() + "/Images/";
 }
 
-// One catalogue line: double-quote quoting with "" as an escaped quote; blanks right after a
-// separator are dropped. Sets `ok` false when a quote is left open.
-QStringList splitCsvLine(const QString &line, bool &ok)
-{
-    QStringList cells;
-    QString cell;
-    bool quoted = false;
-    bool atCellStart = true;
-    for (int i = 0; i < line.size(); ++i) {
-        const QChar c = line.at(i);
-        if (quoted) {
-            if (c != '"')
-                cell += c;
-            else if (i + 1 < line.size() && line.at(i + 1) == '"')
-                cell += line.at(++i);
-            else
-                quoted = false;
-        } else if (c == ',') {
-            cells << cell;
-            cell.clear();
-            atCellStart = true;
-            continue;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (!(atCellStart && c == ' ')) {
-            cell += c;
-        }
-        atCellStart = false;
-    }
-    cells << cell;
-    ok = !quoted;
-    return cells;
-}
-
 QStringList placeholdersIn(const QString &text)
 {
     static const QRegularExpression placeholder("%\\d+");
@@ -162,28 +131,22 @@ private:
 
 void tst_Resources::initTestCase()
 {
-    QFile file(resourceDir() + "Languages.csv");
-    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+    const QString path = resourceDir() + "Languages.csv";
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(path));
     const QByteArray bytes = file.readAll();
     QTextCodec::ConverterState state;
-    const QString content = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     QCOMPARE(state.invalidChars, 0);
 
-    int lineNumber = 0;
-    for (const QString &line : content.split('\n')) {
-        ++lineNumber;
-        const QString trimmed = QString(line).remove('\r');
-        if (trimmed.trimmed().isEmpty())
-            continue;
-        bool ok = true;
-        const QStringList cells = splitCsvLine(trimmed, ok);
-        QVERIFY2(ok, qPrintable(QString("unterminated quote on line %1").arg(lineNumber)));
-        if (cells.first().startsWith('#'))
-            continue;
-        rows << cells;
-        if (!firstRowOfKey.contains(cells.first()))
-            firstRowOfKey.insert(cells.first(), cells);
+    try {
+        rows = Language::read_csv_file(path);
+    } catch (const CatalogueError &error) {
+        QFAIL(error.what());
     }
+    for (const QStringList &row : qAsConst(rows))
+        if (!firstRowOfKey.contains(row.first()))
+            firstRowOfKey.insert(row.first(), row);
 }
 
 QString tst_Resources::text(const QString &key, int language) const
