@@ -1,0 +1,113 @@
+#include "InfoPage.h"
+
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "ImagePath.h"
+#include "InfoFrame.h"
+#include "Language.h"
+#include "PageHeader.h"
+#include "SharedFont.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace {
+const QString groupStyle = QStringLiteral(
+    "QLabel { font-size: 20pt;} QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
+    "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+
+QGroupBox *framedGroup(InfoFrame *frame, QWidget *parent)
+{
+    auto *group = new QGroupBox(parent);
+    group->setStyleSheet(groupStyle);
+    group->setFont(shared_font());
+    auto *box = new QVBoxLayout(group);
+    box->addWidget(frame);
+    return group;
+}
+} // namespace
+
+InfoPage::InfoPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
+    : QWidget(parent), client(client), connectionFrame(connectionFrame)
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void InfoPage::geometry()
+{
+    header = new PageHeader(this);
+    descLabels1 = new InfoFrame(0);
+    descLabels2 = new InfoFrame(1);
+    propertiesGroup = framedGroup(descLabels1, this);
+    standardsGroup = framedGroup(descLabels2, this);
+    figureLabel = new QLabel(this);
+}
+
+void InfoPage::control()
+{
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &InfoPage::updateLoginInfo);
+    update_text();
+}
+
+void InfoPage::appearance()
+{
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(header, 0, 0, 1, 2);
+    grid->addWidget(propertiesGroup, 1, 0);
+    grid->addWidget(standardsGroup, 1, 1);
+    grid->addWidget(figureLabel, 2, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(new QLabel(this), 3, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+}
+
+void InfoPage::updateLoginInfo(const QString &text)
+{
+    header->updateLoginInfo(text);
+}
+
+void InfoPage::update_text()
+{
+    const Language &langua = Language::instance();
+    propertiesGroup->setTitle(langua.translate(QStringLiteral("PROPERTIESINFORMATION")));
+    standardsGroup->setTitle(langua.translate(QStringLiteral("STANDARDSINFORMATION")));
+    descLabels1->update_text();
+    descLabels2->update_text();
+    loadFigure();
+}
+
+QString InfoPage::figureName()
+{
+    const Language &langua = Language::instance();
+    const int language = langua.current_language.load();
+    const int index = language >= 1 && language <= langua.info_figures.size() ? language - 1 : 0;
+    return langua.info_figures.at(index);
+}
+
+void InfoPage::loadFigure()
+{
+    figureLabel->setPixmap(QPixmap(ImagePath::instance().of(figureName())));
+}
+
+void InfoPage::set_windows_instances(QWidget *loginpage, QWidget *menu, QWidget *validation,
+                                     QWidget *outputNumerical)
+{
+    this->loginpage = loginpage;
+    this->menu = menu;
+    this->validation = validation;
+    this->outputNumerical = outputNumerical;
+}
+
+void InfoPage::closeEvent(QCloseEvent *event)
+{
+    client.disconnect();
+    for (QWidget *page : {menu.data(), validation.data(), outputNumerical.data(), loginpage.data()})
+        if (page)
+            page->close();
+    event->accept();
+}

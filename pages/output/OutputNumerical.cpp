@@ -1,0 +1,374 @@
+#include "OutputNumerical.h"
+
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "Defines.h"
+#include "DropDownLabel.h"
+#include "ImagePath.h"
+#include "Language.h"
+#include "LineLabel.h"
+#include "LinePlot.h"
+#include "MyQComboBox.h"
+#include "NumericalData.h"
+#include "NumericalParam.h"
+#include "OutputFormat.h"
+#include "PageHeader.h"
+#include "SharedFont.h"
+#include "custom_print.h"
+#include "sleep_x_msec.h"
+
+#include <QCloseEvent>
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int buttonBlockMs = 3000;
+constexpr double applyMargin = 0.1;
+constexpr double fieldLimit = 1000000.0;
+constexpr int fieldDecimals = 5;
+
+const QString panelStyle = QStringLiteral(
+    "QLabel { font-size: %1pt;} QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
+    "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+const QString buttonBoxStyle = QStringLiteral(
+    "QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; margin-bottom: 0px} "
+    "QGroupBox::title {top:-18 ex;left: 10px;}");
+
+QString translate(const char *key)
+{
+    return Language::instance().translate(QString::fromLatin1(key));
+}
+
+// Limits as the user would type them: -10, 60, 0.0038.
+QString plainNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QGroupBox *panelGroup(QWidget *panel, const QString &labelSize, QWidget *parent)
+{
+    auto *group = new QGroupBox(parent);
+    group->setStyleSheet(panelStyle.arg(labelSize));
+    group->setFont(shared_font());
+    auto *box = new QVBoxLayout(group);
+    box->addWidget(panel);
+    return group;
+}
+
+// A button under an empty label, so that it lines up with the labelled fields beside it.
+QGroupBox *alignedButtonBox(QPushButton *button, QWidget *parent)
+{
+    auto *group = new QGroupBox(parent);
+    group->setStyleSheet(buttonBoxStyle);
+    auto *box = new QVBoxLayout(group);
+    box->addWidget(new QLabel(group));
+    box->addWidget(button);
+    return group;
+}
+
+int unitCodeOf(const Record &paramDict)
+{
+    return static_cast<int>(paramDict.number(QStringLiteral("Unit"), 0.0));
+}
+
+bool boostingIn(const Record &paramDict)
+{
+    return OutputFormat::isBoosting(paramDict.text(QStringLiteral("Status1Register")));
+}
+
+} // namespace
+
+OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
+    : OutputNumerical(client, connectionFrame, Schedules{},
+                      ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")), parent)
+{
+}
+
+OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFrame, const Schedules &schedules,
+                                 const QString &analogMinMaxPath, QWidget *parent)
+    : QWidget(parent), client(client), connectionFrame(connectionFrame),
+      dataDownloader(std::make_unique<DataDownloader>(client, schedules.polling)),
+      dataProvider(std::make_unique<DataProvider>(client, schedules.distribution))
+{
+    qRegisterMetaType<Records>();
+    geometry();
+    control();
+    appearance();
+    connect(dataProvider.get(), &DataProvider::data_provided, this, &OutputNumerical::updateGraph,
+            Qt::QueuedConnection);
+    dataProvider->start();
+    dataDownloader->start();
+    plotMinValue.reset();
+    plotMaxValue.reset();
+    analogMinMax = AnalogMinMax(AnalogMinMax::read_analog_min_max_csv(analogMinMaxPath));
+}
+
+// The threads go first: nothing they signal may arrive at a half-destroyed page.
+OutputNumerical::~OutputNumerical()
+{
+    dataProvider.reset();
+    dataDownloader.reset();
+}
+
+void OutputNumerical::geometry()
+{
+    header = new PageHeader(this);
+    numericalData = new NumericalData;
+    numericalParam = new NumericalParam;
+    valuesGroup = panelGroup(numericalData, QStringLiteral("13"), this);
+    paramGroup = panelGroup(numericalParam, QStringLiteral("9.5"), this);
+    outputDropDown = new DropDownLabel(translate("GraphicalOutput"), {}, this, false, true,
+                                       QStringLiteral("InfoPlotOutput"));
+    minLine = new LineLabel(translate("Minimum") + QLatin1Char(':'), {}, false, this, false, true,
+                            QStringLiteral("InfoPlotMin"));
+    maxLine = new LineLabel(translate("Maximum") + QLatin1Char(':'), {}, false, this, false, true,
+                            QStringLiteral("InfoPlotMax"));
+    MinMaxButton = new QPushButton(this);
+    RestoreButton = new QPushButton(this);
+    plot = new LinePlot(QColor(Defines::colors.at(1)), this);
+}
+
+void OutputNumerical::control()
+{
+    for (LineLabel *field : {minLine, maxLine}) {
+        auto *validator = new QDoubleValidator(-fieldLimit, fieldLimit, fieldDecimals, field->lineEdit);
+        validator->setNotation(QDoubleValidator::StandardNotation);
+        validator->setLocale(QLocale::c());
+        field->lineEdit->setValidator(validator);
+    }
+    fillDropDown();
+    plot->setTitle(QStringLiteral("Hs"));
+    update_text();
+
+    connect(outputDropDown->dropDown, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &OutputNumerical::outputSelectionChange);
+    connect(MinMaxButton, &QPushButton::clicked, this, &OutputNumerical::on_MinMaxButton_clicked);
+    connect(RestoreButton, &QPushButton::clicked, this, &OutputNumerical::on_RestoreButton_clicked);
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &OutputNumerical::updateLoginInfo);
+    connect(dataDownloader.get(), &DataDownloader::USB_signal, this, &OutputNumerical::perform_logout,
+            Qt::QueuedConnection);
+    connect(dataDownloader.get(), &DataDownloader::stale_data_signal, this,
+            &OutputNumerical::perform_logout_stale_data, Qt::QueuedConnection);
+}
+
+void OutputNumerical::appearance()
+{
+    for (QGroupBox *group : {valuesGroup, paramGroup})
+        group->setFont(shared_font());
+    for (QPushButton *button : {MinMaxButton, RestoreButton})
+        button->setStyleSheet(Defines::activeButtonStyle);
+
+    auto *controls = new QHBoxLayout;
+    controls->addWidget(outputDropDown);
+    controls->addWidget(minLine);
+    controls->addWidget(maxLine);
+    controls->addWidget(alignedButtonBox(MinMaxButton, this));
+    controls->addWidget(alignedButtonBox(RestoreButton, this));
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(header, 0, 0, 1, 2);
+    grid->addWidget(valuesGroup, 1, 0);
+    grid->addWidget(paramGroup, 1, 1);
+    grid->addLayout(controls, 2, 0, 1, 2);
+    grid->addWidget(plot, 3, 0, 1, 2);
+    grid->setRowStretch(3, 1);
+}
+
+void OutputNumerical::fillDropDown()
+{
+    outputDropDown->dropDown->clear();
+    outputDropDown->dropDown->addItems(Language::instance().translate(Defines::outputValues));
+}
+
+void OutputNumerical::set_windows_instances(QWidget *menu, QWidget *loginpage, QWidget *validation,
+                                            QWidget *infopage)
+{
+    this->menu = menu;
+    this->loginpage = loginpage;
+    this->validation = validation;
+    this->infopage = infopage;
+}
+
+void OutputNumerical::updateGraph(const Records &data)
+{
+    setData(*data.DataDict, *data.ParamDict);
+    identityStep(*data.ParamDict);
+}
+
+void OutputNumerical::setData(const Record &dataDict, const Record &paramDict)
+{
+    showRecord(dataDict, paramDict);
+    addGraphPoint(dataDict, paramDict);
+}
+
+void OutputNumerical::showRecord(const Record &dataDict, const Record &paramDict)
+{
+    const int unitCode = unitCodeOf(paramDict);
+    const bool boosting = boostingIn(paramDict);
+    numericalData->showValues(dataDict, unitCode, boosting);
+    if (paramDict.contains(QStringLiteral("Unit")))
+        numericalData->showUnits(unitCode);
+    numericalParam->showParameters(paramDict);
+    if (OutputFormat::co2Unavailable(paramDict.text(QStringLiteral("Status2Register"))))
+        numericalData->valuesLabels.at(Defines::outputValues.indexOf(QStringLiteral("CO2")))
+            ->setText(OutputFormat::co2UnavailableText(boosting));
+}
+
+void OutputNumerical::addGraphPoint(const Record &dataDict, const Record &paramDict)
+{
+    const QString key = selectedKey();
+    if (!plotMinValue || !plotMaxValue)
+        takeDefaultLimits(key, paramDict);
+    const RecordValue *value = dataDict.find(key);
+    if (!value)
+        return;
+    const double y = OutputFormat::graphValue(Defines::outputValues.indexOf(key), recordNumber(*value),
+                                              unitCodeOf(paramDict), *plotMinValue, *plotMaxValue);
+    // A point the plot cannot place is left out rather than drawn at a made-up height.
+    if (!std::isfinite(y))
+        return;
+    graph.append(y);
+    if (client.reset_graph.exchange(false))
+        graph.clear();
+    plot->setLine(graph.abscissa(), graph.values());
+}
+
+void OutputNumerical::takeDefaultLimits(const QString &key, const Record &paramDict)
+{
+    const QPair<double, double> limits = get_analog_min_max(key, paramDict);
+    minLine->lineEdit->setText(plainNumber(limits.first));
+    maxLine->lineEdit->setText(plainNumber(limits.second));
+    plotMinValue = limits.first;
+    plotMaxValue = limits.second;
+    plot->setYRange(limits.first, limits.second);
+}
+
+QPair<double, double> OutputNumerical::get_analog_min_max(const QString &key, const Record &paramDict) const
+{
+    return analogMinMax.get_analog_min_max(key, unitCodeOf(paramDict),
+                                           paramDict.text(QStringLiteral("ReferenceConditions")));
+}
+
+QString OutputNumerical::selectedKey() const
+{
+    const int index = outputDropDown->dropDown->currentIndex();
+    return index >= 0 && index < Defines::outputValues.size() ? Defines::outputValues.at(index) : QString();
+}
+
+void OutputNumerical::identityStep(const Record &paramDict)
+{
+    const bool flag = identity.next(paramDict.text(QStringLiteral("VeldrinOnxSerialNumber")));
+    set_password_OK_for_VEL_ID(flag);
+    client.set_password_OK(flag);
+}
+
+void OutputNumerical::set_password_OK_for_VEL_ID(bool flag)
+{
+    std::lock_guard<std::mutex> guard(lock_CheckID);
+    password_OK_for_VEL_ID = flag;
+}
+
+bool OutputNumerical::get_password_OK_for_VEL_ID()
+{
+    std::lock_guard<std::mutex> guard(lock_CheckID);
+    return password_OK_for_VEL_ID;
+}
+
+double OutputNumerical::cappValue(double value, double min, double max)
+{
+    return OutputFormat::cappValue(value, min, max);
+}
+
+bool OutputNumerical::isNumeric(const QString &text)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(value);
+}
+
+void OutputNumerical::on_MinMaxButton_clicked()
+{
+    sleep_x_msec(MinMaxButton, buttonBlockMs, translate("ApplyingValues"));
+    const QString minText = minLine->lineEdit->text().trimmed();
+    const QString maxText = maxLine->lineEdit->text().trimmed();
+    if (!isNumeric(minText) || !isNumeric(maxText)) {
+        custom_print(translate("WarnPlotNum"));
+        return;
+    }
+    const double minimum = QLocale::c().toDouble(minText);
+    const double maximum = QLocale::c().toDouble(maxText);
+    if (minimum >= maximum) {
+        custom_print(translate("WarnPlotMin"));
+        return;
+    }
+    plotMinValue = minimum;
+    plotMaxValue = maximum;
+    plot->setYRange(minimum, maximum, applyMargin);
+    custom_print(translate("InfoPlotMinMax").arg(plainNumber(minimum), plainNumber(maximum)));
+}
+
+void OutputNumerical::on_RestoreButton_clicked()
+{
+    sleep_x_msec(RestoreButton, buttonBlockMs, translate("ApplyingValues"));
+    custom_print(translate("InfoSettingDefaultMinMax"));
+    plotMinValue.reset();
+    plotMaxValue.reset();
+}
+
+void OutputNumerical::outputSelectionChange()
+{
+    plot->setTitle(outputDropDown->dropDown->currentText());
+    client.reset_graph = true;
+    plotMinValue.reset();
+    plotMaxValue.reset();
+}
+
+void OutputNumerical::perform_logout()
+{
+    const bool serial = Language::instance().current_connection_type.load() == 1;
+    connectionFrame.logout(translate(serial ? "ErrLostCOMPort" : "ErrLostTCPPort"));
+}
+
+void OutputNumerical::perform_logout_stale_data()
+{
+    connectionFrame.logout(translate("ErrStaleData"));
+}
+
+void OutputNumerical::updateLoginInfo(const QString &text)
+{
+    header->updateLoginInfo(text);
+}
+
+void OutputNumerical::update_text()
+{
+    valuesGroup->setTitle(translate("REPORTEDVALUES"));
+    paramGroup->setTitle(translate("DEVICEINFORMATION"));
+    numericalData->update_text();
+    numericalParam->update_text();
+    minLine->label->setText(translate("Minimum") + QLatin1Char(':'));
+    maxLine->label->setText(translate("Maximum") + QLatin1Char(':'));
+    MinMaxButton->setText(translate("Apply"));
+    RestoreButton->setText(translate("RestoreDefaultValues"));
+    outputDropDown->label->setText(translate("GraphicalOutput"));
+    fillDropDown();
+}
+
+void OutputNumerical::closeEvent(QCloseEvent *event)
+{
+    dataProvider->stop();
+    client.disconnect();
+    for (QWidget *page : {menu.data(), loginpage.data(), validation.data(), infopage.data()})
+        if (page)
+            page->close();
+    event->accept();
+}

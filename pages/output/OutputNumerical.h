@@ -1,0 +1,115 @@
+#pragma once
+// The Output tab: the latest measurement and parameter records in two panels and one measured value as
+// a rolling line graph with user-set or default limits. It owns the two acquisition threads (created and
+// started with the page, running for the life of the program), ends the login on a lost link or stale
+// data, and counts serial-number changes for the identity watch after showing each record.
+// Main thread; records and failures arrive as queued signals. The identity flag is also read by the
+// identity watcher's thread, under lock_CheckID.
+#include "AnalogMinMax.h"
+#include "DataDownloader.h"
+#include "DataProvider.h"
+#include "GraphWindow.h"
+#include "IdentityCounter.h"
+#include "IdentityFlagSource.h"
+#include "Records.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+class Client;
+class ConnectionFrame;
+class DropDownLabel;
+class LineLabel;
+class LinePlot;
+class NumericalData;
+class NumericalParam;
+class PageHeader;
+class QGroupBox;
+class QPushButton;
+
+class OutputNumerical : public QWidget, public IdentityFlagSource
+{
+    Q_OBJECT
+public:
+    struct Schedules
+    {
+        DataDownloader::Schedule polling;
+        DataProvider::Schedule distribution;
+    };
+
+    OutputNumerical(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
+    // Same with acquisition schedules of its own (tests) and the graph-limit table at `analogMinMaxPath`
+    // instead of the one in the resource folder.
+    OutputNumerical(Client &client, ConnectionFrame &connectionFrame, const Schedules &schedules,
+                    const QString &analogMinMaxPath, QWidget *parent = nullptr);
+    ~OutputNumerical() override;
+
+    void set_windows_instances(QWidget *menu, QWidget *loginpage, QWidget *validation, QWidget *infopage);
+
+    // One record triple from the distribution thread: display, then the identity step.
+    void updateGraph(const Records &data);
+    void setData(const Record &dataDict, const Record &paramDict);
+
+    static double cappValue(double value, double min, double max);
+    static bool isNumeric(const QString &text);
+    QPair<double, double> get_analog_min_max(const QString &key, const Record &paramDict) const;
+
+    void on_MinMaxButton_clicked();
+    void on_RestoreButton_clicked();
+    void outputSelectionChange();
+    void perform_logout();
+    void perform_logout_stale_data();
+    void updateLoginInfo(const QString &text);
+    void update_text();
+
+    void set_password_OK_for_VEL_ID(bool flag);
+    bool get_password_OK_for_VEL_ID() override;
+
+    const GraphWindow &graphWindow() const { return graph; }
+    std::optional<double> plotMinValue;
+    std::optional<double> plotMaxValue;
+
+    PageHeader *header = nullptr;
+    QGroupBox *valuesGroup = nullptr;
+    QGroupBox *paramGroup = nullptr;
+    NumericalData *numericalData = nullptr;
+    NumericalParam *numericalParam = nullptr;
+    DropDownLabel *outputDropDown = nullptr;
+    LineLabel *minLine = nullptr;
+    LineLabel *maxLine = nullptr;
+    QPushButton *MinMaxButton = nullptr;
+    QPushButton *RestoreButton = nullptr;
+    LinePlot *plot = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+    void fillDropDown();
+    void showRecord(const Record &dataDict, const Record &paramDict);
+    void addGraphPoint(const Record &dataDict, const Record &paramDict);
+    void takeDefaultLimits(const QString &key, const Record &paramDict);
+    void identityStep(const Record &paramDict);
+    QString selectedKey() const;
+
+    Client &client;
+    ConnectionFrame &connectionFrame;
+    GraphWindow graph;
+    AnalogMinMax analogMinMax;
+    IdentityCounter identity;
+    std::mutex lock_CheckID;
+    bool password_OK_for_VEL_ID = true; // guarded by lock_CheckID
+    QPointer<QWidget> menu;
+    QPointer<QWidget> loginpage;
+    QPointer<QWidget> validation;
+    QPointer<QWidget> infopage;
+    std::unique_ptr<DataDownloader> dataDownloader;
+    std::unique_ptr<DataProvider> dataProvider;
+};

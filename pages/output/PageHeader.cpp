@@ -1,0 +1,44 @@
+#include "PageHeader.h"
+
+#include "ImagePath.h"
+#include "Language.h"
+#include "Logos.h"
+#include "SharedFont.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+PageHeader::PageHeader(QWidget *parent) : QWidget(parent)
+{
+    geometry();
+    appearance();
+}
+
+void PageHeader::geometry()
+{
+    const Logos &logos = Logos::instance();
+    logoLabel = new QLabel(this);
+    logoLabel->setPixmap(QPixmap(ImagePath::instance().of(logos.short_company_logo)));
+    loginInfoLabel = new QLabel(Language::instance().translate(QStringLiteral("InfoNotLogin")), this);
+    onxLabel = new QLabel(this);
+    onxLabel->setPixmap(QPixmap(ImagePath::instance().of(logos.device_picture)));
+}
+
+void PageHeader::appearance()
+{
+    loginInfoLabel->setFont(shared_font());
+    loginInfoLabel->setAlignment(Qt::AlignCenter);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(logoLabel, 0, Qt::AlignLeft);
+    row->addStretch();
+    row->addWidget(loginInfoLabel, 0, Qt::AlignCenter);
+    row->addStretch();
+    row->addWidget(onxLabel, 0, Qt::AlignRight);
+}
+
+void PageHeader::updateLoginInfo(const QString &text)
+{
+    loginInfoLabel->setText(text);
+}
