@@ -3,6 +3,7 @@
 #include "COMPortThread.h"
 #include "CheckID.h"
 #include "ConsoleCapture.h"
+#include "FakePorts.h"
 #include "IdentityCounter.h"
 #include "KeyText.h"
 #include "Language.h"
@@ -73,25 +74,6 @@ private:
     std::condition_variable changed;
     bool holding = false;
     std::vector<int> probes;
-};
-
-class FakePorts : public SerialPortEnumerator
-{
-public:
-    SerialPortList ports() const override
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return list;
-    }
-    void set(SerialPortList ports)
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        list = std::move(ports);
-    }
-
-private:
-    mutable std::mutex lock;
-    SerialPortList list;
 };
 
 class FakeIdentity : public IdentityFlagSource
