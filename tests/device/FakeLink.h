@@ -5,6 +5,7 @@
 #include "ModbusLink.h"
 #include "RegisterMap.h"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -24,8 +25,8 @@ struct FakeDevice
     std::vector<Reg::Word> input = std::vector<Reg::Word>(Reg::InputCount, 0);
     std::vector<Write> writes;
     int reads = 0;
-    bool silent = false;          // every transaction times out
-    bool linkLost = false;        // every transaction reports a lost link
+    std::atomic<bool> silent{false};   // every transaction times out
+    std::atomic<bool> linkLost{false}; // every transaction reports a lost link
     int failWriteNumber = -1;     // the write with this index (0-based) fails
     int failReadNumber = -1;      // the read with this index (0-based) fails
     std::chrono::milliseconds readDelay{0};
