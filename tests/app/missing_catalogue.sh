@@ -6,7 +6,8 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cp "$gui" "$dir/onx-gui"
 mkdir "$dir/Images"
-QT_QPA_PLATFORM=offscreen timeout 20 "$dir/onx-gui" >"$dir/out" 2>"$dir/err"
+mkdir -m700 "$dir/run"
+XDG_RUNTIME_DIR="$dir/run" QT_QPA_PLATFORM=offscreen timeout 20 "$dir/onx-gui" >"$dir/out" 2>"$dir/err"
 rc=$?
 if [ $rc -eq 0 ] || [ $rc -eq 124 ] || [ $rc -ge 128 ]; then
   echo "expected a clean non-zero exit, got $rc"; cat "$dir/err"; exit 1

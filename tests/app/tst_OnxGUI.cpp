@@ -2,6 +2,7 @@
 #include "Language.h"
 #include "OnxGUI.h"
 
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -12,7 +13,10 @@ class tst_OnxGUI : public QObject
     Q_OBJECT
     QTemporaryDir store;
 
-    QSettings stored() { return {OnxGUI::settingsOrganization(0), OnxGUI::settingsApplication(0)}; }
+    std::unique_ptr<QSettings> stored()
+    {
+        return std::make_unique<QSettings>(OnxGUI::settingsOrganization(0), OnxGUI::settingsApplication(0));
+    }
 
     void resetChoices()
     {
@@ -31,7 +35,7 @@ private slots:
 
     void init()
     {
-        stored().clear();
+        stored()->clear();
         resetChoices();
     }
 
@@ -74,10 +78,10 @@ private slots:
 
     void storedChoicesAreRestored()
     {
-        stored().setValue("Language", 2);
-        stored().setValue("CommunicationType", 1);
-        stored().setValue("window size", QSize(1200, 800));
-        stored().setValue("window position", QPoint(70, 80));
+        stored()->setValue("Language", 2);
+        stored()->setValue("CommunicationType", 1);
+        stored()->setValue("window size", QSize(1200, 800));
+        stored()->setValue("window position", QPoint(70, 80));
         OnxGUI window(0);
         QCOMPARE(Language::instance().current_language.load(), 2);
         QCOMPARE(Language::instance().current_connection_type.load(), 1);
@@ -102,9 +106,9 @@ private slots:
         QFETCH(QVariant, connection);
         QFETCH(int, expectedLanguage);
         QFETCH(int, expectedConnection);
-        stored().setValue("Language", language);
+        stored()->setValue("Language", language);
         if (connection.isValid())
-            stored().setValue("CommunicationType", connection);
+            stored()->setValue("CommunicationType", connection);
         OnxGUI window(0);
         QCOMPARE(Language::instance().current_language.load(), expectedLanguage);
         QCOMPARE(Language::instance().current_connection_type.load(), expectedConnection);
@@ -112,7 +116,7 @@ private slots:
 
     void sizeWithoutPositionGivesTheDefaultGeometry()
     {
-        stored().setValue("window size", QSize(1000, 700));
+        stored()->setValue("window size", QSize(1000, 700));
         OnxGUI window(0);
         QCOMPARE(window.pos(), QPoint(50, 50));
         QCOMPARE(window.width(), 1450);
@@ -128,10 +132,10 @@ private slots:
             Language::instance().current_connection_type = 1;
             window.close();
         }
-        QCOMPARE(stored().value("Language").toInt(), 3);
-        QCOMPARE(stored().value("CommunicationType").toInt(), 1);
-        QCOMPARE(stored().value("window size").toSize(), QSize(1300, 820));
-        QCOMPARE(stored().value("window position").toPoint(), QPoint(60, 65));
+        QCOMPARE(stored()->value("Language").toInt(), 3);
+        QCOMPARE(stored()->value("CommunicationType").toInt(), 1);
+        QCOMPARE(stored()->value("window size").toSize(), QSize(1300, 820));
+        QCOMPARE(stored()->value("window position").toPoint(), QPoint(60, 65));
     }
 
     void tabGatingFollowsTheLevel_data()
