@@ -1,6 +1,7 @@
 #include "PtyPair.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
@@ -13,6 +14,8 @@ PtyPair::~PtyPair()
 
 bool PtyPair::start()
 {
+    QFile::remove(serverSide()); // links left by an earlier socat would look ready at once
+    QFile::remove(clientSide());
     socat.start("socat", {"pty,raw,echo=0,link=" + serverSide(), "pty,raw,echo=0,link=" + clientSide()});
     if (!socat.waitForStarted(3000))
         return false;

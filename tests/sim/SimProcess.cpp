@@ -14,6 +14,7 @@
 SimProcess::SimProcess(const QStringList &args)
 {
     process.setProgram(program());
+    process.setStandardErrorFile(dir.filePath("stderr.log"));
     process.setArguments(args + QStringList{"--control", controlPath(), "--write-log", dir.filePath("writes.log")});
     process.start();
 }
@@ -80,12 +81,22 @@ QString SimProcess::control(const QString &command)
     return QString::fromUtf8(answer).trimmed();
 }
 
+namespace {
+QString fileText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
 QStringList SimProcess::writeLog() const
 {
-    QFile file(dir.filePath("writes.log"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    return fileText(dir.filePath("writes.log")).split('\n', Qt::SkipEmptyParts);
+}
+
+QString SimProcess::errorOutput() const
+{
+    return fileText(dir.filePath("stderr.log"));
 }
 
 int SimProcess::terminate()

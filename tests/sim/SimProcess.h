@@ -19,6 +19,7 @@ public:
     int port() const; // TCP port from the ready line
     QString control(const QString &command);
     QStringList writeLog() const;
+    QString errorOutput() const; // everything written to stderr so far
     // Stops the simulator with SIGTERM; returns its exit code, or -1 when it did not exit cleanly.
     int terminate();
 

@@ -50,7 +50,7 @@ private:
 void tst_SimTcp::initTestCase()
 {
     sim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0", "--late-ms", "450"});
-    QVERIFY2(sim->waitReady(), qPrintable(sim->process.readAllStandardError()));
+    QVERIFY2(sim->waitReady(), qPrintable(sim->errorOutput()));
     QVERIFY(sim->port() > 0);
 }
 
