@@ -9,7 +9,7 @@ export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}; chmod 700 "$XDG_RUNTIME
 settings=$(mktemp -d); export XDG_CONFIG_HOME=$settings
 for _ in $(seq "$runs"); do
   ONX_BENCH_T0=$(date +%s%N) "$bin"
-done | awk '{ms[NR]=$2; if ($4>rss) rss=$4} END {
-  n=asort(ms); med=(n%2)?ms[(n+1)/2]:(ms[n/2]+ms[n/2+1])/2;
-  printf "startup: %d runs, median first paint %.1f ms (min %.1f, max %.1f), peak RSS %.1f MB\n", n, med, ms[1], ms[n], rss }'
+done 2>/dev/null | grep '^first_paint_ms' | sort -k2 -n | awk '{ms[NR]=$2; if ($4>rss) rss=$4} END {
+  med=(NR%2)?ms[(NR+1)/2]:(ms[NR/2]+ms[NR/2+1])/2;
+  printf "startup: %d runs, median first paint %.1f ms (min %.1f, max %.1f), peak RSS %.1f MB\n", NR, med, ms[1], ms[NR], rss }'
 rm -rf "$settings"
