@@ -196,14 +196,17 @@ QString Language::ParseKeyword(const QString &key) const
     return QString(key).replace(hwPlaceholder, HardwareName());
 }
 
+// Deep copies on both sides: the stored text's data never has owners outside the lock, so no reference
+// count is shared between threads.
 QString Language::HardwareName() const
 {
     std::lock_guard<std::mutex> guard(hardwareNameLock);
-    return hardwareName;
+    return QString(hardwareName.constData(), hardwareName.size());
 }
 
 void Language::setHardwareName(const QString &name)
 {
+    QString own(name.constData(), name.size());
     std::lock_guard<std::mutex> guard(hardwareNameLock);
-    hardwareName = name;
+    hardwareName.swap(own);
 }

@@ -1,6 +1,8 @@
 #include "custom_print.h"
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -61,6 +63,22 @@ void routeStdCoutOnce()
     std::call_once(once, [] { std::cout.rdbuf(new StdoutForwarder); });
 }
 
+// The time zone is read once: re-reading it on every call (as QTime::currentTime does) rewrites libc's
+// zone state from whatever thread prints.
+QTime localTimeNow()
+{
+    static const bool zoneRead = (tzset(), true);
+    (void)zoneRead;
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm parts{};
+#ifdef _WIN32
+    localtime_s(&parts, &now);
+#else
+    localtime_r(&now, &parts);
+#endif
+    return QTime(parts.tm_hour, parts.tm_min, parts.tm_sec);
+}
+
 } // namespace
 
 QString time_stamped(const QTime &time, const QString &text)
@@ -70,7 +88,7 @@ QString time_stamped(const QTime &time, const QString &text)
 
 void custom_print(const QString &value)
 {
-    write_stdout(time_stamped(QTime::currentTime(), value));
+    write_stdout(time_stamped(localTimeNow(), value));
 }
 
 void custom_print(const char *value)
