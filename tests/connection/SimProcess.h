@@ -7,11 +7,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 class SimProcess
 {
@@ -64,12 +68,23 @@ private:
         }
     }
 
+    static bool portIsFree(int port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(static_cast<uint16_t>(port));
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr *>(&where), sizeof where) == 0;
+        ::close(fd);
+        return free;
+    }
+
     static int candidatePort()
     {
         for (int tries = 0; tries < 100; ++tries) {
             const int port = 2000 + static_cast<int>(QRandomGenerator::global()->bounded(6000));
-            QTcpServer probe;
-            if (probe.listen(QHostAddress::LocalHost, static_cast<quint16>(port)))
+            if (portIsFree(port))
                 return port;
         }
         return 0;

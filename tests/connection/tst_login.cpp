@@ -1,0 +1,364 @@
+// The login sequence against onx-sim, over TCP and over a pseudo-terminal pair: access levels, refused
+// and malformed passwords (checked on the wire through the simulator's write log), the address scan and
+// its cancel, reuse of an open link, logouts, and which passwords are remembered.
+#include "ConsoleCapture.h"
+#include "DataDownloader.h"
+#include "FrameHarness.h"
+#include "KeyText.h"
+#include "LoginWait.h"
+#include "MemoryCredentialStore.h"
+#include "ModbusAddressThread.h"
+#include "RememberedPasswords.h"
+#include "SimProcess.h"
+
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString Gui = QStringLiteral("ONXGUI");
+
+QString level(int n)
+{
+    return QStringLiteral("LEVEL%1").arg(n);
+}
+
+// The write-log text of three password words made from six bytes, first byte of a pair low.
+QString wordsOf(const QByteArray &six)
+{
+    QStringList words;
+    for (int k = 0; k < 3; ++k) {
+        const int word = static_cast<quint8>(six.at(2 * k)) | static_cast<quint8>(six.at(2 * k + 1)) << 8;
+        words << QStringLiteral("0x%1").arg(word, 4, 16, QLatin1Char('0'));
+    }
+    return "words=" + words.join(',');
+}
+
+// The login writes on the wire, in order: level password, GUI password, the clearing write.
+QStringList loginWrites(const SimProcess &sim)
+{
+    return sim.writes().filter(QRegularExpression(" start=10[69] "));
+}
+
+QString text(const char *key)
+{
+    return Language::instance().translate(key);
+}
+
+} // namespace
+
+class TstLogin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Language::instance(); }
+    void init()
+    {
+        Language::instance().current_language = 1;
+        Language::instance().current_connection_type = 2;
+    }
+
+    void verdicts_data();
+    void verdicts();
+    void wrongLengthSendsNothing_data();
+    void wrongLengthSendsNothing();
+    void nonAsciiSendsTheFirstSixBytes();
+    void scanFindsAnotherAddress();
+    void cancelDuringTheScan();
+    void failedCheckReusesTheOpenLink();
+    void logoutAndForcedLogout();
+    void rememberedOnlyAfterLevel0();
+    void serialLoginWithThePollingThread();
+};
+
+void TstLogin::verdicts_data()
+{
+    QTest::addColumn<QString>("gui");
+    QTest::addColumn<QString>("levelPassword");
+    QTest::addColumn<int>("expectedLevel");
+    QTest::addColumn<QString>("errorKey");
+
+    for (int n = 0; n <= 5; ++n)
+        QTest::addRow("level %d", n) << Gui << level(n) << n << QString();
+    QTest::newRow("wrong GUI password") << "WRONG1" << level(2) << 222 << "ErrPassNoID";
+    QTest::newRow("wrong level password") << Gui << "WRONG2" << 111 << "ErrLevelPassNoID";
+}
+
+void TstLogin::verdicts()
+{
+    QFETCH(QString, gui);
+    QFETCH(QString, levelPassword);
+    QFETCH(int, expectedLevel);
+    QFETCH(QString, errorKey);
+    const bool granted = errorKey.isEmpty();
+
+    SimProcess sim(SimProcess::Tcp, {});
+    QVERIFY(sim.isReady());
+    ConsoleCapture console;
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords(gui, levelPassword);
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 1);
+
+    QCOMPARE(h.lastTabs(), qMakePair(expectedLevel, granted));
+    QCOMPARE(h.client.authorization_level.load(), expectedLevel);
+    QCOMPARE(h.lastCheck(), granted);
+    QCOMPARE(h.info.count(), 1);
+    QCOMPARE(h.check.count(), 1);
+    QVERIFY(h.client.connected); // a refused login leaves the link open too
+    if (granted) {
+        QCOMPARE(h.lastInfo(), keyText("InfoLogin", {"1234567", QString::number(expectedLevel)}));
+        QVERIFY(h.error().isEmpty());
+        QCOMPARE(h.frame.loginButton->text(), text("Logout"));
+        QVERIFY(h.inputsDisabled());
+        QVERIFY(h.frame.login_OK);
+        QCOMPARE(h.frame.Onx_serial_number, QStringLiteral("1234567"));
+        QCOMPARE(int(h.settings.size()), 1);
+        QCOMPARE(int(h.settings.front().size()), int(SettingsIndex::Count));
+        QVERIFY(console.mentions(text(qPrintable(QStringLiteral("InfoLevel%1").arg(expectedLevel)))));
+        QVERIFY(!h.frame.com_port_thread->isRunning());
+    } else {
+        QCOMPARE(h.lastInfo(), text("InfoNotLogin"));
+        QCOMPARE(h.error(), text(qPrintable(errorKey)));
+        QVERIFY(h.idleLoggedOut());
+        QVERIFY(h.settings.empty());
+    }
+    QCOMPARE(h.client.raw_GUI_password.get(), expectedLevel == 0 ? Gui : QStringLiteral(" "));
+    QCOMPARE(h.client.raw_level0_password.get(), expectedLevel == 0 ? level(0) : QStringLiteral(" "));
+
+    const QStringList writes = loginWrites(sim);
+    QCOMPARE(writes.size(), 3);
+    QVERIFY(writes.at(0).contains("start=109 " + wordsOf(levelPassword.toUtf8())));
+    QVERIFY(writes.at(1).contains("start=106 " + wordsOf(gui.toUtf8())));
+    QVERIFY(writes.at(2).contains("start=106 words=0x0000,0x0000,0x0000,0x0000,0x0000,0x0000"));
+    for (const QString &secret : {gui, levelPassword})
+        QVERIFY2(!console.mentions(secret), "a password reached the console");
+}
+
+void TstLogin::wrongLengthSendsNothing_data()
+{
+    QTest::addColumn<QString>("gui");
+    QTest::addColumn<QString>("levelPassword");
+    QTest::addColumn<QString>("errorKey");
+    QTest::newRow("GUI password of 5") << "ONXGU" << level(3) << "ErrPass";
+    QTest::newRow("GUI password of 7") << "ONXGUI7" << level(3) << "ErrPass";
+    QTest::newRow("level password of 5") << Gui << "LEVEL" << "ErrLevelPass";
+    QTest::newRow("level password of 7") << Gui << "LEVEL33" << "ErrLevelPass";
+    QTest::newRow("spaces around six are trimmed") << " ONXGUI " << "\tLEVEL3 " << QString();
+}
+
+void TstLogin::wrongLengthSendsNothing()
+{
+    QFETCH(QString, gui);
+    QFETCH(QString, levelPassword);
+    QFETCH(QString, errorKey);
+
+    SimProcess sim(SimProcess::Tcp, {});
+    QVERIFY(sim.isReady());
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords(gui, levelPassword);
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 1);
+    if (errorKey.isEmpty()) {
+        QCOMPARE(h.lastTabs(), qMakePair(3, true));
+        QCOMPARE(loginWrites(sim).size(), 3);
+        return;
+    }
+    QCOMPARE(h.lastTabs(), qMakePair(111, false));
+    QCOMPARE(h.error(), keyText(errorKey, {"0"}));
+    QVERIFY(h.idleLoggedOut());
+    QTest::qWait(100);
+    QVERIFY2(sim.writes().isEmpty(), qPrintable(sim.writes().join('\n')));
+}
+
+void TstLogin::nonAsciiSendsTheFirstSixBytes()
+{
+    // Six characters, nine bytes: only the first six bytes are sent, so the last characters do not matter.
+    SimProcess sim(SimProcess::Tcp, {"--gui-password", "äöü123"});
+    QVERIFY(sim.isReady());
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords("äöüxyz", level(1));
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 1);
+    QCOMPARE(h.lastTabs(), qMakePair(1, true));
+    QVERIFY(loginWrites(sim).at(1).contains("start=106 words=0xa4c3,0xb6c3,0xbcc3"));
+}
+
+void TstLogin::scanFindsAnotherAddress()
+{
+    SimProcess sim(SimProcess::Tcp, {"--unit", "3"});
+    QVERIFY(sim.isReady());
+    ConsoleCapture console;
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords(Gui, level(2));
+    h.click();
+    QCOMPARE(h.frame.loginButton->text(), text("InfoLoginProcess"));
+    QVERIFY(h.inputsDisabled());
+    QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), 1, 10000);
+    QCOMPARE(h.lastTabs(), qMakePair(2, true));
+    QCOMPARE(h.client.unit.load(), 3);
+    QCOMPARE(h.frame.unitTextBox->lineEdit->text(), QStringLiteral("3"));
+    for (int unit = 0; unit <= 3; ++unit)
+        QVERIFY(console.mentions(keyText("WarnModbus", {"18", QString::number(unit)})));
+    QVERIFY(!console.mentions(keyText("WarnModbus", {"18", "4"})));
+    QVERIFY(console.mentions(keyText("InfoModbus", {"3"})));
+    QVERIFY(loginWrites(sim).first().contains("unit=3 "));
+}
+
+void TstLogin::cancelDuringTheScan()
+{
+    SimProcess sim(SimProcess::Tcp, {"--unit", "200"});
+    QVERIFY(sim.isReady());
+    ConsoleCapture console;
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords(Gui, level(2));
+    h.click();
+    const QString progress = keyText("WarnModbus", {"18", "1"});
+    QTRY_COMPARE_WITH_TIMEOUT(h.error(), progress, 5000);
+
+    h.click(); // cancels and logs out
+    QVERIFY(h.idleLoggedOut());
+    QVERIFY(!h.client.connected);
+    QCOMPARE(h.lastInfo(), text("InfoNotLogin"));
+    QCOMPARE(h.lastCheck(), false);
+    QVERIFY(h.frame.com_port_thread->isRunning());
+
+    // The scan reports once it has stopped: nothing found ends the attempt as failed.
+    QTRY_COMPARE(h.error(), text("ErrTCPFail"));
+    QVERIFY(h.frame.modbusAddressThread->isFinished());
+    const int warnings = console.count(keyText("WarnModbus", {"18", "0"}).left(20));
+    QVERIFY(warnings <= 3);
+    QTest::qWait(500);
+    QCOMPARE(console.count(keyText("WarnModbus", {"18", "0"}).left(20)), warnings);
+    QVERIFY(h.idleLoggedOut());
+    QCOMPARE(h.lastTabs().second, false);
+    QVERIFY(sim.writes().isEmpty());
+}
+
+void TstLogin::failedCheckReusesTheOpenLink()
+{
+    SimProcess sim(SimProcess::Tcp, {});
+    QVERIFY(sim.isReady());
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords("WRONG1", level(4));
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 1);
+    QCOMPARE(h.oneSecondWaits(), 1);
+    QVERIFY(h.client.connected);
+
+    h.passwords(Gui, level(4));
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 2);
+    QCOMPARE(h.lastTabs(), qMakePair(4, true));
+    QCOMPARE(h.oneSecondWaits(), 1); // no new link, no wait
+
+    h.click(); // logout
+    h.frame.ipAddressTextBox->lineEdit->setText("localhost"); // another address: a new link
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 4);
+    QCOMPARE(h.lastTabs(), qMakePair(4, true));
+    QCOMPARE(h.oneSecondWaits(), 2);
+}
+
+void TstLogin::logoutAndForcedLogout()
+{
+    SimProcess sim(SimProcess::Tcp, {});
+    QVERIFY(sim.isReady());
+    FrameHarness h;
+    h.useTcp(sim.port());
+    h.passwords(Gui, level(4));
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 1);
+    QVERIFY(h.client.settings_refreshed);
+    h.client.set_is_logging(true);
+    h.client.set_validation_running(true);
+
+    h.frame.logout(text("ErrStaleData"));
+    QCOMPARE(h.error(), text("ErrStaleData"));
+    QCOMPARE(h.lastInfo(), text("InfoNotLogin"));
+    QCOMPARE(h.lastTabs(), qMakePair(4, false)); // the level stays as it was
+    QCOMPARE(h.lastCheck(), false);
+    QVERIFY(h.idleLoggedOut());
+    QVERIFY(!h.client.connected);
+    QVERIFY(!h.client.settings_refreshed);
+    QVERIFY(!h.client.get_is_logging());
+    QVERIFY(!h.client.get_validation_running());
+    QVERIFY(h.frame.com_port_thread->isRunning());
+
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 3);
+    QVERIFY(h.error().isEmpty());
+    QCOMPARE(h.lastTabs(), qMakePair(4, true));
+    h.click(); // the button logs out
+    QCOMPARE(h.tabs.count(), 4);
+    QCOMPARE(h.lastTabs(), qMakePair(4, false));
+    QVERIFY(h.error().isEmpty());
+    QVERIFY(h.idleLoggedOut());
+}
+
+void TstLogin::rememberedOnlyAfterLevel0()
+{
+    SimProcess sim(SimProcess::Tcp, {});
+    QVERIFY(sim.isReady());
+    MemoryCredentialStore store;
+    store.entries = {QStringLiteral("OLDGUI"), QStringLiteral("OLDLV0")};
+    RememberedPasswords remembered(store);
+    FrameHarness h({}, [&remembered](Client &client) { remembered.load_into(client); });
+    QCOMPARE(h.frame.GUIPasswordBox->lineEdit->text(), QStringLiteral("OLDGUI"));
+    QCOMPARE(h.frame.levelPasswordBox->lineEdit->text(), QStringLiteral("OLDLV0"));
+
+    h.useTcp(sim.port());
+    h.passwords(Gui, level(4));
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 1);
+    QCOMPARE(h.lastTabs(), qMakePair(4, true));
+    QVERIFY(!remembered.store_from(h.client));
+    QCOMPARE(store.writes, 0);
+
+    h.click();
+    h.passwords(Gui, level(0));
+    h.click();
+    QTRY_COMPARE(h.tabs.count(), 3);
+    QCOMPARE(h.lastTabs(), qMakePair(0, true));
+    QVERIFY(remembered.store_from(h.client));
+    QCOMPARE(store.entries.guiPassword, Gui);
+    QCOMPARE(store.entries.level0Password, level(0));
+}
+
+void TstLogin::serialLoginWithThePollingThread()
+{
+    // The real waits, with the verdict brought by the polling thread that the frame starts.
+    SimProcess sim(SimProcess::Rtu, {});
+    QVERIFY(sim.isReady());
+    FrameHarness h({{sim.clientTty(), "pty"}});
+    h.frame.set_wait(wait_keeping_paint);
+    DataDownloader downloader(h.client);
+    int starts = 0;
+    h.frame.set_acquisition_starter([&downloader, &starts] {
+        ++starts;
+        if (!downloader.isRunning())
+            downloader.start();
+    });
+    h.useSerial(1);
+    h.passwords(Gui, level(3));
+    h.click();
+    QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), 1, 8000);
+    QCOMPARE(h.lastTabs(), qMakePair(3, true));
+    QCOMPARE(starts, 1);
+    QCOMPARE(h.lastInfo(), keyText("InfoLogin", {"1234567", "3"}));
+    QCOMPARE(loginWrites(sim).size(), 3);
+    h.click();
+    QVERIFY(!h.client.connected);
+    downloader.stop();
+}
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"
