@@ -8,9 +8,9 @@
 namespace Defines {
 
 // The 16 measured values, in record and display order.
-inline const QStringList outputValues{"Hs",  "Hi",  "WIs", "WIi", "Density", "RelativeDensity",
-                                      "Z",   "AFR", "MN",  "CO2", "H2",      "N2",
-                                      "O2",  "H2S", "Temperature", "Pressure"};
+inline const QStringList outputValues{"Hs", "Hi",  "WIs",         "WIi",     "Density", "RelativeDensity",
+                                      "Z",  "AFR", "MN",          "CO2",     "H2",      "N2",
+                                      "O2", "H2S", "Temperature", "Pressure"};
 
 // The 18 values of the validation-mode record.
 inline const QStringList outputValuesVal{"Hs",
@@ -71,22 +71,21 @@ inline const QStringList outputParams{"ReferenceConditions",
                                       "MNModel"};
 
 // The 17 keys of the raw-sensor record.
-inline const QStringList velRawValues{"baselineAll", "baselineMin", "baselineMax", "abSum",   "bbSum",
-                                      "dpMin",       "hsToDPMin",   "dpMax",       "csToDPMax", "rhp",
+inline const QStringList velRawValues{"baselineAll", "baselineMin", "baselineMax",  "abSum",      "bbSum",
+                                      "dpMin",       "hsToDPMin",   "dpMax",        "csToDPMax",  "rhp",
                                       "dhp",         "dacStart",    "heatDuration", "dpHeatLast", "hybAt1",
                                       "normTau",     "r2"};
 
 // The 17 choices of the 4-20 mA output, in display order.
-inline const QStringList analogOutputValues{"Hs",  "Hi",  "WIs", "WIi", "Density", "RelativeDensity",
-                                            "Z",   "AFR", "SAFR", "MN", "CO2",     "H2",
-                                            "O2",  "H2S", "Temperature", "Pressure", "N2"};
+inline const QStringList analogOutputValues{
+    "Hs", "Hi",  "WIs", "WIi", "Density", "RelativeDensity", "Z",        "AFR", "SAFR",
+    "MN", "CO2", "H2",  "O2",  "H2S",     "Temperature",     "Pressure", "N2"};
 
 // The 10 metering reference conditions, shown untranslated.
-inline const QStringList refCond{"0°C/0°C, 1013.25 mbar",   "15°C/0°C, 1013.25 mbar",
-                                 "25°C/0°C, 1013.25 mbar",  "15°C/15°C, 1013.25 mbar",
-                                 "20°C/20°C, 1013.25 mbar", "25°C/20°C, 1013.25 mbar",
-                                 "60°F/14.696 psi",         "60°F/14.65 psi",
-                                 "60°F/14.73 psi",          "60°F/15.025 psi"};
+inline const QStringList refCond{
+    "0°C/0°C, 1013.25 mbar",   "15°C/0°C, 1013.25 mbar",  "25°C/0°C, 1013.25 mbar", "15°C/15°C, 1013.25 mbar",
+    "20°C/20°C, 1013.25 mbar", "25°C/20°C, 1013.25 mbar", "60°F/14.696 psi",        "60°F/14.65 psi",
+    "60°F/14.73 psi",          "60°F/15.025 psi"};
 
 inline const QStringList methane_number{"MNISO", "MNEN 16726:2015"};
 
@@ -97,10 +96,10 @@ inline const QStringList hardwareModels{"Arvo", "Bexa", "Cirn", "Dulo"};
 inline const QStringList averageTypes2{"Disabled", "Enabled", "Hourly"};
 
 // The 31 correlative models in display order.
-inline const QStringList models{"Arvo", "Bexa", "Cirn", "CM01", "CM02", "CM03", "CM04", "CM05",
-                                "CM08", "CM09", "CM10", "CM11", "CM12", "CM13", "CM14", "CM15",
+inline const QStringList models{"Arvo", "Bexa", "Cirn", "CM01", "CM02", "CM03",          "CM04", "CM05",
+                                "CM08", "CM09", "CM10", "CM11", "CM12", "CM13",          "CM14", "CM15",
                                 "CM16", "CM17", "CM18", "CM19", "CM20", "$HW_NAME$CM21", "CM22", "CM23",
-                                "CM24", "CM25", "CM26", "CM27", "CM28", "CM29", "CM30"};
+                                "CM24", "CM25", "CM26", "CM27", "CM28", "CM29",          "CM30"};
 
 // Family of the shared font (used at the default size); the QFont itself is built by the widget layer.
 inline const QString font{"Century Gothic"};

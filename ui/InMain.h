@@ -20,14 +20,13 @@ public:
     void call(std::function<void()> fn);
 
     // Queues fn(args...) with copies of the arguments.
-    template <typename Fn, typename Arg, typename... Args>
-    void call(Fn &&fn, Arg &&arg, Args &&...args)
+    template <typename Fn, typename Arg, typename... Args> void call(Fn &&fn, Arg &&arg, Args &&...args)
     {
-        call(std::function<void()>([f = std::forward<Fn>(fn),
-                                    tup = std::make_tuple(std::forward<Arg>(arg),
-                                                          std::forward<Args>(args)...)]() mutable {
-            std::apply(f, tup);
-        }));
+        call(std::function<void()>(
+            [f = std::forward<Fn>(fn),
+             tup = std::make_tuple(std::forward<Arg>(arg), std::forward<Args>(args)...)]() mutable {
+                std::apply(f, tup);
+            }));
     }
 
     // Runs every queued call, oldest first; later deliveries of `sig` may find nothing left.

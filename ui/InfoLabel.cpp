@@ -24,7 +24,8 @@ void InfoLabel::geometry()
 
 void InfoLabel::control()
 {
-    label->setPixmap(QPixmap(ImagePath::instance().of("circled_latin_small_letter_i_u24D8_icon_20x20_white.png")));
+    label->setPixmap(
+        QPixmap(ImagePath::instance().of("circled_latin_small_letter_i_u24D8_icon_20x20_white.png")));
 }
 
 void InfoLabel::appearance()

@@ -131,8 +131,9 @@ QList<QStringList> Language::read_csv_file(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw CatalogueError(
-            QStringLiteral("Cannot read the text catalogue %1: %2").arg(path, file.errorString()).toStdString());
+        throw CatalogueError(QStringLiteral("Cannot read the text catalogue %1: %2")
+                                 .arg(path, file.errorString())
+                                 .toStdString());
     QString text = QString::fromUtf8(file.readAll());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);

@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-LineLabel::LineLabel(const QString &name, const QString &defaultText, bool config, QWidget *parent, bool toggle,
-                     bool info_popup, const QString &info_text)
+LineLabel::LineLabel(const QString &name, const QString &defaultText, bool config, QWidget *parent,
+                     bool toggle, bool info_popup, const QString &info_text)
     : QWidget(parent), name(name), defaultText(defaultText), config(config), toggle(toggle),
       info_popup(info_popup), info_text(info_text), controller(dynamic_cast<FormController *>(parent))
 {

@@ -29,7 +29,7 @@ public:
     FormController *const controller;
 
     QLabel *label = nullptr;
-    QLineEdit *lineEdit = nullptr; // a PasswordEdit with toggle
+    QLineEdit *lineEdit = nullptr;   // a PasswordEdit with toggle
     InfoLabel *info_label = nullptr; // only with info_popup
 
 private:

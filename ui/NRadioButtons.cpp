@@ -14,8 +14,9 @@
 #include <QRadioButton>
 
 NRadioButtons::NRadioButtons(const LinkStatus *client, FormController *controller, const QString &name,
-                             const QStringList &items, QLineEdit *textEntry, NotificationLabel *notificationLabel,
-                             QWidget *parent, bool info_popup, const QString &info_text)
+                             const QStringList &items, QLineEdit *textEntry,
+                             NotificationLabel *notificationLabel, QWidget *parent, bool info_popup,
+                             const QString &info_text)
     : QWidget(parent), client(client), controller(controller), name(name), items(items), textEntry(textEntry),
       notificationLabel(notificationLabel), info_popup(info_popup), info_text(info_text),
       langua(Language::instance())
@@ -48,9 +49,10 @@ void NRadioButtons::appearance()
 {
     titleLabel->setFont(shared_font());
     titleLabel->setStyleSheet("QLabel{font-size: 8pt;}");
-    const QString indicator = QStringLiteral("QRadioButton::indicator::checked {background-color: %1 ;border: 3px "
-                                             "solid; border-color: black;border-radius: 6px;}")
-                                  .arg(Defines::colors[1]);
+    const QString indicator =
+        QStringLiteral("QRadioButton::indicator::checked {background-color: %1 ;border: 3px "
+                       "solid; border-color: black;border-radius: 6px;}")
+            .arg(Defines::colors[1]);
     auto *grid = new QGridLayout(this);
     if (info_label) {
         auto *row = new QHBoxLayout;

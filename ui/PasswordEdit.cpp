@@ -2,7 +2,6 @@
 
 #include "ImagePath.h"
 
-
 PasswordEdit::PasswordEdit(bool show_visibility, QWidget *parent)
     : QLineEdit(parent), visibleIcon(ImagePath::instance().of("eye_white.png")),
       hiddenIcon(ImagePath::instance().of("hidden_white.png"))

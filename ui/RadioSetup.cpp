@@ -17,9 +17,9 @@
 RadioSetup::RadioSetup(const LinkStatus *client, const QString &groupName, const QString &textEntry,
                        NotificationLabel *notificationLabel, QWidget *parent, bool info_popup,
                        const QString &info_text)
-    : QWidget(parent), client(client), controller(dynamic_cast<FormController *>(parent)), textEntry(textEntry),
-      notificationLabel(notificationLabel), info_popup(info_popup), info_text(info_text), groupName(groupName),
-      langua(Language::instance())
+    : QWidget(parent), client(client), controller(dynamic_cast<FormController *>(parent)),
+      textEntry(textEntry), notificationLabel(notificationLabel), info_popup(info_popup),
+      info_text(info_text), groupName(groupName), langua(Language::instance())
 {
     geometry();
     control();
@@ -30,9 +30,9 @@ void RadioSetup::geometry()
 {
     group = new QGroupBox(groupName, this);
     averageNumberText = new QLineEdit(QStringLiteral("60"), this);
-    averageRadioButtons = new NRadioButtons(client, controller, textEntry,
-                                            langua.translate(QStringList{"InactiveNoMA", "ActiveMA"}),
-                                            averageNumberText, notificationLabel, this, info_popup, info_text);
+    averageRadioButtons = new NRadioButtons(
+        client, controller, textEntry, langua.translate(QStringList{"InactiveNoMA", "ActiveMA"}),
+        averageNumberText, notificationLabel, this, info_popup, info_text);
     spacer = new QLabel(this);
 }
 

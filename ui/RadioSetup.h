@@ -18,9 +18,10 @@ class RadioSetup : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RadioSetup(const LinkStatus *client, const QString &groupName = {}, const QString &textEntry = {},
-                        NotificationLabel *notificationLabel = nullptr, QWidget *parent = nullptr,
-                        bool info_popup = false, const QString &info_text = "Body");
+    explicit RadioSetup(const LinkStatus *client, const QString &groupName = {},
+                        const QString &textEntry = {}, NotificationLabel *notificationLabel = nullptr,
+                        QWidget *parent = nullptr, bool info_popup = false,
+                        const QString &info_text = "Body");
 
     const LinkStatus *const client;
     FormController *const controller;

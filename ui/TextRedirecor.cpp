@@ -2,7 +2,9 @@
 
 #include "custom_print.h"
 
-TextRedirecor::TextRedirecor(QTextEdit *widget, InMain *mainThread) : widget(widget), mainThread(mainThread) {}
+TextRedirecor::TextRedirecor(QTextEdit *widget, InMain *mainThread) : widget(widget), mainThread(mainThread)
+{
+}
 
 TextRedirecor::~TextRedirecor()
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Chief header of the widget layer: the catalogue, shared definitions, console and the labelled kit.
-#include "Defines.h"
 #include "DebugWindow.h"
+#include "Defines.h"
 #include "DropDownLabel.h"
 #include "FormController.h"
 #include "ImagePath.h"

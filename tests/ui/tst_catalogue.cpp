@@ -98,13 +98,16 @@ void TestCatalogue::readCsv_data()
     QTest::newRow("space after comma dropped, others kept")
         << QByteArray("k, one two ,  x\n") << Rows{{"k", "one two ", "x"}};
     QTest::newRow("quoted cell after a space") << QByteArray("k, \"a,b\"\n") << Rows{{"k", "a,b"}};
-    QTest::newRow("doubled quote is a quote") << QByteArray("k,\"say \"\"hi\"\"\"\n") << Rows{{"k", "say \"hi\""}};
-    QTest::newRow("quote inside a plain cell is text") << QByteArray("k,5\" pipe\n") << Rows{{"k", "5\" pipe"}};
-    QTest::newRow("line break inside quotes") << QByteArray("k,\"line1\nline2\",z\n")
-                                              << Rows{{"k", "line1\nline2", "z"}};
+    QTest::newRow("doubled quote is a quote")
+        << QByteArray("k,\"say \"\"hi\"\"\"\n") << Rows{{"k", "say \"hi\""}};
+    QTest::newRow("quote inside a plain cell is text")
+        << QByteArray("k,5\" pipe\n") << Rows{{"k", "5\" pipe"}};
+    QTest::newRow("line break inside quotes")
+        << QByteArray("k,\"line1\nline2\",z\n") << Rows{{"k", "line1\nline2", "z"}};
     QTest::newRow("CRLF and no final line end") << QByteArray("a,1\r\nb,2") << Rows{{"a", "1"}, {"b", "2"}};
-    QTest::newRow("UTF-8 with byte order mark")
-        << QByteArray("\xEF\xBB\xBFk,\xC2\xB0" "C,\xE7\x99\xBB\n") << Rows{{"k", "°C", "登"}};
+    QTest::newRow("UTF-8 with byte order mark") << QByteArray("\xEF\xBB\xBFk,\xC2\xB0"
+                                                              "C,\xE7\x99\xBB\n")
+                                                << Rows{{"k", "°C", "登"}};
     QTest::newRow("empty cells kept inside a row") << QByteArray("k,,x,\n") << Rows{{"k", "", "x", ""}};
 }
 
@@ -135,20 +138,34 @@ void TestCatalogue::translate_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("German cell") << 0 << 2 << "Login" << "Anmelden";
-    QTest::newRow("Chinese cell") << 0 << 3 << "Login" << "登录";
-    QTest::newRow("quoted comma") << 0 << 1 << "Quoted" << "a, b";
-    QTest::newRow("leading space dropped") << 0 << 2 << "Quoted" << "c ";
-    QTest::newRow("first of duplicate keys") << 0 << 2 << "Dup" << "erst";
-    QTest::newRow("missing key") << 0 << 1 << "Nope" << "E!Nope";
-    QTest::newRow("keys are case sensitive") << 0 << 1 << "login" << "E!login";
-    QTest::newRow("comment row is no key") << 0 << 1 << "# key" << "E!# key";
-    QTest::newRow("row without the language cell") << 0 << 2 << "EnglishOnly" << "E!EnglishOnly";
-    QTest::newRow("blank cell counts as missing") << 0 << 2 << "BlankGerman" << "E!BlankGerman";
-    QTest::newRow("language out of range") << 0 << 4 << "Login" << "E!Login";
-    QTest::newRow("profile 0 keeps its names") << 0 << 1 << "Names" << "Orvessa SA builds the Veldrin™ On-X";
-    QTest::newRow("profile 1 names") << 1 << 1 << "Names" << "Dravik builds the KLT 5";
-    QTest::newRow("profile 2 names, German") << 2 << 2 << "Names" << "PMR baut das PMR On-X";
+    QTest::newRow("German cell") << 0 << 2 << "Login"
+                                 << "Anmelden";
+    QTest::newRow("Chinese cell") << 0 << 3 << "Login"
+                                  << "登录";
+    QTest::newRow("quoted comma") << 0 << 1 << "Quoted"
+                                  << "a, b";
+    QTest::newRow("leading space dropped") << 0 << 2 << "Quoted"
+                                           << "c ";
+    QTest::newRow("first of duplicate keys") << 0 << 2 << "Dup"
+                                             << "erst";
+    QTest::newRow("missing key") << 0 << 1 << "Nope"
+                                 << "E!Nope";
+    QTest::newRow("keys are case sensitive") << 0 << 1 << "login"
+                                             << "E!login";
+    QTest::newRow("comment row is no key") << 0 << 1 << "# key"
+                                           << "E!# key";
+    QTest::newRow("row without the language cell") << 0 << 2 << "EnglishOnly"
+                                                   << "E!EnglishOnly";
+    QTest::newRow("blank cell counts as missing") << 0 << 2 << "BlankGerman"
+                                                  << "E!BlankGerman";
+    QTest::newRow("language out of range") << 0 << 4 << "Login"
+                                           << "E!Login";
+    QTest::newRow("profile 0 keeps its names") << 0 << 1 << "Names"
+                                               << "Orvessa SA builds the Veldrin™ On-X";
+    QTest::newRow("profile 1 names") << 1 << 1 << "Names"
+                                     << "Dravik builds the KLT 5";
+    QTest::newRow("profile 2 names, German") << 2 << 2 << "Names"
+                                             << "PMR baut das PMR On-X";
 }
 
 void TestCatalogue::translate()

@@ -96,11 +96,21 @@ void TestConsole::customPrintWritesOnePiece()
     Captured console;
     const QTime before = QTime::currentTime();
     switch (kind) {
-    case 0: custom_print(text); break;
-    case 1: custom_print(text.toUtf8().constData()); break;
-    case 2: custom_print(text.toStdString()); break;
-    case 3: custom_print(std::runtime_error(text.toStdString())); break;
-    default: custom_print(42.5); break;
+    case 0:
+        custom_print(text);
+        break;
+    case 1:
+        custom_print(text.toUtf8().constData());
+        break;
+    case 2:
+        custom_print(text.toStdString());
+        break;
+    case 3:
+        custom_print(std::runtime_error(text.toStdString()));
+        break;
+    default:
+        custom_print(42.5);
+        break;
     }
     QCOMPARE(console.pieces.size(), 1);
     const auto match = stamped.match(console.pieces.first());

@@ -255,8 +255,9 @@ void TestWidgetKit::radioTogglesDriveEntryAndController()
     FakeController form(true);
     QLineEdit count;
     NotificationLabel note(&link);
-    NRadioButtons group(&link, &form, "Moving average", language->translate(QStringList{"InactiveNoMA", "ActiveMA"}),
-                        &count, withNotification ? &note : nullptr, &form);
+    NRadioButtons group(&link, &form, "Moving average",
+                        language->translate(QStringList{"InactiveNoMA", "ActiveMA"}), &count,
+                        withNotification ? &note : nullptr, &form);
     QCOMPARE(group.titleLabel->text(), QString("Moving average:"));
     QRadioButton *off = buttonLabelled(&group, "Off");
     QRadioButton *on = buttonLabelled(&group, "On");
