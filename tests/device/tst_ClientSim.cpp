@@ -1,0 +1,254 @@
+// The client against onx-sim over TCP and over a socat pty pair: decoded polls, protected writes as
+// the simulator logs them, no answer ever taken for another request under late, corrupt and truncated
+// answers, stale data under silence, and a server or pty that goes away in the middle of a sequence.
+#include "Client.h"
+#include "ConsoleCapture.h"
+#include "DataDownloader.h"
+#include "Language.h"
+#include "PtyPair.h"
+#include "RegisterMap.h"
+#include "SimProcess.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <thread>
+
+namespace {
+
+QString logLine(int start, const std::vector<int> &words)
+{
+    QStringList hex;
+    for (int w : words)
+        hex << QString("0x%1").arg(w, 4, 16, QChar('0'));
+    return QString("W fc=16 unit=18 start=%1 words=%2").arg(start).arg(hex.join(','));
+}
+
+ModbusLink::Words levelPassword()
+{
+    const Reg::PasswordWords w = Reg::passwordWords("LEVEL3");
+    return ModbusLink::Words(w.begin(), w.end());
+}
+
+const QString Unlock = logLine(100, {0x454c, 0x4556, 0x334c});
+const QString Relock = logLine(100, {0, 0, 0});
+
+// A simulator with a client connected to it.
+struct Rig
+{
+    PtyPair pty;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<Client> client;
+    bool rtu = false;
+
+    bool start(const QString &transport, Language &language)
+    {
+        rtu = transport == "rtu";
+        if (rtu && !pty.start())
+            return false;
+        const QStringList where = rtu ? QStringList{"--rtu", pty.serverSide()} : QStringList{"--tcp", "127.0.0.1:0"};
+        sim = std::make_unique<SimProcess>(where);
+        if (!sim->waitReady())
+            return false;
+        client = std::make_unique<Client>(language);
+        client->level_password_words.set(levelPassword());
+        if (rtu)
+            client->connect(Reg::DefaultUnit, pty.clientSide());
+        else
+            client->connect_tcp("127.0.0.1", QString::number(sim->port()));
+        return client->connected;
+    }
+
+    QString input(int reg) { return sim->control(QString("get input %1").arg(reg)).section(' ', 1); }
+};
+
+} // namespace
+
+class TestClientSim : public QObject
+{
+    Q_OBJECT
+
+    Language &language = Language::instance();
+
+    // Fields from both blocks that never change on the simulator: a block answered with another
+    // request's registers cannot pass.
+    void verifyRecordsMatch(Rig &rig)
+    {
+        const Records r = rig.client->latestRecords();
+        QVERIFY(!r.ParamDict->isEmpty());
+        QCOMPARE(r.ParamDict->text("VeldrinOnxSerialNumber"), QString("1234567"));
+        QCOMPARE(r.ParamDict->text("FirmwareVersion"), QString("v4.0.4b7"));
+        QCOMPARE(r.ParamDict->text("OnxBoardSerial"), QString("305419896"));
+        QCOMPARE(r.ParamDict->text("VeldrinOnxModbusAddress"), QString("18"));
+        QString id = "0x";
+        for (int i = 0; i < 6; ++i)
+            id += QString("%1").arg(rig.input(Reg::Input::SensorIdOther + i).toInt(), 4, 16, QChar('0'));
+        QCOMPARE(r.ParamDict->text("TCDSensorID"), id.left(24));
+    }
+
+    void transports()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::newRow("tcp") << "tcp";
+        QTest::newRow("rtu") << "rtu";
+    }
+
+private slots:
+    void pollDecodesTheSimulator_data() { transports(); }
+    void pollDecodesTheSimulator()
+    {
+        QFETCH(QString, transport);
+        Rig rig;
+        QVERIFY2(rig.start(transport, language), qPrintable(rig.sim ? rig.sim->errorOutput() : "no pty"));
+        QCOMPARE(rig.client->getData(), 0);
+        verifyRecordsMatch(rig);
+        QCOMPARE(rig.client->latestRecords().DataDict->size(), 16);
+    }
+
+    void protectedWritesOnTheWire_data() { transports(); }
+    void protectedWritesOnTheWire()
+    {
+        QFETCH(QString, transport);
+        Rig rig;
+        QVERIFY(rig.start(transport, language));
+        Client &c = *rig.client;
+        c.spanWait = std::chrono::milliseconds(50);
+        ConsoleCapture console;
+        c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+        c.span_CO2_sensor(12.7);
+        c.zero_CH4_sensor();
+        c.set_DAC_calibration(800, 4000);
+        c.set_DAC_test_code(1234, false);
+        c.setCustomAnalogBounds(true);
+        c.setCustomAnalogMin("0.1");
+        c.setCustomAnalogMax("30");
+        c.apply_config();
+        c.boost();
+        const QStringList expected{
+            Unlock, logLine(10, {2024, 3, 7, 9, 5, 3}), Relock,
+            Unlock, logLine(52, {0x414b, 0x3333}), logLine(52, {0x414b, 0x3333}), logLine(41, {28002}), Relock,
+            Unlock, logLine(41, {28003}), Relock,
+            Unlock, logLine(30, {800, 4000}), Relock,
+            Unlock, logLine(32, {0}), logLine(33, {1234}), Relock,
+            Unlock, logLine(0, {0, 0}), logLine(2, {0, 0, 0, 0}), logLine(18, {0}), logLine(19, {1}),
+            logLine(34, {0}), logLine(39, {0x41f0, 0}), logLine(112, {0, 0}), logLine(49, {18}),
+            logLine(35, {0x3dcc, 0xcccd}), logLine(37, {0x41f0, 0}), Relock,
+            Unlock, logLine(16, {1}), Relock};
+        QCOMPARE(rig.sim->writeLog(), expected);
+
+        QCOMPARE(rig.sim->control("fault exception on"), QString("ok"));
+        c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+        QCOMPARE(rig.sim->writeLog().mid(expected.size()), QStringList{Unlock}); // refused: no relock
+        QVERIFY(console.printed(language.translate("ErrWriteTimeDate")));
+        c.apply_config();
+        QCOMPARE(rig.sim->writeLog().mid(expected.size() + 1), (QStringList{Unlock, Relock}));
+        QVERIFY(console.printed(language.translate("ErrWriteConfig")));
+    }
+
+    void noAnswerTakenForAnotherRequest_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("fault");
+        for (const char *t : {"tcp", "rtu"})
+            for (const char *f : {"late", "corrupt", "truncate"})
+                QTest::newRow(QString("%1 %2").arg(t, f).toLatin1()) << t << f;
+    }
+
+    void noAnswerTakenForAnotherRequest()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, fault);
+        Rig rig;
+        QVERIFY(rig.start(transport, language));
+        ConsoleCapture console;
+        for (int round = 0; round < 2; ++round) {
+            QCOMPARE(rig.sim->control("fault " + fault + " on"), QString("ok"));
+            QVERIFY(rig.client->getData() > 0);
+            QCOMPARE(rig.sim->control("fault " + fault + " off"), QString("ok"));
+            int stale = -1;
+            for (int poll = 0; poll < 5 && stale != 0; ++poll) {
+                stale = rig.client->getData();
+                if (stale == 0)
+                    verifyRecordsMatch(rig);
+            }
+            QCOMPARE(stale, 0);
+        }
+        QCOMPARE(rig.client->getData(), 0);
+        verifyRecordsMatch(rig);
+        QVERIFY(!rig.client->take_link_lost());
+    }
+
+    void staleSignalUnderSilence()
+    {
+        Rig rig;
+        QVERIFY(rig.start("tcp", language));
+        ConsoleCapture console;
+        QCOMPARE(rig.sim->control("fault silent on"), QString("ok"));
+        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(50), 2});
+        int staleSignals = 0;
+        QObject::connect(&downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++staleSignals; },
+                         Qt::QueuedConnection);
+        downloader.start();
+        QTRY_VERIFY_WITH_TIMEOUT(staleSignals >= 1, 15000);
+        QVERIFY(rig.client->staleCount() >= 3);
+        QCOMPARE(rig.sim->control("fault silent off"), QString("ok"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.client->staleCount(), 0, 10000);
+        downloader.stop();
+        verifyRecordsMatch(rig);
+    }
+
+    void serverKilledMidSequence()
+    {
+        Rig rig;
+        QVERIFY(rig.start("tcp", language));
+        QCOMPARE(rig.client->getData(), 0);
+        ConsoleCapture console;
+        rig.client->spanWait = std::chrono::milliseconds(300);
+        const qint64 pid = rig.sim->process.processId();
+        std::thread killer([pid] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ::kill(static_cast<pid_t>(pid), SIGKILL);
+        });
+        QElapsedTimer t;
+        t.start();
+        rig.client->span_CO2_sensor(5.0);
+        killer.join();
+        QVERIFY(rig.client->lock.try_lock());
+        rig.client->lock.unlock();
+        QCOMPARE(rig.client->getData(), 1);
+        QVERIFY(rig.client->take_link_lost());
+        rig.client->apply_config();
+        QCOMPARE(rig.client->getData(), 2);
+        QVERIFY(t.elapsed() < 5000);
+        rig.client->disconnect();
+        QVERIFY(!rig.client->connected);
+    }
+
+    void ptyClosedUnderTheClient()
+    {
+        Rig rig;
+        QVERIFY(rig.start("rtu", language));
+        QCOMPARE(rig.client->getData(), 0);
+        ConsoleCapture console;
+        rig.sim.reset();
+        rig.pty.stop();
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(rig.client->getData(), 1);
+        QVERIFY(rig.client->take_link_lost());
+        rig.client->boost();
+        QCOMPARE(rig.client->getData(), 2);
+        QVERIFY(t.elapsed() < 5000);
+        verifyRecordsMatchAfterLoss(rig);
+    }
+
+private:
+    // The last good records stay in the buffer after the link is gone.
+    void verifyRecordsMatchAfterLoss(Rig &rig)
+    {
+        QCOMPARE(rig.client->latestRecords().ParamDict->text("OnxBoardSerial"), QString("305419896"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestClientSim)
+#include "tst_ClientSim.moc"
