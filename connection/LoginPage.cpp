@@ -28,11 +28,17 @@ QString contactKey(const Language &langua)
 
 LoginPage::LoginPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
     : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
-      logos(Logos::instance()), contact_info(contactKey(langua))
+      logos(Logos::instance()), contact_info(contactKey(langua)), shownFrame(&connectionFrame)
 {
     geometry();
     control();
     appearance();
+}
+
+LoginPage::~LoginPage()
+{
+    if (shownFrame && shownFrame->parentWidget() == this)
+        shownFrame->setParent(nullptr);
 }
 
 void LoginPage::geometry()

@@ -15,8 +15,10 @@ class LoginPage : public QWidget
 {
     Q_OBJECT
 public:
-    // Shows `connectionFrame` (it becomes this page's child) and follows its loginInfoSignal.
+    // Shows `connectionFrame` and follows its loginInfoSignal. The frame stays its creator's: the page
+    // hands it back (unparented) when it goes, and copes with a frame that went first.
     LoginPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
+    ~LoginPage() override;
 
     void updateLoginInfo(const QString &text);
     void update_text();
@@ -44,4 +46,5 @@ private:
     void appearance();
 
     QList<QPointer<QWidget>> otherPages;
+    QPointer<ConnectionFrame> shownFrame;
 };

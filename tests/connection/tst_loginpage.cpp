@@ -1,0 +1,95 @@
+// The login page under branding profile 1: its pictures and texts, the login line following the frame,
+// the German titles after a language change, and the close that takes the other pages along.
+#include "FrameHarness.h"
+#include "ImagePath.h"
+#include "KeyText.h"
+#include "LoginPage.h"
+#include "Logos.h"
+
+#include <QGroupBox>
+#include <QImage>
+#include <QtTest>
+
+class TstLoginPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        Language::instance(1);
+        Logos::instance(1);
+    }
+    void init() { Language::instance().current_language = 1; }
+
+    void profilePicturesAndTexts();
+    void loginLineFollowsTheFrame();
+    void germanTitles();
+    void closeTakesTheOtherPagesAlong();
+};
+
+void TstLoginPage::profilePicturesAndTexts()
+{
+    FrameHarness h;
+    LoginPage page(h.client, h.frame);
+    const QImage expectedLogo(ImagePath::instance().of("logo_long_p1.png"));
+    QVERIFY(!expectedLogo.isNull());
+    QCOMPARE(page.logoLabel->pixmap(Qt::ReturnByValue).toImage(), expectedLogo.convertToFormat(
+                 page.logoLabel->pixmap(Qt::ReturnByValue).toImage().format()));
+    QCOMPARE(page.onxLabel->pixmap(Qt::ReturnByValue).size(), QImage(ImagePath::instance().of("device_p1.png")).size());
+    QCOMPARE(page.blankLabel->pixmap(Qt::ReturnByValue).size(), QImage(ImagePath::instance().of("blank_p1.png")).size());
+    QVERIFY(page.onxLabel->alignment() & Qt::AlignRight);
+    QCOMPARE(page.contact_info, QStringLiteral("ContactDRV"));
+    QCOMPARE(page.contact_label->text(), Language::instance().translate("ContactDRV"));
+    QCOMPARE(page.copyrightLabel->text(), Language::instance().translate("CopyrightText"));
+    QVERIFY(page.copyrightLabel->wordWrap());
+    QCOMPARE(page.contact_label->font().pointSize(), 10);
+    QCOMPARE(page.loginInfoLabel->text(), Language::instance().translate("InfoNotLogin"));
+    QCOMPARE(h.frame.parentWidget(), &page);
+}
+
+void TstLoginPage::loginLineFollowsTheFrame()
+{
+    FrameHarness h;
+    LoginPage page(h.client, h.frame);
+    emit h.frame.loginInfoSignal(keyText("InfoLogin", {"1234567", "2"}));
+    QCOMPARE(page.loginInfoLabel->text(), keyText("InfoLogin", {"1234567", "2"}));
+    h.frame.logout();
+    QCOMPARE(page.loginInfoLabel->text(), Language::instance().translate("InfoNotLogin"));
+}
+
+void TstLoginPage::germanTitles()
+{
+    FrameHarness h;
+    LoginPage page(h.client, h.frame);
+    Language &langua = Language::instance();
+    page.loginInfoLabel->setText("stale");
+    langua.current_language = 2;
+    page.update_text();
+    QCOMPARE(page.loginInfoLabel->text(), langua.translate("InfoNotLogin"));
+    QCOMPARE(page.contact_label->text(), langua.translate("ContactDRV"));
+    QCOMPARE(page.copyrightLabel->text(), langua.translate("CopyrightText"));
+    QCOMPARE(h.frame.unitTextBox->label->text(), langua.translate("ModbusAddress"));
+    QCOMPARE(h.frame.group->title(), langua.translate("LoginTitle"));
+    QCOMPARE(h.frame.ipAddressTextBox->label->text(), QStringLiteral("IP Address"));
+    QCOMPARE(h.frame.tcpPortTextBox->label->text(), QStringLiteral("Port"));
+    langua.current_language = 1;
+    QVERIFY(h.frame.group->title() != langua.translate("LoginTitle"));
+}
+
+void TstLoginPage::closeTakesTheOtherPagesAlong()
+{
+    FrameHarness h;
+    LoginPage page(h.client, h.frame);
+    QWidget menu, output, validation, info;
+    for (QWidget *other : {&menu, &output, &validation, &info})
+        other->show();
+    page.set_windows_instances(&menu, &output, &validation, &info);
+    page.show();
+    QVERIFY(page.close());
+    for (QWidget *other : {&menu, &output, &validation, &info})
+        QVERIFY(!other->isVisible());
+}
+
+QTEST_MAIN(TstLoginPage)
+#include "tst_loginpage.moc"
