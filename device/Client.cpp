@@ -53,6 +53,7 @@ Client::Client(Language &language, qint64 logSizeLimit)
       hardwareEditionNames(language.translate(Defines::hardwareModels)),
       language(language),
       monotonicNow([] { return Clock::now(); }),
+      pollTexts(language),
       logger(language, logSizeLimit)
 {
 }
@@ -463,9 +464,8 @@ int Client::getData(const QString &, const QString &)
     Words regs = std::move(block0);
     regs.insert(regs.end(), block1.begin(), block1.end());
     try {
-        PollDecoder::Result poll = PollDecoder(*this, regs.data()).run(validation);
-        const bool takeSnapshot = !settings_refreshed && Reg::accessLevel(poll.passwordResult).has_value();
-        publish(poll.records, takeSnapshot ? &poll.settings : nullptr);
+        const PollDecoder::Result poll = PollDecoder(*this, regs.data()).run(validation);
+        publish(poll.records, poll.settings.empty() ? nullptr : &poll.settings);
     } catch (const std::exception &e) {
         custom_print(QStringLiteral("Could not decode the poll: %1").arg(QString::fromLocal8Bit(e.what())));
     }
@@ -479,7 +479,7 @@ void Client::publish(const Records &records, const SettingsList *snapshot)
         settings_refreshed = true;
     }
     if (!records.DataDict->isEmpty() && !records.ParamDict->isEmpty())
-        buffer.set(records);
+        buffer.exchange(records); // the previous records are released outside the buffer lock
 }
 
 LogSettings Client::logSettings() const

@@ -15,6 +15,7 @@
 #include "Records.h"
 #include "RegisterMap.h"
 #include "SettingsList.h"
+#include "TranslationCache.h"
 
 #include "LinkStatus.h"
 
@@ -220,5 +221,6 @@ private:
     Guarded<BoostButton> boostButton;
     Guarded<QPointer<QObject>> dacButtonRef;
 
-    MeasurementLogger logger; // distribution thread only
+    TranslationCache pollTexts; // guarded by the bus lock
+    MeasurementLogger logger;   // distribution thread only
 };

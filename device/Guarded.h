@@ -24,6 +24,14 @@ public:
         value_ = std::move(value);
     }
 
+    // Puts `value` in and hands the old value out, to be destroyed outside the lock.
+    T exchange(T value)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::swap(value_, value);
+        return value;
+    }
+
 private:
     mutable std::mutex lock_;
     T value_{};

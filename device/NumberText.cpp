@@ -71,7 +71,9 @@ QString shortest(double value)
 
 QString general6(double value)
 {
-    return QString::number(value, 'g', 6);
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr;
+    return QString::fromLatin1(buf, int(end - buf));
 }
 
 QString cell(const RecordValue &value)

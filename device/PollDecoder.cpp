@@ -6,8 +6,8 @@
 #include "NumberText.h"
 #include "custom_print.h"
 
-#include <QHash>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -15,28 +15,58 @@ namespace In = Reg::Input;
 
 namespace {
 
-// Record keys of the measured reals, with their first input register.
-const QHash<QString, int> &measuredRegisters()
+// The measurement record's layout: each key with its first input register, or -1 for a reading the
+// device does not have. Built once; the decode then only copies shared key texts.
+using Layout = std::vector<std::pair<QString, int>>;
+
+Layout measurementLayout(const QStringList &keys)
 {
-    static const QHash<QString, int> map = [] {
-        QHash<QString, int> m;
+    Layout layout;
+    for (const QString &key : keys) {
+        int reg = -1;
         for (const Reg::MeasuredReal &r : Reg::measuredReals)
-            m.insert(QString::fromLatin1(r.key), r.reg);
-        m.insert("NormalizedViscosity", In::NormalizedViscosity);
-        m.insert("NormalizedThermalConductivity", In::NormalizedThermalConductivity);
-        m.insert("Time constant", In::TimeConstant);
-        m.insert("Transfer", In::Transfer);
-        return m;
+            if (key == QLatin1String(r.key))
+                reg = r.reg;
+        if (key == "NormalizedViscosity")
+            reg = In::NormalizedViscosity;
+        else if (key == "NormalizedThermalConductivity")
+            reg = In::NormalizedThermalConductivity;
+        else if (key == "Time constant")
+            reg = In::TimeConstant;
+        else if (key == "Transfer")
+            reg = In::Transfer;
+        layout.emplace_back(key, reg);
+    }
+    return layout;
+}
+
+const Layout &rawLayout()
+{
+    static const Layout layout = [] {
+        Layout l;
+        for (const Reg::RawField &f : Reg::rawFields)
+            l.emplace_back(QString::fromLatin1(f.key), f.reg);
+        return l;
     }();
-    return map;
+    return layout;
 }
 
 // The device has no O2 or H2S reading; the record carries this for them.
 constexpr qint64 AbsentReading = -1;
 
-QString twoDigits(qint64 n)
+// Three register words as text: the first as it is or in two digits, then the others in two digits.
+QString threeFields(const Reg::Word *regs, const int (&fields)[3], char separator, bool firstPadded)
 {
-    return QString::number(n).rightJustified(2, QLatin1Char('0'));
+    char buf[24];
+    char *p = buf;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            *p++ = separator;
+        if (regs[fields[i]] < 10 && (i > 0 || firstPadded))
+            *p++ = '0';
+        p = std::to_chars(p, buf + sizeof buf, regs[fields[i]]).ptr;
+    }
+    return QString::fromLatin1(buf, int(p - buf));
 }
 
 } // namespace
@@ -45,39 +75,65 @@ PollDecoder::PollDecoder(Client &client, const Reg::Word *regs) : client(client)
 
 QString PollDecoder::firmwareVersionText(Reg::Word reg68, Reg::Word reg29)
 {
-    const QString digits = QString::number(reg68);
-    if (digits.size() < 3)
+    char digits[8];
+    const char *end = std::to_chars(digits, digits + sizeof digits, reg68).ptr;
+    if (end - digits < 3)
         return {};
-    return QStringLiteral("v%1.%2.%3b%4")
-        .arg(digits[0])
-        .arg(digits[1])
-        .arg(digits[2])
-        .arg(Reg::firmwareBuild(reg29));
+    char text[16] = {'v', digits[0], '.', digits[1], '.', digits[2], 'b'};
+    end = std::to_chars(text + 7, text + sizeof text, Reg::firmwareBuild(reg29)).ptr;
+    return QString::fromLatin1(text, int(end - text));
 }
 
 QString PollDecoder::serialNumberText(double serial)
 {
-    return QString::asprintf("%.0f", std::trunc(serial)).rightJustified(7, QLatin1Char('0'));
+    char buf[400]; // room for the largest finite double written out in full
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::trunc(serial), std::chars_format::fixed, 0).ptr;
+    return QString::fromLatin1(buf, int(end - buf)).rightJustified(7, QLatin1Char('0'));
 }
+
+namespace {
+
+void appendHex(QString &text, unsigned value, int digits, const char *symbols)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        text += QLatin1Char(symbols[(value >> shift) & 0xF]);
+}
+
+} // namespace
 
 QString PollDecoder::statusText(Reg::Word word)
 {
-    return QStringLiteral("0b%1 - 0x%2")
-        .arg(word, 16, 2, QLatin1Char('0'))
-        .arg(QString::number(word, 16).toUpper().rightJustified(4, QLatin1Char('0')));
+    QString text;
+    text.reserve(27);
+    text += QLatin1String("0b");
+    for (int bit = 15; bit >= 0; --bit)
+        text += QLatin1Char((word >> bit) & 1 ? '1' : '0');
+    text += QLatin1String(" - 0x");
+    appendHex(text, word, 4, "0123456789ABCDEF");
+    return text;
 }
 
 QString PollDecoder::sensorIdText(const Reg::Word *sixWords)
 {
-    QString text = QStringLiteral("0x");
+    QString text;
+    text.reserve(24);
+    text += QLatin1String("0x");
     for (int i = 0; i < Reg::Input::SensorIdWords - 1; ++i)
-        text += QString::number(sixWords[i], 16).rightJustified(4, QLatin1Char('0'));
-    return text + QString::number(sixWords[Reg::Input::SensorIdWords - 1] >> 8, 16).rightJustified(2, '0');
+        appendHex(text, sixWords[i], 4, "0123456789abcdef");
+    appendHex(text, sixWords[Reg::Input::SensorIdWords - 1] >> 8, 2, "0123456789abcdef");
+    return text;
 }
 
 QString PollDecoder::referenceText(double first, double second)
 {
-    return QStringLiteral("[%1:%2]").arg(NumberText::general6(first), NumberText::general6(second));
+    QString text;
+    text.reserve(32);
+    text += QLatin1Char('[');
+    text += NumberText::general6(first);
+    text += QLatin1Char(':');
+    text += NumberText::general6(second);
+    text += QLatin1Char(']');
+    return text;
 }
 
 double PollDecoder::roundTo5(double value)
@@ -85,7 +141,11 @@ double PollDecoder::roundTo5(double value)
     if (!std::isfinite(value))
         return value;
     // Rounds the exact binary value to 5 decimals, then reads the text back.
-    return QString::number(value, 'f', 5).toDouble();
+    char buf[400];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5).ptr;
+    double rounded = value;
+    std::from_chars(buf, end, rounded);
+    return rounded;
 }
 
 double PollDecoder::finiteReal(int reg, const char *what) const
@@ -122,25 +182,29 @@ QString PollDecoder::listEntry(const char *const *keys, int size, int index, con
 
 RecordPtr PollDecoder::measurements(bool validation) const
 {
-    RecordBuilder b;
-    for (const QString &key : validation ? Defines::outputValuesVal : Defines::outputValues) {
-        const auto reg = measuredRegisters().constFind(key);
-        if (reg == measuredRegisters().constEnd())
+    static const Layout normal = measurementLayout(Defines::outputValues);
+    static const Layout withValidation = measurementLayout(Defines::outputValuesVal);
+    const Layout &layout = validation ? withValidation : normal;
+    RecordBuilder b(layout.size());
+    for (const auto &[key, reg] : layout) {
+        if (reg < 0)
             b.add(key, AbsentReading);
         else
-            b.add(key, real(*reg));
+            b.add(key, real(reg));
     }
     return b.build();
 }
 
 RecordPtr PollDecoder::rawSensors() const
 {
-    RecordBuilder b;
-    for (const Reg::RawField &f : Reg::rawFields) {
-        if (f.isReal)
-            b.add(QString::fromLatin1(f.key), real(f.reg));
+    const Layout &layout = rawLayout();
+    RecordBuilder b(layout.size());
+    for (std::size_t i = 0; i < layout.size(); ++i) {
+        const int reg = layout[i].second;
+        if (Reg::rawFields[i].isReal)
+            b.add(layout[i].first, real(reg));
         else
-            b.add(QString::fromLatin1(f.key), word(f.reg));
+            b.add(layout[i].first, word(reg));
     }
     return b.build();
 }
@@ -153,7 +217,7 @@ void PollDecoder::decodeRawStep(RecordPtr &raw, qint64 &flag1, qint64 &flag2)
         flag2 = word(In::FlagWord2);
         client.board_serial.set(QString::number(Reg::inputUnsigned(regs, In::BoardSerial)));
         raw = rawSensors();
-        if (!QString::number(regs[In::FirmwareNumber]).startsWith(QLatin1Char('3')))
+        if (!firmwareMajor3)
             client.tcd_sensor_id.set(sensorIdText(regs + In::SensorIdOther));
     } catch (const std::exception &e) {
         custom_print(e);
@@ -166,15 +230,14 @@ PollDecoder::Result PollDecoder::run(bool validation)
     Result out;
     out.records.DataDict = measurements(validation);
 
-    const QString time = twoDigits(word(In::Hour)) + ':' + twoDigits(word(In::Minute)) + ':'
-                         + twoDigits(word(In::Second));
-    const QString date = QString::number(word(In::Year)) + '.' + twoDigits(word(In::Month)) + '.'
-                         + twoDigits(word(In::Day));
+    const QString time = threeFields(regs, {In::Hour, In::Minute, In::Second}, ':', true);
+    const QString date = threeFields(regs, {In::Year, In::Month, In::Day}, '.', false);
 
     const QString firmwareNumber = QString::number(regs[In::FirmwareNumber]);
     const QString version = firmwareVersionText(regs[In::FirmwareNumber], regs[In::FirmwareBuild]);
     const RecordValue firmware = version.isEmpty() ? RecordValue(qint64(0)) : RecordValue(version);
-    if (firmwareNumber.startsWith(QLatin1Char('3')))
+    firmwareMajor3 = firmwareNumber.startsWith(QLatin1Char('3'));
+    if (firmwareMajor3)
         client.tcd_sensor_id.set(sensorIdText(regs + In::SensorIdFirmware3));
 
     const QString serial = serialNumberText(finiteReal(In::SerialNumber, "serial number"));
@@ -196,7 +259,7 @@ PollDecoder::Result PollDecoder::run(bool validation)
     const QString status2 = statusText(regs[In::Status2]);
     const qint64 available = word(In::AvailableModels);
     const qint64 additional = wholeNumber(In::AdditionalModels, "additional models");
-    const QString correlative = client.translate(listEntry(Reg::correlativeModelKeys.data(),
+    const QString correlative = client.pollTexts.text(listEntry(Reg::correlativeModelKeys.data(),
                                                            int(Reg::correlativeModelKeys.size()),
                                                            regs[In::CorrelativeModel], "correlative model"));
     const QString mnModel = listEntry(Reg::mnModelTexts.data(), int(Reg::mnModelTexts.size()),
@@ -216,11 +279,11 @@ PollDecoder::Result PollDecoder::run(bool validation)
     // Code 0 names the last entry of the code list.
     const int analogCode = regs[In::AnalogOutputParameter];
     const int analogIndex = analogCode == 0 ? Reg::AnalogParameterLast - 1 : analogCode - 1;
-    const QString analogOutput = client.translate(listEntry(Reg::analogParameterKeys.data(),
+    const QString analogOutput = client.pollTexts.text(listEntry(Reg::analogParameterKeys.data(),
                                                             int(Reg::analogParameterKeys.size()), analogIndex,
                                                             "analog output parameter"));
     const auto movingAverage = [&](int reg) {
-        return client.translate(listEntry(Reg::movingAverageKeys.data(), int(Reg::movingAverageKeys.size()),
+        return client.pollTexts.text(listEntry(Reg::movingAverageKeys.data(), int(Reg::movingAverageKeys.size()),
                                           regs[reg], "moving-average state"));
     };
     const QString modbusAverage = movingAverage(In::ModbusMovingAverage);
@@ -232,33 +295,35 @@ PollDecoder::Result PollDecoder::run(bool validation)
     qint64 flag2 = 0;
     decodeRawStep(out.records.VELRawDict, flag1, flag2);
 
-    out.records.ParamDict = RecordBuilder()
-                                .add("ReferenceConditions", reference)
-                                .add("ViscositySensorID", viscosityId)
-                                .add("TCDSensorID", client.get_TCD_sensor_id())
-                                .add("Status1Register", status1)
-                                .add("Status2Register", status2)
-                                .add("VeldrinOnxTime", time)
-                                .add("VeldrinOnxDate", date)
-                                .add("4mAEquivalent", equivalent4)
-                                .add("20mAEquivalent", equivalent20)
-                                .add("4mACalibrationCounter", dac4)
-                                .add("20mACalibrationCounter", dac20)
-                                .add("4-20mAOutputParameter", analogOutput)
-                                .add("ModbusMovingAverage", modbusAverage)
-                                .add("ModbusMovingAverageCount", modbusAverageCount)
-                                .add("4-20mAMovingAverage", analogAverage)
-                                .add("4-20mAMovingAverageCount", analogAverageCount)
-                                .add("CorrelativeModel", correlative)
-                                .add("Unit", unitCode)
-                                .add("FirmwareVersion", firmware)
-                                .add("VeldrinOnxSerialNumber", serial)
-                                .add("OnxBoardSerial", client.get_board_serial())
-                                .add("VeldrinOnxModbusAddress", address)
-                                .add("VeldrinOnxHardwareModel", editionName)
-                                .add("MNModel", mnModel)
+    out.records.ParamDict = RecordBuilder(24)
+                                .add(QStringLiteral("ReferenceConditions"), reference)
+                                .add(QStringLiteral("ViscositySensorID"), viscosityId)
+                                .add(QStringLiteral("TCDSensorID"), client.get_TCD_sensor_id())
+                                .add(QStringLiteral("Status1Register"), status1)
+                                .add(QStringLiteral("Status2Register"), status2)
+                                .add(QStringLiteral("VeldrinOnxTime"), time)
+                                .add(QStringLiteral("VeldrinOnxDate"), date)
+                                .add(QStringLiteral("4mAEquivalent"), equivalent4)
+                                .add(QStringLiteral("20mAEquivalent"), equivalent20)
+                                .add(QStringLiteral("4mACalibrationCounter"), dac4)
+                                .add(QStringLiteral("20mACalibrationCounter"), dac20)
+                                .add(QStringLiteral("4-20mAOutputParameter"), analogOutput)
+                                .add(QStringLiteral("ModbusMovingAverage"), modbusAverage)
+                                .add(QStringLiteral("ModbusMovingAverageCount"), modbusAverageCount)
+                                .add(QStringLiteral("4-20mAMovingAverage"), analogAverage)
+                                .add(QStringLiteral("4-20mAMovingAverageCount"), analogAverageCount)
+                                .add(QStringLiteral("CorrelativeModel"), correlative)
+                                .add(QStringLiteral("Unit"), unitCode)
+                                .add(QStringLiteral("FirmwareVersion"), firmware)
+                                .add(QStringLiteral("VeldrinOnxSerialNumber"), serial)
+                                .add(QStringLiteral("OnxBoardSerial"), client.get_board_serial())
+                                .add(QStringLiteral("VeldrinOnxModbusAddress"), address)
+                                .add(QStringLiteral("VeldrinOnxHardwareModel"), editionName)
+                                .add(QStringLiteral("MNModel"), mnModel)
                                 .build();
 
+    if (client.settings_refreshed || !Reg::accessLevel(out.passwordResult))
+        return out;
     out.settings = {time,          date,          correlative,  reference,      unitCode,
                     address,       modbusAverage, modbusAverageCount, analogAverage, analogAverageCount,
                     analogOutput,  equivalent4,   equivalent20, dac4,           dac20,

@@ -26,7 +26,7 @@ public:
     struct Result
     {
         Records records;
-        SettingsList settings;
+        SettingsList settings; // only when this poll takes the snapshot
         int passwordResult = 0;
     };
 
@@ -55,4 +55,5 @@ private:
 
     Client &client;
     const Reg::Word *regs;
+    bool firmwareMajor3 = false;
 };

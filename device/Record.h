@@ -42,6 +42,9 @@ using RecordPtr = std::shared_ptr<const Record>;
 class RecordBuilder
 {
 public:
+    RecordBuilder() = default;
+    explicit RecordBuilder(std::size_t expected) { entries_.reserve(expected); }
+
     RecordBuilder &add(const QString &key, RecordValue value)
     {
         entries_.emplace_back(key, std::move(value));
