@@ -46,14 +46,15 @@ void measure(const char *label, modbus_t *ctx, int reads)
             std::printf("%s: read failed: %s\n", label, modbus_strerror(errno));
             return;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(ms.begin(), ms.end());
     double sum = 0;
     for (double v : ms)
         sum += v;
-    std::printf("%s: %d reads of 100 input registers: median %.3f ms, p99 %.3f ms, mean %.3f ms\n", label, reads,
-                ms[ms.size() / 2], ms[ms.size() * 99 / 100], sum / double(ms.size()));
+    std::printf("%s: %d reads of 100 input registers: median %.3f ms, p99 %.3f ms, mean %.3f ms\n", label,
+                reads, ms[ms.size() / 2], ms[ms.size() * 99 / 100], sum / double(ms.size()));
     modbus_close(ctx);
 }
 
@@ -81,7 +82,8 @@ int main(int argc, char *argv[])
         return 0;
     QTemporaryDir dir;
     QProcess socat;
-    socat.start("socat", {"pty,raw,echo=0,link=" + dir.filePath("a"), "pty,raw,echo=0,link=" + dir.filePath("b")});
+    socat.start("socat",
+                {"pty,raw,echo=0,link=" + dir.filePath("a"), "pty,raw,echo=0,link=" + dir.filePath("b")});
     while (!QFileInfo::exists(dir.filePath("a")) || !QFileInfo::exists(dir.filePath("b")))
         QThread::msleep(10);
     QProcess rtuSim;

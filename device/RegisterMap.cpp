@@ -149,8 +149,8 @@ const std::array<const char *, 3> movingAverageKeys{"Disabled", "Enabled", "Hour
 const std::array<const char *, 2> mnModelTexts{"MNISO", "MNEN 16726:2015"};
 
 const std::array<const char *, 17> analogParameterKeys{
-    "WIs", "Hs",  "Hi", "Density", "RelativeDensity", "Z",           "AFR",      "SAFR", "MN",
-    "WIi", "CO2", "H2", "O2",      "H2S",             "Temperature", "Pressure", "N2"};
+    "WIs", "Hs", "Hi", "Density", "RelativeDensity", "Z",        "AFR", "SAFR", "MN", "WIi",
+    "CO2", "H2", "O2", "H2S",     "Temperature",     "Pressure", "N2"};
 
 const char *analogParameterKey(int code)
 {

@@ -28,7 +28,10 @@ constexpr int FnWriteMultiple = 16; // every write, single words included
 constexpr int BlockSize = 100;
 constexpr int BlockCount = 2;
 constexpr int InputCount = BlockSize * BlockCount;
-constexpr int blockStart(int block) { return block * BlockSize; }
+constexpr int blockStart(int block)
+{
+    return block * BlockSize;
+}
 
 // ---- Input registers (read with function 4) ---------------------------------------------------------
 namespace Input {
@@ -43,21 +46,21 @@ constexpr int Pressure = 12;
 constexpr int CO2 = 14;
 constexpr int H2 = 16;
 constexpr int WIi = 18;
-constexpr int Unit = 20;                  // word, unit code
-constexpr int ReferenceFirst = 21;        // real
-constexpr int ReferenceSecond = 23;       // real
-constexpr int ModbusMovingAverage = 25;   // word, moving-average state
+constexpr int Unit = 20;                // word, unit code
+constexpr int ReferenceFirst = 21;      // real
+constexpr int ReferenceSecond = 23;     // real
+constexpr int ModbusMovingAverage = 25; // word, moving-average state
 constexpr int ModbusMovingAverageCount = 26;
-constexpr int AnalogMovingAverage = 27;   // word, moving-average state
+constexpr int AnalogMovingAverage = 27; // word, moving-average state
 constexpr int AnalogMovingAverageCount = 28;
-constexpr int FirmwareBuild = 29;         // word, bits 0-5
+constexpr int FirmwareBuild = 29; // word, bits 0-5
 constexpr int Z = 30;
 constexpr int AFR = 32;
 constexpr int MN = 36;
-constexpr int ViscositySensorID = 38;     // word
-constexpr int MNModel = 39;               // word, methane-number model code
-constexpr int CH4Flags = 40;              // word, Bits::CH4Zeroed / CH4Spanned
-constexpr int SensorIdFirmware3 = 40;     // 6 words, when the firmware major digit is 3
+constexpr int ViscositySensorID = 38; // word
+constexpr int MNModel = 39;           // word, methane-number model code
+constexpr int CH4Flags = 40;          // word, Bits::CH4Zeroed / CH4Spanned
+constexpr int SensorIdFirmware3 = 40; // 6 words, when the firmware major digit is 3
 constexpr int Status1 = 46;
 constexpr int Status2 = 47;
 constexpr int Year = 48;
@@ -66,7 +69,7 @@ constexpr int Day = 50;
 constexpr int Hour = 51;
 constexpr int Minute = 52;
 constexpr int Second = 53;
-constexpr int AvgGranularity = 54;        // real, a whole number
+constexpr int AvgGranularity = 54; // real, a whole number
 constexpr int N2 = 56;
 constexpr int Equivalent20mA = 60;        // real
 constexpr int Equivalent4mA = 62;         // real
@@ -85,12 +88,12 @@ constexpr int TimeConstant = 84;          // real, validation mode
 constexpr int Transfer = 86;              // real, validation mode
 constexpr int NormalizedViscosity = 96;   // real, while the validation output is on
 constexpr int NormalizedThermalConductivity = 98;
-constexpr int FlagWord1 = 142;            // Bits::ModelLocked
-constexpr int FlagWord2 = 143;            // passed on unread
-constexpr int BoardSerial = 144;          // unsigned 32-bit
+constexpr int FlagWord1 = 142;   // Bits::ModelLocked
+constexpr int FlagWord2 = 143;   // passed on unread
+constexpr int BoardSerial = 144; // unsigned 32-bit
 constexpr int RawFirst = 152;
 constexpr int RawLast = 178;
-constexpr int SensorIdOther = 194;        // 6 words, when the firmware major digit is not 3
+constexpr int SensorIdOther = 194; // 6 words, when the firmware major digit is not 3
 constexpr int SensorIdWords = 6;
 } // namespace Input
 
@@ -120,19 +123,19 @@ constexpr int ModbusMovingAverage = 2;
 constexpr int ModbusMovingAverageCount = 3;
 constexpr int AnalogMovingAverage = 4;
 constexpr int AnalogMovingAverageCount = 5;
-constexpr int DateTime = 10;          // 6 words: year (full), month, day, hour, minute, second
+constexpr int DateTime = 10; // 6 words: year (full), month, day, hour, minute, second
 constexpr int DateTimeWords = 6;
-constexpr int Boost = 16;             // 1 starts a boost
+constexpr int Boost = 16; // 1 starts a boost
 constexpr int CorrelativeModel = 18;
 constexpr int MNModel = 19;
 constexpr int DAC4mA = 30;
 constexpr int DAC20mA = 31;
-constexpr int DACTestEnable = 32;     // 1 on, 0 off
+constexpr int DACTestEnable = 32; // 1 on, 0 off
 constexpr int DACTestCode = 33;
 constexpr int AnalogOutputParameter = 34;
-constexpr int Custom4mA = 35;         // real, high half first
-constexpr int Custom20mA = 37;        // real, high half first
-constexpr int AvgGranularity = 39;    // real, high half first
+constexpr int Custom4mA = 35;      // real, high half first
+constexpr int Custom20mA = 37;     // real, high half first
+constexpr int AvgGranularity = 39; // real, high half first
 constexpr int SensorCommand = 41;
 constexpr int ModbusAddress = 49;     // also the address probe
 constexpr int SpanConcentration = 52; // real in mol %, high half first
@@ -162,8 +165,14 @@ constexpr Word CO2Spanned = 1u << 14;    // input 47
 constexpr Word ModelLocked = 1u << 1;    // input 142
 constexpr Word FirmwareBuildMask = 0x3F; // input 29
 } // namespace Bits
-constexpr bool hasBit(Word word, Word mask) { return (word & mask) == mask; }
-constexpr int firmwareBuild(Word reg29) { return reg29 & Bits::FirmwareBuildMask; }
+constexpr bool hasBit(Word word, Word mask)
+{
+    return (word & mask) == mask;
+}
+constexpr int firmwareBuild(Word reg29)
+{
+    return reg29 & Bits::FirmwareBuildMask;
+}
 
 // ---- Codes -------------------------------------------------------------------------------------------
 struct UnitSystem
@@ -238,7 +247,10 @@ constexpr int GuiRefused = 222;
 constexpr int AccessLevelMax = 5;
 // The access level of an accepted login, or nothing.
 std::optional<int> accessLevel(int passwordResult);
-constexpr int passwordResultFor(int accessLevel) { return PasswordResult::LevelBase + accessLevel; }
+constexpr int passwordResultFor(int accessLevel)
+{
+    return PasswordResult::LevelBase + accessLevel;
+}
 
 namespace SensorCommand {
 constexpr Word ZeroCO2 = 28001;

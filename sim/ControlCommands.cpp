@@ -42,7 +42,8 @@ QString ControlCommands::fault(const QStringList &args)
     }
     const auto f = args.size() == 3 ? FaultInjector::fromName(args[1]) : std::nullopt;
     if (!f || (args[2] != "on" && args[2] != "off"))
-        return "error usage: fault NAME on|off, or fault off; NAME is one of " + FaultInjector::names().join(' ');
+        return "error usage: fault NAME on|off, or fault off; NAME is one of " +
+               FaultInjector::names().join(' ');
     faults.set(*f, args[2] == "on");
     return "ok";
 }
@@ -62,8 +63,8 @@ QString ControlCommands::get(const QStringList &args)
 QString ControlCommands::set(const QStringList &args)
 {
     int reg = 0, value = 0;
-    if (args.size() != 4 || args[1] != "input" || !parseNumber(args[2], Reg::InputCount - 1, reg)
-        || !parseNumber(args[3], 0xFFFF, value))
+    if (args.size() != 4 || args[1] != "input" || !parseNumber(args[2], Reg::InputCount - 1, reg) ||
+        !parseNumber(args[3], 0xFFFF, value))
         return "error usage: set input N VALUE";
     model.setInput(reg, static_cast<Reg::Word>(value));
     return "ok";

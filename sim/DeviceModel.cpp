@@ -65,8 +65,8 @@ DeviceModel::DeviceModel(const SimConfig &cfg, Clock::time_point startTime, cons
     inputs[Input::FlagWord2] = 0x0100;
     putUnsigned(Input::BoardSerial, config.boardSerial);
 
-    const std::array<double, 17> raw{412.5, 405.25, 419.75, 1.875, 0.9375, 120, 14, 980, 37, 3.125, 2.5,
-                                     2048, 250, 960, 0.8125, 1.234, 0.9975};
+    const std::array<double, 17> raw{412.5, 405.25, 419.75, 1.875, 0.9375, 120,    14,    980,   37,
+                                     3.125, 2.5,    2048,   250,   960,    0.8125, 1.234, 0.9975};
     for (std::size_t i = 0; i < rawFields.size(); ++i) {
         if (rawFields[i].isReal)
             putReal(rawFields[i].reg, raw[i]);
@@ -81,13 +81,14 @@ void DeviceModel::update(Clock::time_point now)
 {
     const double elapsed = secondsBetween(start, now);
     const GasReadings g = GasMeasurements::at(elapsed, inputs[Input::Unit], reference);
-    const std::array<double, 14> values{g.WIs, g.Hs,  g.Hi, g.Density, g.RelativeDensity, g.Temperature,
-                                        g.Pressure, g.CO2, g.H2, g.WIi, g.Z, g.AFR, g.MN, g.N2};
+    const std::array<double, 14> values{g.WIs,         g.Hs,       g.Hi,  g.Density, g.RelativeDensity,
+                                        g.Temperature, g.Pressure, g.CO2, g.H2,      g.WIi,
+                                        g.Z,           g.AFR,      g.MN,  g.N2};
     for (std::size_t i = 0; i < measuredReals.size(); ++i)
         putReal(measuredReals[i].reg, values[i]);
 
     const QDateTime t = deviceTime(now);
-    const std::array<int, 6> clock{t.date().year(), t.date().month(), t.date().day(),
+    const std::array<int, 6> clock{t.date().year(), t.date().month(),  t.date().day(),
                                    t.time().hour(), t.time().minute(), t.time().second()};
     for (std::size_t i = 0; i < clock.size(); ++i)
         inputs[Input::Year + i] = static_cast<Word>(clock[i]);
@@ -151,7 +152,8 @@ void DeviceModel::applyLock(const std::vector<Word> &words)
         return;
     const PasswordWords given{words[0], words[1], words[2]};
     for (int level = 0; level <= AccessLevelMax; ++level)
-        if (given != RelockWords && given == passwordWords(config.levelPasswords[static_cast<std::size_t>(level)]))
+        if (given != RelockWords &&
+            given == passwordWords(config.levelPasswords[static_cast<std::size_t>(level)]))
             unlockedLevel = level;
 }
 

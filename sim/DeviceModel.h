@@ -21,7 +21,8 @@ public:
     using InputRegisters = std::array<Reg::Word, Reg::InputCount>;
     using HoldingRegisters = std::array<Reg::Word, HoldingSpace>;
 
-    enum class WriteResult {
+    enum class WriteResult
+    {
         Applied,
         Locked,     // a protected register outside the unlock bracket: nothing changed
         OutOfRange, // registers beyond the holding space: nothing changed

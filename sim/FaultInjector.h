@@ -6,7 +6,8 @@
 #include <array>
 #include <optional>
 
-enum class Fault {
+enum class Fault
+{
     Silent,       // no answer at all
     Exception,    // exception answer (server device failure), writes not applied
     Corrupt,      // the answer fails its check (RTU: CRC; TCP: transaction id)

@@ -18,7 +18,7 @@ double drift(double seconds, double amplitude, double period, double phase)
 
 struct Scale
 {
-    double energy; // MJ/m³ -> unit
+    double energy;   // MJ/m³ -> unit
     double pressure; // mbar -> unit
     double density;  // kg/m³ -> unit
     bool fahrenheit;
@@ -62,7 +62,7 @@ GasReadings GasMeasurements::at(double seconds, int unitCode, int referenceCode)
     referenceFactors(referenceCode, volume, combustion);
     const Scale s = scaleFor(unitCode);
 
-    const double hsMJ = 40.3 * drift(seconds, 0.004, 900, 0.0);          // at 0 °C / 0 °C
+    const double hsMJ = 40.3 * drift(seconds, 0.004, 900, 0.0); // at 0 °C / 0 °C
     const double rd = 0.600 * drift(seconds, 0.006, 1300, 1.0);
     const double hiMJ = hsMJ * 0.9025;
     const double hs = hsMJ * volume * combustion;

@@ -17,7 +17,11 @@ int toInt(const QString &key, const QString &value, int low, int high)
     const int v = value.toInt(&ok, 0);
     if (!ok || v < low || v > high)
         throw ConfigError(QString("--%1 needs a whole number from %2 to %3, not \"%4\"")
-                              .arg(key).arg(low).arg(high).arg(value).toStdString());
+                              .arg(key)
+                              .arg(low)
+                              .arg(high)
+                              .arg(value)
+                              .toStdString());
     return v;
 }
 
@@ -27,7 +31,10 @@ double toReal(const QString &key, const QString &value, double low)
     const double v = value.toDouble(&ok);
     if (!ok || v < low)
         throw ConfigError(QString("--%1 needs a number of at least %2, not \"%3\"")
-                              .arg(key).arg(low).arg(value).toStdString());
+                              .arg(key)
+                              .arg(low)
+                              .arg(value)
+                              .toStdString());
     return v;
 }
 
@@ -115,7 +122,8 @@ void SimConfig::applyFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw ConfigError(QString("cannot read the config file %1: %2").arg(path, file.errorString()).toStdString());
+        throw ConfigError(
+            QString("cannot read the config file %1: %2").arg(path, file.errorString()).toStdString());
     QTextStream in(&file);
     in.setCodec("UTF-8");
     int lineNo = 0;

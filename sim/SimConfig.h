@@ -15,7 +15,12 @@ public:
 
 struct SimConfig
 {
-    enum class Transport { None, Tcp, Rtu };
+    enum class Transport
+    {
+        None,
+        Tcp,
+        Rtu
+    };
     Transport transport = Transport::None;
     QString host;       // TCP
     int port = 0;       // TCP; 0 lets the system choose (printed on the ready line)

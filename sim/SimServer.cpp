@@ -77,13 +77,15 @@ void SimServer::openTcp()
     in_addr probe{};
     if (::inet_pton(AF_INET, host.toLatin1().constData(), &probe) != 1)
         throw StartError(QString("bad TCP address \"%1\": give an IPv4 address such as 127.0.0.1")
-                             .arg(config.host).toStdString());
+                             .arg(config.host)
+                             .toStdString());
     ctx = modbus_new_tcp(host.toLatin1().constData(), config.port);
     if (!ctx)
         throw StartError(systemError("cannot create the TCP server").toStdString());
     listenFd = modbus_tcp_listen(ctx, 1);
     if (listenFd < 0)
-        throw StartError(systemError(QString("cannot listen on %1:%2").arg(host).arg(config.port)).toStdString());
+        throw StartError(
+            systemError(QString("cannot listen on %1:%2").arg(host).arg(config.port)).toStdString());
     sockaddr_in bound{};
     socklen_t size = sizeof bound;
     ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&bound), &size);
@@ -106,7 +108,8 @@ void SimServer::openRtu()
 
 QString SimServer::readyLine() const
 {
-    const QString where = isRtu() ? "rtu " + config.serialPath : QString("tcp %1:%2").arg(config.host).arg(boundPort);
+    const QString where =
+        isRtu() ? "rtu " + config.serialPath : QString("tcp %1:%2").arg(config.host).arg(boundPort);
     return QString("ready %1 unit %2").arg(where).arg(config.unit);
 }
 
@@ -190,7 +193,8 @@ void SimServer::closeLink()
 {
     if (isRtu()) {
         if (rtuOpen) {
-            std::fprintf(stderr, "onx-sim: serial device %s lost; reopening\n", qPrintable(config.serialPath));
+            std::fprintf(stderr, "onx-sim: serial device %s lost; reopening\n",
+                         qPrintable(config.serialPath));
             modbus_close(ctx);
             rtuOpen = false;
             nextReopen = Clock::now() + ReopenInterval;
@@ -227,8 +231,8 @@ void SimServer::handleRequest(const std::uint8_t *request, int length)
     std::vector<Reg::Word> words;
     const int start = word(request + h + 1);
     const int count = word(request + h + 3);
-    if (function == Reg::FnWriteMultiple && count >= 1 && count <= MODBUS_MAX_WRITE_REGISTERS
-        && request[h + 5] == 2 * count && h + 6 + 2 * count <= length) {
+    if (function == Reg::FnWriteMultiple && count >= 1 && count <= MODBUS_MAX_WRITE_REGISTERS &&
+        request[h + 5] == 2 * count && h + 6 + 2 * count <= length) {
         for (int i = 0; i < count; ++i)
             words.push_back(static_cast<Reg::Word>(word(request + h + 6 + 2 * i)));
         writeLog.record(function, unit, start, words);
@@ -283,8 +287,8 @@ void SimServer::fillMapping(const std::uint8_t *request, int headerLength)
     const std::uint8_t *pdu = request + headerLength;
     const int start = word(pdu + 1);
     const int count = word(pdu + 3);
-    const bool coversSerial = pdu[0] == Reg::FnReadInput && start <= Reg::Input::SerialNumber
-                              && start + count > Reg::Input::SerialNumber;
+    const bool coversSerial = pdu[0] == Reg::FnReadInput && start <= Reg::Input::SerialNumber &&
+                              start + count > Reg::Input::SerialNumber;
     const DeviceModel::InputRegisters inputs = model.servedInputs(faults, coversSerial);
     std::copy(inputs.begin(), inputs.end(), mapping->tab_input_registers);
     const DeviceModel::HoldingRegisters &holding = model.holdings();

@@ -6,10 +6,12 @@
 #include <stdexcept>
 
 WriteLog::WriteLog(const QString &path)
-    : out(path.isEmpty() ? stdout : std::fopen(path.toLocal8Bit().constData(), "a")), ownsFile(!path.isEmpty())
+    : out(path.isEmpty() ? stdout : std::fopen(path.toLocal8Bit().constData(), "a")),
+      ownsFile(!path.isEmpty())
 {
     if (!out)
-        throw std::runtime_error("cannot open the write log " + path.toStdString() + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot open the write log " + path.toStdString() + ": " +
+                                 std::strerror(errno));
 }
 
 WriteLog::~WriteLog()

@@ -27,7 +27,9 @@ void onStopSignal(int)
 
 void installSignalHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {
+    };
     action.sa_handler = onStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0; // no SA_RESTART: poll() must return so the loop sees the flag
@@ -36,7 +38,13 @@ void installSignalHandlers()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
-enum ExitCode { Ok = 0, Failure = 1, BadUsage = 2, CannotOpen = 3 };
+enum ExitCode
+{
+    Ok = 0,
+    Failure = 1,
+    BadUsage = 2,
+    CannotOpen = 3
+};
 
 void switchOnFaults(const QStringList &names, FaultInjector &faults)
 {
@@ -44,7 +52,8 @@ void switchOnFaults(const QStringList &names, FaultInjector &faults)
         const auto fault = FaultInjector::fromName(name);
         if (!fault)
             throw ConfigError(QString("unknown fault \"%1\"; known: %2")
-                                  .arg(name, FaultInjector::names().join(' ')).toStdString());
+                                  .arg(name, FaultInjector::names().join(' '))
+                                  .toStdString());
         faults.set(*fault, true);
     }
 }

@@ -69,7 +69,8 @@ std::optional<ModbusTestClient::Words> ModbusTestClient::readHolding(int start, 
 
 bool ModbusTestClient::write(int start, const Words &words)
 {
-    if (modbus_write_registers(ctx, start, static_cast<int>(words.size()), words.data()) != int(words.size())) {
+    if (modbus_write_registers(ctx, start, static_cast<int>(words.size()), words.data()) !=
+        int(words.size())) {
         failed();
         return false;
     }

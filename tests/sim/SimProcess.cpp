@@ -15,7 +15,8 @@ SimProcess::SimProcess(const QStringList &args)
 {
     process.setProgram(program());
     process.setStandardErrorFile(dir.filePath("stderr.log"));
-    process.setArguments(args + QStringList{"--control", controlPath(), "--write-log", dir.filePath("writes.log")});
+    process.setArguments(args +
+                         QStringList{"--control", controlPath(), "--write-log", dir.filePath("writes.log")});
     process.start();
 }
 
@@ -63,7 +64,8 @@ QString SimProcess::control(const QString &command)
     const QByteArray path = controlPath().toLocal8Bit();
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    std::memcpy(addr.sun_path, path.constData(), std::min(sizeof addr.sun_path - 1, std::size_t(path.size())));
+    std::memcpy(addr.sun_path, path.constData(),
+                std::min(sizeof addr.sun_path - 1, std::size_t(path.size())));
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const timeval timeout{2, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);

@@ -50,7 +50,10 @@ private slots:
     void rtuFramesCheck();
 
 private:
-    Words unlockWords(int level = 0) const { return wordsOf(Reg::passwordWords(config.levelPasswords[level])); }
+    Words unlockWords(int level = 0) const
+    {
+        return wordsOf(Reg::passwordWords(config.levelPasswords[level]));
+    }
     double inputReal(int reg) const;
     void protectedWrite(int reg, const Words &words);
 
@@ -88,9 +91,12 @@ void tst_DeviceModel::loginVerdicts_data()
     QTest::addColumn<int>("verdict");
     for (int l = 0; l <= 5; ++l)
         QTest::addRow("level %d", l) << "ONXGUI" << QString("LEVEL%1").arg(l) << 100 + l;
-    QTest::newRow("wrong level password") << "ONXGUI" << "LEVEL9" << 111;
-    QTest::newRow("wrong gui password") << "ONXGUX" << "LEVEL3" << 222;
-    QTest::newRow("both wrong") << "nope00" << "nope00" << 222;
+    QTest::newRow("wrong level password") << "ONXGUI"
+                                          << "LEVEL9" << 111;
+    QTest::newRow("wrong gui password") << "ONXGUX"
+                                        << "LEVEL3" << 222;
+    QTest::newRow("both wrong") << "nope00"
+                                << "nope00" << 222;
 }
 
 void tst_DeviceModel::loginVerdicts()
@@ -163,7 +169,8 @@ void tst_DeviceModel::settingsReadBack_data()
     QTest::newRow("custom 20 mA") << 37 << pair(Reg::holdingWords(15.5)) << 60 << 15.5 << true;
     QTest::newRow("granularity") << 39 << pair(Reg::holdingWords(60)) << 54 << 60.0 << true;
     QTest::newRow("address") << 49 << Words{21} << 71 << 21.0 << false;
-    QTest::newRow("system serial") << 112 << pair(Reg::holdingWordsUnsigned(7654321)) << 74 << 7654321.0 << true;
+    QTest::newRow("system serial") << 112 << pair(Reg::holdingWordsUnsigned(7654321)) << 74 << 7654321.0
+                                   << true;
 }
 
 void tst_DeviceModel::settingsReadBack()
@@ -280,7 +287,8 @@ void tst_DeviceModel::measurementsFollowUnitSystem()
     // Default unit system is kWh/m³.
     const double hsKWh = inputReal(Reg::Input::Hs);
     QVERIFY2(hsKWh > 10.5 && hsKWh < 12.0, qPrintable(QString::number(hsKWh)));
-    QVERIFY(std::fabs(inputReal(Reg::Input::WIs) - hsKWh / std::sqrt(inputReal(Reg::Input::RelativeDensity))) < 1e-3);
+    QVERIFY(std::fabs(inputReal(Reg::Input::WIs) -
+                      hsKWh / std::sqrt(inputReal(Reg::Input::RelativeDensity))) < 1e-3);
     QVERIFY(inputReal(Reg::Input::Hi) < hsKWh);
     const double z = inputReal(Reg::Input::Z);
     QVERIFY(z > 0.99 && z < 1.0);
@@ -321,8 +329,8 @@ void tst_DeviceModel::contentFaults()
     QVERIFY(std::isnan(Reg::inputReal(first.data(), Reg::Input::N2)));
     QVERIFY(first[Reg::Input::CorrelativeModel] > Reg::CorrelativeModelLast);
     QVERIFY(!Reg::analogParameterKey(first[Reg::Input::AnalogOutputParameter]));
-    QVERIFY(Reg::inputReal(first.data(), Reg::Input::SerialNumber)
-            != Reg::inputReal(second.data(), Reg::Input::SerialNumber));
+    QVERIFY(Reg::inputReal(first.data(), Reg::Input::SerialNumber) !=
+            Reg::inputReal(second.data(), Reg::Input::SerialNumber));
     QCOMPARE(model->servedInputs(faults, false)[Reg::Input::SerialNumber], second[Reg::Input::SerialNumber]);
     faults.clear();
     QVERIFY(model->servedInputs(faults, true) == plain);
@@ -337,7 +345,8 @@ void tst_DeviceModel::controlCommands_data()
     QTest::newRow("holding") << QStringList{"get holding 49"} << "ok 18";
     QTest::newRow("faults listed") << QStringList{"fault nan on", "fault late on", "faults"} << "ok late nan";
     QTest::newRow("fault off") << QStringList{"fault nan on", "fault nan off", "faults"} << "ok ";
-    QTest::newRow("all off") << QStringList{"fault silent on", "fault corrupt on", "fault off", "faults"} << "ok ";
+    QTest::newRow("all off") << QStringList{"fault silent on", "fault corrupt on", "fault off", "faults"}
+                             << "ok ";
     QTest::newRow("unknown fault") << QStringList{"fault jam on"} << "error";
     QTest::newRow("bad register") << QStringList{"get input 200"} << "error";
     QTest::newRow("bad value") << QStringList{"set input 47 70000"} << "error";

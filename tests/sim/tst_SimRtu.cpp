@@ -36,7 +36,8 @@ private:
 void tst_SimRtu::initTestCase()
 {
     QVERIFY(pty.start());
-    sim = std::make_unique<SimProcess>(QStringList{"--rtu", pty.serverSide(), "--late-ms", QString::number(LateMs)});
+    sim = std::make_unique<SimProcess>(
+        QStringList{"--rtu", pty.serverSide(), "--late-ms", QString::number(LateMs)});
     QVERIFY2(sim->waitReady(), qPrintable(sim->errorOutput()));
     client = std::make_unique<ModbusTestClient>(ModbusTestClient::rtu(pty.clientSide()));
     QVERIFY(client->isOpen());
@@ -75,7 +76,8 @@ void tst_SimRtu::foreignUnitDoesNotSwallowTheNextRequest()
         QVERIFY(!client->readHolding(Reg::ProbeRegister, Reg::ProbeCount));
         QCOMPARE(client->lastError(), ETIMEDOUT);
         client->setUnit(18);
-        QVERIFY2(client->readHolding(Reg::ProbeRegister, Reg::ProbeCount), modbus_strerror(client->lastError()));
+        QVERIFY2(client->readHolding(Reg::ProbeRegister, Reg::ProbeCount),
+                 modbus_strerror(client->lastError()));
     }
 }
 

@@ -103,8 +103,10 @@ void tst_SimTcp::loginVerdicts_data()
     QTest::addColumn<int>("verdict");
     for (int l = 0; l <= 5; ++l)
         QTest::addRow("level %d", l) << "ONXGUI" << QString("LEVEL%1").arg(l) << 100 + l;
-    QTest::newRow("wrong gui password") << "ONXGUY" << "LEVEL1" << 222;
-    QTest::newRow("wrong level password") << "ONXGUI" << "LEVEL7" << 111;
+    QTest::newRow("wrong gui password") << "ONXGUY"
+                                        << "LEVEL1" << 222;
+    QTest::newRow("wrong level password") << "ONXGUI"
+                                          << "LEVEL7" << 111;
 }
 
 void tst_SimTcp::loginVerdicts()
@@ -125,7 +127,9 @@ void tst_SimTcp::loginVerdicts()
     QCOMPARE(log.size(), 3);
     const auto w = Reg::passwordWords(level);
     QCOMPARE(log[0], QString("W fc=16 unit=18 start=109 words=0x%1,0x%2,0x%3")
-                         .arg(w[0], 4, 16, QChar('0')).arg(w[1], 4, 16, QChar('0')).arg(w[2], 4, 16, QChar('0')));
+                         .arg(w[0], 4, 16, QChar('0'))
+                         .arg(w[1], 4, 16, QChar('0'))
+                         .arg(w[2], 4, 16, QChar('0')));
     QCOMPARE(log[2], QString("W fc=16 unit=18 start=106 words=0x0000,0x0000,0x0000,0x0000,0x0000,0x0000"));
 }
 
@@ -196,8 +200,8 @@ void tst_SimTcp::faults()
         const auto b = client->readInputs(0, Reg::BlockSize);
         QVERIFY(b);
         if (fault == "serial-change")
-            QVERIFY(Reg::inputReal(a->data(), Reg::Input::SerialNumber)
-                    != Reg::inputReal(b->data(), Reg::Input::SerialNumber));
+            QVERIFY(Reg::inputReal(a->data(), Reg::Input::SerialNumber) !=
+                    Reg::inputReal(b->data(), Reg::Input::SerialNumber));
         if (fault == "nan")
             QVERIFY(std::isnan(Reg::inputReal(a->data(), Reg::Input::Hs)));
         if (fault == "bad-codes")
@@ -233,10 +237,14 @@ void tst_SimTcp::startErrors_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("busy port") << QStringList{"--tcp", "127.0.0.1:PORT"} << 3 << "cannot listen";
     QTest::newRow("bad address") << QStringList{"--tcp", "300.1.2.3:1502"} << 3 << "bad TCP address";
-    QTest::newRow("no serial device") << QStringList{"--rtu", "/nonexistent/tty"} << 3 << "cannot open the serial device";
-    QTest::newRow("not a serial device") << QStringList{"--rtu", "/dev/null"} << 3 << "cannot open the serial device";
-    QTest::newRow("unknown option") << QStringList{"--tcp", "127.0.0.1:0", "--frobnicate", "1"} << 2 << "unknown option";
-    QTest::newRow("unknown fault") << QStringList{"--tcp", "127.0.0.1:0", "--fault", "jam"} << 2 << "unknown fault";
+    QTest::newRow("no serial device")
+        << QStringList{"--rtu", "/nonexistent/tty"} << 3 << "cannot open the serial device";
+    QTest::newRow("not a serial device")
+        << QStringList{"--rtu", "/dev/null"} << 3 << "cannot open the serial device";
+    QTest::newRow("unknown option") << QStringList{"--tcp", "127.0.0.1:0", "--frobnicate", "1"} << 2
+                                    << "unknown option";
+    QTest::newRow("unknown fault") << QStringList{"--tcp", "127.0.0.1:0", "--fault", "jam"} << 2
+                                   << "unknown fault";
     QTest::newRow("no transport") << QStringList{"--unit", "3"} << 2 << "--tcp";
 }
 
