@@ -1,6 +1,7 @@
 // One full poll of the client (two reads of 100 input registers, resynchronisation checks and the whole
 // decode into records) against onx-sim on TCP loopback, beside the same two bare libmodbus reads, in
-// alternating rounds. Prints the medians and means per poll and their ratio. Usage: poll_bench [polls]
+// alternating rounds on one simulator. Prints the medians and means per poll and their ratio.
+// Usage: poll_bench [polls]
 #include "Client.h"
 #include "Language.h"
 #include "RegisterMap.h"
@@ -34,8 +35,10 @@ int startSim(QProcess &sim)
     return -1;
 }
 
-void timeRound(const std::function<bool()> &poll, int n, std::vector<double> &out)
+void timeRound(const std::function<void()> &open, const std::function<bool()> &poll,
+               const std::function<void()> &close, int n, std::vector<double> &out)
 {
+    open();
     for (int i = 0; i < n; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         if (!poll()) {
@@ -44,6 +47,7 @@ void timeRound(const std::function<bool()> &poll, int n, std::vector<double> &ou
         }
         out.push_back(Ms(std::chrono::steady_clock::now() - t0).count());
     }
+    close();
 }
 
 void report(const char *label, std::vector<double> v, double &median, double &mean)
@@ -60,24 +64,18 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int polls = argc > 1 ? std::max(100, std::atoi(argv[1])) : 4000;
-    // The simulator serves one client at a time: one simulator each.
-    QProcess clientSim, bareSim;
-    const int clientPort = startSim(clientSim);
-    const int barePort = startSim(bareSim);
-    if (clientPort < 0 || barePort < 0) {
+    QProcess sim;
+    const int port = startSim(sim);
+    if (port < 0) {
         std::printf("onx-sim did not start\n");
         return 1;
     }
 
+    // The simulator serves one connection at a time: each side connects for its own rounds only.
     Client client(Language::instance());
-    client.connect_tcp("127.0.0.1", QString::number(clientPort));
-    modbus_t *bare = modbus_new_tcp("127.0.0.1", barePort);
+    modbus_t *bare = modbus_new_tcp("127.0.0.1", port);
     modbus_set_slave(bare, Reg::DefaultUnit);
     modbus_set_response_timeout(bare, 0, 350000);
-    if (!client.connected || modbus_connect(bare) != 0) {
-        std::printf("cannot connect to onx-sim\n");
-        return 1;
-    }
     std::vector<std::uint16_t> block(Reg::BlockSize);
     const auto barePoll = [&] {
         return modbus_read_input_registers(bare, Reg::blockStart(0), Reg::BlockSize, block.data()) == Reg::BlockSize
@@ -85,15 +83,25 @@ int main(int argc, char *argv[])
     };
     const auto clientPoll = [&] { return client.getData() == 0; };
 
+    const auto bareOpen = [&] {
+        if (modbus_connect(bare) != 0) {
+            std::printf("cannot connect: %s\n", modbus_strerror(errno));
+            std::exit(1);
+        }
+    };
+    const auto bareClose = [&] { modbus_close(bare); };
+    const auto clientOpen = [&] { client.connect_tcp("127.0.0.1", QString::number(port)); };
+    const auto clientClose = [&] { client.disconnect(); };
+
     std::vector<double> bareMs, clientMs;
-    timeRound(barePoll, 200, bareMs); // warm-up
-    timeRound(clientPoll, 200, clientMs);
+    timeRound(bareOpen, barePoll, bareClose, 200, bareMs); // warm-up
+    timeRound(clientOpen, clientPoll, clientClose, 200, clientMs);
     bareMs.clear();
     clientMs.clear();
-    constexpr int Round = 100;
+    constexpr int Round = 200;
     for (int done = 0; done < polls; done += Round) {
-        timeRound(barePoll, Round, bareMs);
-        timeRound(clientPoll, Round, clientMs);
+        timeRound(bareOpen, barePoll, bareClose, Round, bareMs);
+        timeRound(clientOpen, clientPoll, clientClose, Round, clientMs);
     }
     double bareMedian, bareMean, clientMedian, clientMean;
     std::printf("%d polls each, TCP loopback, alternating rounds of %d\n", polls, Round);
@@ -102,12 +110,8 @@ int main(int argc, char *argv[])
     std::printf("ratio client/bare: median %.3f  mean %.3f  (goal <= 1.05)\n", clientMedian / bareMedian,
                 clientMean / bareMean);
 
-    modbus_close(bare);
     modbus_free(bare);
-    client.disconnect();
-    for (QProcess *sim : {&clientSim, &bareSim}) {
-        sim->kill();
-        sim->waitForFinished(3000);
-    }
+    sim.kill();
+    sim.waitForFinished(3000);
     return 0;
 }
