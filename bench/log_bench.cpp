@@ -38,7 +38,10 @@ Records sampleRecords()
 
 QString timeText(int i)
 {
-    return QString("%1:%2:%3").arg(i / 3600 % 24, 2, 10, QChar('0')).arg(i / 60 % 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0'));
+    return QString("%1:%2:%3")
+        .arg(i / 3600 % 24, 2, 10, QChar('0'))
+        .arg(i / 60 % 60, 2, 10, QChar('0'))
+        .arg(i % 60, 2, 10, QChar('0'));
 }
 
 void measure(Language &language, int continuations, int rows)
@@ -59,10 +62,12 @@ void measure(Language &language, int continuations, int rows)
     for (int i = 0; i < rows; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         logger.step(records, "2024:03:07", timeText(i), s);
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        us.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
     std::sort(us.begin(), us.end());
-    std::printf("%4d continuation files: %d rows, mean %.1f us, median %.1f us, p99 %.1f us per row  (goal <= 500 us)\n",
+    std::printf("%4d continuation files: %d rows, mean %.1f us, median %.1f us, p99 %.1f us per row  (goal "
+                "<= 500 us)\n",
                 continuations, rows, std::accumulate(us.begin(), us.end(), 0.0) / rows, us[us.size() / 2],
                 us[us.size() * 99 / 100]);
 }

@@ -24,7 +24,8 @@ using Ms = std::chrono::duration<double, std::milli>;
 
 int startSim(QProcess &sim)
 {
-    sim.start(QCoreApplication::applicationDirPath() + "/onx-sim", {"--tcp", "127.0.0.1:0", "--write-log", "/dev/null"});
+    sim.start(QCoreApplication::applicationDirPath() + "/onx-sim",
+              {"--tcp", "127.0.0.1:0", "--write-log", "/dev/null"});
     while (sim.waitForReadyRead(5000)) {
         while (sim.canReadLine()) {
             const auto m = QRegularExpression(":(\\d+) unit").match(QString::fromUtf8(sim.readLine()));
@@ -55,7 +56,8 @@ void report(const char *label, std::vector<double> v, double &median, double &me
     std::sort(v.begin(), v.end());
     median = v[v.size() / 2];
     mean = std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
-    std::printf("%-28s median %.4f ms  mean %.4f ms  p99 %.4f ms\n", label, median, mean, v[v.size() * 99 / 100]);
+    std::printf("%-28s median %.4f ms  mean %.4f ms  p99 %.4f ms\n", label, median, mean,
+                v[v.size() * 99 / 100]);
 }
 
 } // namespace
@@ -78,8 +80,10 @@ int main(int argc, char *argv[])
     modbus_set_response_timeout(bare, 0, 350000);
     std::vector<std::uint16_t> block(Reg::BlockSize);
     const auto barePoll = [&] {
-        return modbus_read_input_registers(bare, Reg::blockStart(0), Reg::BlockSize, block.data()) == Reg::BlockSize
-               && modbus_read_input_registers(bare, Reg::blockStart(1), Reg::BlockSize, block.data()) == Reg::BlockSize;
+        return modbus_read_input_registers(bare, Reg::blockStart(0), Reg::BlockSize, block.data()) ==
+                   Reg::BlockSize &&
+               modbus_read_input_registers(bare, Reg::blockStart(1), Reg::BlockSize, block.data()) ==
+                   Reg::BlockSize;
     };
     const auto clientPoll = [&] { return client.getData() == 0; };
 

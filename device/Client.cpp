@@ -33,8 +33,7 @@ Client::Words words(std::initializer_list<qint64> values)
     return out;
 }
 
-template <std::size_t N>
-Client::Words words(const std::array<Reg::Word, N> &block)
+template <std::size_t N> Client::Words words(const std::array<Reg::Word, N> &block)
 {
     return Client::Words(block.begin(), block.end());
 }
@@ -50,11 +49,8 @@ Client &Client::instance()
 
 Client::Client(Language &language, qint64 logSizeLimit)
     : compositionRange(keyList(Reg::correlativeModelKeys.data(), Reg::correlativeModelKeys.size())),
-      hardwareEditionNames(language.translate(Defines::hardwareModels)),
-      language(language),
-      monotonicNow([] { return Clock::now(); }),
-      pollTexts(language),
-      logger(language, logSizeLimit)
+      hardwareEditionNames(language.translate(Defines::hardwareModels)), language(language),
+      monotonicNow([] { return Clock::now(); }), pollTexts(language), logger(language, logSizeLimit)
 {
 }
 
@@ -83,7 +79,8 @@ void Client::connect_tcp(const QString &host, const QString &portText)
 {
     auto opened = LibModbusLink::tcp(host, portText);
     if (!opened->isOpen())
-        custom_print(QStringLiteral("Could not connect to %1:%2: %3").arg(host, portText, opened->openError()));
+        custom_print(
+            QStringLiteral("Could not connect to %1:%2: %3").arg(host, portText, opened->openError()));
     connectLink(std::move(opened));
 }
 
@@ -165,8 +162,9 @@ void Client::setMoving_AVG_Analog(int state, const QString &count)
 
 void Client::setCompositionRangeSelection(const QString &shownName)
 {
-    const auto match = std::find_if(Reg::correlativeModelMatchOrder.begin(), Reg::correlativeModelMatchOrder.end(),
-                                    [&](int code) { return translate(compositionRange[code]) == shownName; });
+    const auto match =
+        std::find_if(Reg::correlativeModelMatchOrder.begin(), Reg::correlativeModelMatchOrder.end(),
+                     [&](int code) { return translate(compositionRange[code]) == shownName; });
     staged.composition_range = match == Reg::correlativeModelMatchOrder.end() ? 0 : *match;
 }
 
@@ -263,7 +261,8 @@ void Client::setTime(const QDateTime &t)
     }
     const QDate d = t.date();
     const QTime h = t.time();
-    if (!bus.write(Reg::Holding::DateTime, words({d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()})))
+    if (!bus.write(Reg::Holding::DateTime,
+                   words({d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second()})))
         custom_print(translate("ErrWriteTimeDate"));
     if (!relock(bus))
         custom_print(translate("ErrResetRegister"));
@@ -350,8 +349,9 @@ void Client::set_DAC_calibration(int code4mA, int code20mA)
         return;
     custom_print(translate("InfoApplyDACCalibration"));
     BusSession bus(*this);
-    protectedWrite(bus, "ErrWriteDACCalibration", true,
-                   [&] { bus.write(Reg::Holding::DAC4mA, words({code4mA, code20mA})); });
+    protectedWrite(bus, "ErrWriteDACCalibration", true, [&] {
+        bus.write(Reg::Holding::DAC4mA, words({code4mA, code20mA}));
+    });
 }
 
 void Client::set_DAC_test_code(int code, bool enable)
@@ -387,7 +387,8 @@ void Client::set_validation_output(bool on)
     if (!requireConnection())
         return;
     BusSession bus(*this);
-    protectedWrite(bus, nullptr, false, [&] { bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off}); });
+    protectedWrite(bus, nullptr, false,
+                   [&] { bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off}); });
 }
 
 // ---- Boost and DAC buttons --------------------------------------------------------------------------------
@@ -434,7 +435,8 @@ void Client::front_action()
     button.mainThread->call([setText = button.setText, text = boostButtonText()] { setText(text); });
 }
 
-// ---- Acquisition -------------------------------------------------------------------------------------------
+// ---- Acquisition
+// -------------------------------------------------------------------------------------------
 
 int Client::getData(const QString &, const QString &)
 {

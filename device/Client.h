@@ -109,7 +109,7 @@ public:
     std::atomic<bool> CH4Spanned{false};
 
     // ---- Fixed lists ------------------------------------------------------------------------------------
-    const QStringList compositionRange;   // correlative model keys, index = code
+    const QStringList compositionRange;     // correlative model keys, index = code
     const QStringList hardwareEditionNames; // translated once, at construction
 
     // ---- Staged configuration (GUI thread) ----------------------------------------------------------------
@@ -146,9 +146,10 @@ public:
     // The pause after each span concentration write (tests shorten it).
     std::chrono::milliseconds spanWait{500};
 
-    // ---- Boost and DAC buttons ------------------------------------------------------------------------------
-    // The page hands over how to set its boost button's text; front_action calls it in the main thread
-    // through `mainThread`. The setter must guard its own widget (for instance with a QPointer).
+    // ---- Boost and DAC buttons
+    // ------------------------------------------------------------------------------ The page hands over how
+    // to set its boost button's text; front_action calls it in the main thread through `mainThread`. The
+    // setter must guard its own widget (for instance with a QPointer).
     void attachBoostButton(InMain *mainThread, ButtonTextSetter setText);
     // Only kept for the page that handed it over.
     void attachDACButton(QObject *button);
@@ -160,8 +161,9 @@ public:
     // Replaces the monotonic clock of the boost countdown (tests).
     void setMonotonicClock(std::function<Clock::time_point()> now);
 
-    // ---- Acquisition ---------------------------------------------------------------------------------------
-    // One poll: reads the 200 input registers, decodes them, publishes the records; returns the stale count.
+    // ---- Acquisition
+    // --------------------------------------------------------------------------------------- One poll: reads
+    // the 200 input registers, decodes them, publishes the records; returns the stale count.
     int getData(const QString &date = {}, const QString &time = {});
     // One distribution pass: the latest records, after the logging step and the boost button update.
     Records provideData(const QString &date, const QString &time);

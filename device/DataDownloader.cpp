@@ -2,7 +2,9 @@
 
 #include "Client.h"
 
-DataDownloader::DataDownloader(Client &client, QObject *parent) : DataDownloader(client, Schedule{}, parent) {}
+DataDownloader::DataDownloader(Client &client, QObject *parent) : DataDownloader(client, Schedule{}, parent)
+{
+}
 
 DataDownloader::DataDownloader(Client &client, Schedule schedule, QObject *parent)
     : QObject(parent), client(client), schedule(schedule)

@@ -4,8 +4,7 @@
 #include <mutex>
 #include <utility>
 
-template <typename T>
-class Guarded
+template <typename T> class Guarded
 {
 public:
     Guarded() = default;

@@ -14,8 +14,8 @@ bool isExceptionAnswer(int error)
 
 bool isBadAnswer(int error)
 {
-    return error == EMBBADCRC || error == EMBBADDATA || error == EMBBADEXC || error == EMBUNKEXC
-           || error == EMBMDATA || error == EMBBADSLAVE;
+    return error == EMBBADCRC || error == EMBBADDATA || error == EMBBADEXC || error == EMBUNKEXC ||
+           error == EMBMDATA || error == EMBBADSLAVE;
 }
 
 QString errorText(int error)
@@ -91,7 +91,8 @@ bool LibModbusLink::ensureOpen(Result &failure)
     if (ctx && !closedByUser)
         open = connectContext();
     if (!open)
-        failure = Result{Outcome::LinkLost, lastOpenError.isEmpty() ? QStringLiteral("not open") : lastOpenError};
+        failure =
+            Result{Outcome::LinkLost, lastOpenError.isEmpty() ? QStringLiteral("not open") : lastOpenError};
     return open;
 }
 
@@ -123,14 +124,13 @@ LibModbusLink::Result LibModbusLink::failed(int error)
     resynchronise(error);
     if (!open)
         return Result{Outcome::LinkLost, errorText(error) + QStringLiteral("; ") + lastOpenError};
-    const Outcome outcome = error == ETIMEDOUT ? Outcome::Timeout
+    const Outcome outcome = error == ETIMEDOUT   ? Outcome::Timeout
                             : isBadAnswer(error) ? Outcome::BadAnswer
                                                  : Outcome::LinkReset;
     return Result{outcome, errorText(error)};
 }
 
-template <typename Call>
-LibModbusLink::Result LibModbusLink::transact(int unit, int expected, Call &&call)
+template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit, int expected, Call &&call)
 {
     Result failure;
     if (!ensureOpen(failure) || !selectUnit(unit, failure))
@@ -148,7 +148,8 @@ LibModbusLink::Result LibModbusLink::transact(int unit, int expected, Call &&cal
 LibModbusLink::Result LibModbusLink::readInputRegisters(int unit, int address, int count, Words &out)
 {
     out.assign(static_cast<std::size_t>(count), 0);
-    Result r = transact(unit, count, [&] { return modbus_read_input_registers(ctx, address, count, out.data()); });
+    Result r =
+        transact(unit, count, [&] { return modbus_read_input_registers(ctx, address, count, out.data()); });
     if (!r.ok())
         out.clear();
     return r;

@@ -34,7 +34,11 @@ public:
     QString openError() const { return lastOpenError; }
 
 private:
-    enum class Kind { Rtu, Tcp };
+    enum class Kind
+    {
+        Rtu,
+        Tcp
+    };
 
     LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout);
     bool connectContext();
@@ -42,8 +46,7 @@ private:
     bool selectUnit(int unit, Result &failure);
     Result failed(int error);
     void resynchronise(int error);
-    template <typename Call>
-    Result transact(int unit, int expected, Call &&call);
+    template <typename Call> Result transact(int unit, int expected, Call &&call);
 
     _modbus *ctx = nullptr;
     const Kind kind;

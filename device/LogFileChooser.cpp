@@ -41,8 +41,8 @@ void LogFileChooser::rescan(const QString &configured)
     const QString stemName = withoutCsv(info.fileName());
     top = Member{ownNumber(stemName), configured, false};
 
-    const QRegularExpression member(QLatin1Char('^') + QRegularExpression::escape(stemName)
-                                    + QStringLiteral("_(\\d+)(\\..{3})$"));
+    const QRegularExpression member(QLatin1Char('^') + QRegularExpression::escape(stemName) +
+                                    QStringLiteral("_(\\d+)(\\..{3})$"));
     const QDir dir = info.dir();
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
         const auto m = member.match(name);

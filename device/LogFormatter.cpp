@@ -29,19 +29,29 @@ LogFormatter::LogFormatter(const Language &language) : language(language) {}
 
 const QStringList &LogFormatter::validationValueKeys()
 {
-    static const QStringList keys{"CO2",      "NormalizedViscosity", "NormalizedThermalConductivity",
-                                  "Temperature", "Pressure",         "Time constant",
+    static const QStringList keys{"CO2",
+                                  "NormalizedViscosity",
+                                  "NormalizedThermalConductivity",
+                                  "Temperature",
+                                  "Pressure",
+                                  "Time constant",
                                   "Transfer"};
     return keys;
 }
 
 const QStringList &LogFormatter::outputParamsLog()
 {
-    static const QStringList keys{"ReferenceConditions",      "VeldrinOnxSerialNumber", "Status1Register",
-                                  "Status2Register",          "ModbusMovingAverage",
-                                  "ModbusMovingAverageCount", "Unit",
-                                  "CorrelativeModel",         "FirmwareVersion",
-                                  "VeldrinOnxHardwareModel",  "MNModel"};
+    static const QStringList keys{"ReferenceConditions",
+                                  "VeldrinOnxSerialNumber",
+                                  "Status1Register",
+                                  "Status2Register",
+                                  "ModbusMovingAverage",
+                                  "ModbusMovingAverageCount",
+                                  "Unit",
+                                  "CorrelativeModel",
+                                  "FirmwareVersion",
+                                  "VeldrinOnxHardwareModel",
+                                  "MNModel"};
     return keys;
 }
 
@@ -70,22 +80,22 @@ QString LogFormatter::mainHeader(bool comma, bool validation) const
     const QString gap = separator(comma) + QLatin1Char(' ');
     const QString values = validation ? "OutputValueStringCommaValidation" : "OutputValueStringComma";
     const QString params = validation ? "OutputParamStringCommaValidation" : "OutputParamStringComma";
-    return catalogueText("LogTimeFormatComma", comma) + gap + catalogueText(values, comma) + gap
-           + catalogueText(params, comma) + gap + QLatin1Char('\n');
+    return catalogueText("LogTimeFormatComma", comma) + gap + catalogueText(values, comma) + gap +
+           catalogueText(params, comma) + gap + QLatin1Char('\n');
 }
 
 QString LogFormatter::rawHeader(bool comma) const
 {
-    return catalogueText("LogTimeFormatComma", comma) + separator(comma) + QLatin1Char(' ')
-           + catalogueText("OutputVELRawString", comma) + QLatin1Char('\n');
+    return catalogueText("LogTimeFormatComma", comma) + separator(comma) + QLatin1Char(' ') +
+           catalogueText("OutputVELRawString", comma) + QLatin1Char('\n');
 }
 
 QString LogFormatter::mainRow(const Record &values, const Record &params, const QString &date,
                               const QString &time, bool comma, bool validation)
 {
     const QString sep = separator(comma);
-    return date + sep + time + sep + getValueFromDict(values, comma, validation, true) + sep
-           + getValueFromDict(params, comma, validation, false) + QLatin1Char('\n');
+    return date + sep + time + sep + getValueFromDict(values, comma, validation, true) + sep +
+           getValueFromDict(params, comma, validation, false) + QLatin1Char('\n');
 }
 
 QString LogFormatter::rawRow(const Record &raw, const QString &date, const QString &time, bool comma)

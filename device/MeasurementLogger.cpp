@@ -54,8 +54,8 @@ bool MeasurementLogger::rowDue(const QString &time, int granularity)
 void MeasurementLogger::step(const Records &records, const QString &date, const QString &time,
                              const LogSettings &settings)
 {
-    if (!(settings.identityOk && settings.logging && !records.DataDict->isEmpty()
-          && !records.ParamDict->isEmpty())) {
+    if (!(settings.identityOk && settings.logging && !records.DataDict->isEmpty() &&
+          !records.ParamDict->isEmpty())) {
         state.averaging = Averaging{};
         return;
     }

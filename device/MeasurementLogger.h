@@ -29,8 +29,7 @@ struct LogSettings
 class MeasurementLogger
 {
 public:
-    explicit MeasurementLogger(const Language &language,
-                               qint64 sizeLimit = LogFileChooser::DefaultSizeLimit);
+    explicit MeasurementLogger(const Language &language, qint64 sizeLimit = LogFileChooser::DefaultSizeLimit);
 
     // One pass: date "2024:03:07", time "09:05:03".
     void step(const Records &records, const QString &date, const QString &time, const LogSettings &settings);

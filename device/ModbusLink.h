@@ -11,7 +11,8 @@
 class ModbusLink
 {
 public:
-    enum class Outcome {
+    enum class Outcome
+    {
         Ok,
         Exception, // the device answered with a Modbus exception
         Timeout,   // no (complete) answer within the time-out

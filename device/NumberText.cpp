@@ -48,8 +48,8 @@ std::string positional(const ShortestDigits &d)
         return "0." + std::string(static_cast<std::size_t>(-d.pointPos), '0') + d.digits;
     if (d.pointPos >= n)
         return d.digits + std::string(static_cast<std::size_t>(d.pointPos - n), '0') + ".0";
-    return d.digits.substr(0, static_cast<std::size_t>(d.pointPos)) + '.'
-           + d.digits.substr(static_cast<std::size_t>(d.pointPos));
+    return d.digits.substr(0, static_cast<std::size_t>(d.pointPos)) + '.' +
+           d.digits.substr(static_cast<std::size_t>(d.pointPos));
 }
 
 } // namespace

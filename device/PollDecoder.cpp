@@ -6,7 +6,6 @@
 #include "NumberText.h"
 #include "custom_print.h"
 
-
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -87,7 +86,8 @@ QString PollDecoder::firmwareVersionText(Reg::Word reg68, Reg::Word reg29)
 QString PollDecoder::serialNumberText(double serial)
 {
     char buf[400]; // room for the largest finite double written out in full
-    const auto end = std::to_chars(buf, buf + sizeof buf, std::trunc(serial), std::chars_format::fixed, 0).ptr;
+    const auto end =
+        std::to_chars(buf, buf + sizeof buf, std::trunc(serial), std::chars_format::fixed, 0).ptr;
     return QString::fromLatin1(buf, int(end - buf)).rightJustified(7, QLatin1Char('0'));
 }
 
@@ -259,9 +259,9 @@ PollDecoder::Result PollDecoder::run(bool validation)
     const QString status2 = statusText(regs[In::Status2]);
     const qint64 available = word(In::AvailableModels);
     const qint64 additional = wholeNumber(In::AdditionalModels, "additional models");
-    const QString correlative = client.pollTexts.text(listEntry(Reg::correlativeModelKeys.data(),
-                                                           int(Reg::correlativeModelKeys.size()),
-                                                           regs[In::CorrelativeModel], "correlative model"));
+    const QString correlative = client.pollTexts.text(
+        listEntry(Reg::correlativeModelKeys.data(), int(Reg::correlativeModelKeys.size()),
+                  regs[In::CorrelativeModel], "correlative model"));
     const QString mnModel = listEntry(Reg::mnModelTexts.data(), int(Reg::mnModelTexts.size()),
                                       regs[In::MNModel], "methane-number model");
     const qint64 viscosityId = word(In::ViscositySensorID);
@@ -279,12 +279,13 @@ PollDecoder::Result PollDecoder::run(bool validation)
     // Code 0 names the last entry of the code list.
     const int analogCode = regs[In::AnalogOutputParameter];
     const int analogIndex = analogCode == 0 ? Reg::AnalogParameterLast - 1 : analogCode - 1;
-    const QString analogOutput = client.pollTexts.text(listEntry(Reg::analogParameterKeys.data(),
-                                                            int(Reg::analogParameterKeys.size()), analogIndex,
-                                                            "analog output parameter"));
+    const QString analogOutput =
+        client.pollTexts.text(listEntry(Reg::analogParameterKeys.data(), int(Reg::analogParameterKeys.size()),
+                                        analogIndex, "analog output parameter"));
     const auto movingAverage = [&](int reg) {
-        return client.pollTexts.text(listEntry(Reg::movingAverageKeys.data(), int(Reg::movingAverageKeys.size()),
-                                          regs[reg], "moving-average state"));
+        return client.pollTexts.text(listEntry(Reg::movingAverageKeys.data(),
+                                               int(Reg::movingAverageKeys.size()), regs[reg],
+                                               "moving-average state"));
     };
     const QString modbusAverage = movingAverage(In::ModbusMovingAverage);
     const qint64 modbusAverageCount = word(In::ModbusMovingAverageCount);
@@ -324,10 +325,17 @@ PollDecoder::Result PollDecoder::run(bool validation)
 
     if (client.settings_refreshed || !Reg::accessLevel(out.passwordResult))
         return out;
-    out.settings = {time,          date,          correlative,  reference,      unitCode,
-                    address,       modbusAverage, modbusAverageCount, analogAverage, analogAverageCount,
-                    analogOutput,  equivalent4,   equivalent20, dac4,           dac20,
-                    available,     additional,    granularity,  mnModel,        serial,
-                    firmwareNumber, flag1,        flag2};
+    out.settings = {time,           date,
+                    correlative,    reference,
+                    unitCode,       address,
+                    modbusAverage,  modbusAverageCount,
+                    analogAverage,  analogAverageCount,
+                    analogOutput,   equivalent4,
+                    equivalent20,   dac4,
+                    dac20,          available,
+                    additional,     granularity,
+                    mnModel,        serial,
+                    firmwareNumber, flag1,
+                    flag2};
     return out;
 }

@@ -73,13 +73,31 @@ void loadTypicalDevice(FakeDevice &d)
 {
     namespace In = Reg::Input;
     const std::pair<int, double> reals[] = {
-        {In::WIs, 50.5},           {In::Hs, 40.1},          {In::Hi, 36.2},          {In::Density, 0.8},
-        {In::RelativeDensity, 0.6}, {In::Temperature, 21.5}, {In::Pressure, 1013.25}, {In::CO2, 1.5},
-        {In::H2, 0.0},             {In::WIi, 45.6},         {In::ReferenceFirst, 15.0}, {In::ReferenceSecond, 0.0},
-        {In::Z, 0.998},            {In::AFR, 9.5},          {In::MN, 80.0},          {In::AvgGranularity, 30.0},
-        {In::N2, 2.0},             {In::Equivalent20mA, 60.0}, {In::Equivalent4mA, 0.0}, {In::SerialNumber, 1234.0},
-        {In::AdditionalModels, 1011.0}, {In::TimeConstant, 3.5}, {In::Transfer, 0.25},
-        {In::NormalizedViscosity, 1.01}, {In::NormalizedThermalConductivity, 0.99},
+        {In::WIs, 50.5},
+        {In::Hs, 40.1},
+        {In::Hi, 36.2},
+        {In::Density, 0.8},
+        {In::RelativeDensity, 0.6},
+        {In::Temperature, 21.5},
+        {In::Pressure, 1013.25},
+        {In::CO2, 1.5},
+        {In::H2, 0.0},
+        {In::WIi, 45.6},
+        {In::ReferenceFirst, 15.0},
+        {In::ReferenceSecond, 0.0},
+        {In::Z, 0.998},
+        {In::AFR, 9.5},
+        {In::MN, 80.0},
+        {In::AvgGranularity, 30.0},
+        {In::N2, 2.0},
+        {In::Equivalent20mA, 60.0},
+        {In::Equivalent4mA, 0.0},
+        {In::SerialNumber, 1234.0},
+        {In::AdditionalModels, 1011.0},
+        {In::TimeConstant, 3.5},
+        {In::Transfer, 0.25},
+        {In::NormalizedViscosity, 1.01},
+        {In::NormalizedThermalConductivity, 0.99},
     };
     for (const auto &[reg, value] : reals)
         d.setReal(reg, value);

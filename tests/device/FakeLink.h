@@ -27,8 +27,8 @@ struct FakeDevice
     int reads = 0;
     std::atomic<bool> silent{false};   // every transaction times out
     std::atomic<bool> linkLost{false}; // every transaction reports a lost link
-    int failWriteNumber = -1;     // the write with this index (0-based) fails
-    int failReadNumber = -1;      // the read with this index (0-based) fails
+    int failWriteNumber = -1;          // the write with this index (0-based) fails
+    int failReadNumber = -1;           // the read with this index (0-based) fails
     std::chrono::milliseconds readDelay{0};
 
     void setReal(int reg, double value);

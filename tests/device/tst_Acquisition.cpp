@@ -13,10 +13,10 @@
 class QueuedCount : public QObject
 {
 public:
-    template <typename Sender, typename Signal>
-    QueuedCount(Sender *sender, Signal signal)
+    template <typename Sender, typename Signal> QueuedCount(Sender *sender, Signal signal)
     {
-        QObject::connect(sender, signal, this, [this] { ++count; }, Qt::QueuedConnection);
+        QObject::connect(
+            sender, signal, this, [this] { ++count; }, Qt::QueuedConnection);
     }
     int count = 0;
 };
@@ -139,12 +139,13 @@ private slots:
         client->getData();
         DataProvider provider(*client);
         QDateTime at;
-        QObject::connect(&provider, &DataProvider::data_provided, &provider,
-                         [&](Records) {
-                             if (!at.isValid())
-                                 at = QDateTime::currentDateTime();
-                         },
-                         Qt::DirectConnection);
+        QObject::connect(
+            &provider, &DataProvider::data_provided, &provider,
+            [&](Records) {
+                if (!at.isValid())
+                    at = QDateTime::currentDateTime();
+            },
+            Qt::DirectConnection);
         provider.start();
         QTRY_VERIFY_WITH_TIMEOUT(at.isValid(), 3000);
         provider.stop();
@@ -154,7 +155,8 @@ private slots:
     void stopsPromptlyMidPoll()
     {
         device->readDelay = std::chrono::milliseconds(150);
-        auto downloader = std::make_unique<DataDownloader>(*client, DataDownloader::Schedule{std::chrono::seconds(10), 20});
+        auto downloader =
+            std::make_unique<DataDownloader>(*client, DataDownloader::Schedule{std::chrono::seconds(10), 20});
         downloader->start();
         QTRY_VERIFY(device->readCount() >= 1);
         QElapsedTimer t;

@@ -88,11 +88,16 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("relocked");
 
-        QTest::newRow("setTime") << "setTime" << "ErrWriteTimeDate" << false;
-        QTest::newRow("apply_config") << "apply_config" << "ErrWriteConfig" << true;
-        QTest::newRow("DAC calibration") << "dac" << "ErrWriteDACCalibration" << true;
-        QTest::newRow("DAC test") << "dacTest" << "ErrWriteDACOverwrite" << true;
-        QTest::newRow("boost") << "boost" << "ErrWriteBoost" << true;
+        QTest::newRow("setTime") << "setTime"
+                                 << "ErrWriteTimeDate" << false;
+        QTest::newRow("apply_config") << "apply_config"
+                                      << "ErrWriteConfig" << true;
+        QTest::newRow("DAC calibration") << "dac"
+                                         << "ErrWriteDACCalibration" << true;
+        QTest::newRow("DAC test") << "dacTest"
+                                  << "ErrWriteDACOverwrite" << true;
+        QTest::newRow("boost") << "boost"
+                               << "ErrWriteBoost" << true;
     }
 
     void failedUnlock()
@@ -142,16 +147,9 @@ private slots:
         client->SetModbusSystemSerial(4294967295);
         ConsoleCapture console;
         client->apply_config();
-        const WriteList expected{Unlock,
-                                 {0, {3, 7}},
-                                 {2, {1, 12, 0, 0}},
-                                 {18, {7}},
-                                 {19, {0}},
-                                 {34, {17}},
-                                 {39, {0x4270, 0x0000}},
-                                 {112, {0xFFFF, 0xFFFF}},
-                                 {49, {18}},
-                                 Relock};
+        const WriteList expected{Unlock,     {0, {3, 7}}, {2, {1, 12, 0, 0}},     {18, {7}},
+                                 {19, {0}},  {34, {17}},  {39, {0x4270, 0x0000}}, {112, {0xFFFF, 0xFFFF}},
+                                 {49, {18}}, Relock};
         QCOMPARE(asList(device->takeWrites()), expected);
         QVERIFY(console.printed(language.translate("InfoApplyConfig")));
         QVERIFY(!console.printed(language.translate("InfoSetAnalogBounds")));
@@ -195,7 +193,8 @@ private slots:
         ConsoleCapture console;
         client->span_CO2_sensor(12.7);
         const std::vector<FakeDevice::Write> writes = device->takeWrites();
-        QCOMPARE(asList(writes), (WriteList{Unlock, {52, {0x414B, 0x3333}}, {52, {0x414B, 0x3333}}, {41, {28002}}, Relock}));
+        QCOMPARE(asList(writes),
+                 (WriteList{Unlock, {52, {0x414B, 0x3333}}, {52, {0x414B, 0x3333}}, {41, {28002}}, Relock}));
         QVERIFY(writes[2].at - writes[1].at >= std::chrono::milliseconds(500));
         QVERIFY(writes[3].at - writes[2].at >= std::chrono::milliseconds(500));
         QVERIFY(console.printed("Sent span CO2 command"));
@@ -241,7 +240,8 @@ private slots:
     void boostButtonText()
     {
         auto now = std::make_shared<std::atomic<long long>>(0);
-        client->setMonotonicClock([now] { return Client::Clock::time_point(std::chrono::milliseconds(now->load())); });
+        client->setMonotonicClock(
+            [now] { return Client::Clock::time_point(std::chrono::milliseconds(now->load())); });
         QCOMPARE(client->boostButtonText(), language.translate("Boost5Min"));
         client->set_sensor_boosting(true);
         QCOMPARE(client->boostButtonText(), language.translate("InfoBoosting")); // no start recorded

@@ -46,7 +46,8 @@ struct Rig
         rtu = transport == "rtu";
         if (rtu && !pty.start())
             return false;
-        const QStringList where = rtu ? QStringList{"--rtu", pty.serverSide()} : QStringList{"--tcp", "127.0.0.1:0"};
+        const QStringList where =
+            rtu ? QStringList{"--rtu", pty.serverSide()} : QStringList{"--tcp", "127.0.0.1:0"};
         sim = std::make_unique<SimProcess>(where);
         if (!sim->waitReady())
             return false;
@@ -124,16 +125,39 @@ private slots:
         c.setCustomAnalogMax("30");
         c.apply_config();
         c.boost();
-        const QStringList expected{
-            Unlock, logLine(10, {2024, 3, 7, 9, 5, 3}), Relock,
-            Unlock, logLine(52, {0x414b, 0x3333}), logLine(52, {0x414b, 0x3333}), logLine(41, {28002}), Relock,
-            Unlock, logLine(41, {28003}), Relock,
-            Unlock, logLine(30, {800, 4000}), Relock,
-            Unlock, logLine(32, {0}), logLine(33, {1234}), Relock,
-            Unlock, logLine(0, {0, 0}), logLine(2, {0, 0, 0, 0}), logLine(18, {0}), logLine(19, {1}),
-            logLine(34, {0}), logLine(39, {0x41f0, 0}), logLine(112, {0, 0}), logLine(49, {18}),
-            logLine(35, {0x3dcc, 0xcccd}), logLine(37, {0x41f0, 0}), Relock,
-            Unlock, logLine(16, {1}), Relock};
+        const QStringList expected{Unlock,
+                                   logLine(10, {2024, 3, 7, 9, 5, 3}),
+                                   Relock,
+                                   Unlock,
+                                   logLine(52, {0x414b, 0x3333}),
+                                   logLine(52, {0x414b, 0x3333}),
+                                   logLine(41, {28002}),
+                                   Relock,
+                                   Unlock,
+                                   logLine(41, {28003}),
+                                   Relock,
+                                   Unlock,
+                                   logLine(30, {800, 4000}),
+                                   Relock,
+                                   Unlock,
+                                   logLine(32, {0}),
+                                   logLine(33, {1234}),
+                                   Relock,
+                                   Unlock,
+                                   logLine(0, {0, 0}),
+                                   logLine(2, {0, 0, 0, 0}),
+                                   logLine(18, {0}),
+                                   logLine(19, {1}),
+                                   logLine(34, {0}),
+                                   logLine(39, {0x41f0, 0}),
+                                   logLine(112, {0, 0}),
+                                   logLine(49, {18}),
+                                   logLine(35, {0x3dcc, 0xcccd}),
+                                   logLine(37, {0x41f0, 0}),
+                                   Relock,
+                                   Unlock,
+                                   logLine(16, {1}),
+                                   Relock};
         QCOMPARE(rig.sim->writeLog(), expected);
 
         QCOMPARE(rig.sim->control("fault exception on"), QString("ok"));
@@ -186,8 +210,9 @@ private slots:
         QCOMPARE(rig.sim->control("fault silent on"), QString("ok"));
         DataDownloader downloader(*rig.client, {std::chrono::milliseconds(50), 2});
         int staleSignals = 0;
-        QObject::connect(&downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++staleSignals; },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            &downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++staleSignals; },
+            Qt::QueuedConnection);
         downloader.start();
         QTRY_VERIFY_WITH_TIMEOUT(staleSignals >= 1, 15000);
         QVERIFY(rig.client->staleCount() >= 3);

@@ -73,8 +73,6 @@ Records sampleRecords(double hs, double normTau = 1.5)
 
 } // namespace
 
-
-
 class TestLogFiles : public QObject
 {
     Q_OBJECT
@@ -99,19 +97,32 @@ private slots:
         QTest::addColumn<QString>("shortest");
         QTest::addColumn<QString>("general6");
 
-        QTest::newRow("single 12.7") << single(12.7) << "12.699999809265137" << "12.7";
-        QTest::newRow("single 14.696") << single(14.696) << "14.696000099182129" << "14.696";
-        QTest::newRow("single 0.1") << single(0.1) << "0.10000000149011612" << "0.1";
-        QTest::newRow("whole real") << -1.0 << "-1.0" << "-1";
-        QTest::newRow("zero") << 0.0 << "0.0" << "0";
-        QTest::newRow("15") << 15.0 << "15.0" << "15";
-        QTest::newRow("small") << 0.0001 << "0.0001" << "0.0001";
-        QTest::newRow("smaller") << 0.00001 << "1e-05" << "1e-05";
-        QTest::newRow("large") << 1e15 << "1000000000000000.0" << "1e+15";
-        QTest::newRow("larger") << 1e16 << "1e+16" << "1e+16";
-        QTest::newRow("many digits") << 1234567.0 << "1234567.0" << "1.23457e+06";
-        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "nan" << "nan";
-        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity() << "-inf" << "-inf";
+        QTest::newRow("single 12.7") << single(12.7) << "12.699999809265137"
+                                     << "12.7";
+        QTest::newRow("single 14.696") << single(14.696) << "14.696000099182129"
+                                       << "14.696";
+        QTest::newRow("single 0.1") << single(0.1) << "0.10000000149011612"
+                                    << "0.1";
+        QTest::newRow("whole real") << -1.0 << "-1.0"
+                                    << "-1";
+        QTest::newRow("zero") << 0.0 << "0.0"
+                              << "0";
+        QTest::newRow("15") << 15.0 << "15.0"
+                            << "15";
+        QTest::newRow("small") << 0.0001 << "0.0001"
+                               << "0.0001";
+        QTest::newRow("smaller") << 0.00001 << "1e-05"
+                                 << "1e-05";
+        QTest::newRow("large") << 1e15 << "1000000000000000.0"
+                               << "1e+15";
+        QTest::newRow("larger") << 1e16 << "1e+16"
+                                << "1e+16";
+        QTest::newRow("many digits") << 1234567.0 << "1234567.0"
+                                     << "1.23457e+06";
+        QTest::newRow("nan") << std::numeric_limits<double>::quiet_NaN() << "nan"
+                             << "nan";
+        QTest::newRow("-inf") << -std::numeric_limits<double>::infinity() << "-inf"
+                              << "-inf";
     }
 
     void numberTexts()
@@ -237,7 +248,8 @@ private slots:
         const QStringList raw = lines(dir.filePath("data.VELRaw.csv"));
         QCOMPARE(raw.size(), 2);
         QVERIFY(raw[0].startsWith(language.translate("LogTimeFormatComma").replace(',', ';') + "; "));
-        QCOMPARE(raw[1], "2024:03:07;10:00:01;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;3,25;2,5");
+        QCOMPARE(raw[1],
+                 "2024:03:07;10:00:01;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;2,5;3,25;2,5");
     }
 
     void continuationFiles()
@@ -266,19 +278,27 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<bool>("starting");
 
-        QTest::newRow("new file") << QStringList{} << "data.csv" << "data.csv" << true;
-        QTest::newRow("small file") << QStringList{"data.csv:10"} << "data.csv" << "data.csv" << false;
-        QTest::newRow("at the limit") << QStringList{"data.csv:100"} << "data.csv" << "data.csv" << false;
-        QTest::newRow("above the limit") << QStringList{"data.csv:101"} << "data.csv" << "data_1.csv" << true;
-        QTest::newRow("highest member") << QStringList{"data.csv:500", "data_1.csv:500", "data_2.csv:5"}
-                                        << "data.csv" << "data_2.csv" << false;
+        QTest::newRow("new file") << QStringList{} << "data.csv"
+                                  << "data.csv" << true;
+        QTest::newRow("small file") << QStringList{"data.csv:10"} << "data.csv"
+                                    << "data.csv" << false;
+        QTest::newRow("at the limit") << QStringList{"data.csv:100"} << "data.csv"
+                                      << "data.csv" << false;
+        QTest::newRow("above the limit") << QStringList{"data.csv:101"} << "data.csv"
+                                         << "data_1.csv" << true;
+        QTest::newRow("highest member")
+            << QStringList{"data.csv:500", "data_1.csv:500", "data_2.csv:5"} << "data.csv"
+            << "data_2.csv" << false;
         QTest::newRow("archived member") << QStringList{"data.csv:500", "data_3.zip:5"} << "data.csv"
                                          << "data_4.csv" << true;
-        QTest::newRow("others ignored") << QStringList{"data.csv:5", "data_x.csv:1", "data_9.VELRaw.csv:1",
-                                                       "mydata_7.csv:1"}
-                                        << "data.csv" << "data.csv" << false;
-        QTest::newRow("numbered name") << QStringList{"data_3.csv:500"} << "data_3.csv" << "data_3_4.csv" << true;
-        QTest::newRow("missing name wins") << QStringList{"data_1.csv:5"} << "data.csv" << "data.csv" << true;
+        QTest::newRow("others ignored")
+            << QStringList{"data.csv:5", "data_x.csv:1", "data_9.VELRaw.csv:1", "mydata_7.csv:1"}
+            << "data.csv"
+            << "data.csv" << false;
+        QTest::newRow("numbered name") << QStringList{"data_3.csv:500"} << "data_3.csv"
+                                       << "data_3_4.csv" << true;
+        QTest::newRow("missing name wins") << QStringList{"data_1.csv:5"} << "data.csv"
+                                           << "data.csv" << true;
     }
 
     void choosingTheFile()

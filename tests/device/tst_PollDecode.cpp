@@ -64,38 +64,86 @@ private slots:
         QTest::addColumn<QString>("expected");
 
         const QString absent = "<absent>";
-        QTest::newRow("real widened") << "" << false << "data" << "Hs" << "40.099998474121094";
-        QTest::newRow("O2 carried as -1") << "" << false << "data" << "O2" << "-1";
-        QTest::newRow("validation: no O2") << "" << true << "data" << "O2" << absent;
-        QTest::newRow("validation: viscosity") << "96f=1.25" << true << "data" << "NormalizedViscosity" << "1.25";
-        QTest::newRow("validation: transfer") << "" << true << "data" << "Transfer" << "0.25";
-        QTest::newRow("firmware text") << "68=404;29=0x47" << false << "param" << "FirmwareVersion" << "v4.0.4b7";
-        QTest::newRow("build bits above 5 ignored") << "29=0xFFC7" << false << "param" << "FirmwareVersion" << "v4.0.4b7";
-        QTest::newRow("short firmware number") << "68=12" << false << "param" << "FirmwareVersion" << "0";
-        QTest::newRow("serial padded") << "74f=1234" << false << "param" << "VeldrinOnxSerialNumber" << "0001234";
-        QTest::newRow("serial long") << "74f=12345678" << false << "param" << "VeldrinOnxSerialNumber" << "12345678";
-        QTest::newRow("serial truncated") << "74f=99.9" << false << "param" << "VeldrinOnxSerialNumber" << "0000099";
-        QTest::newRow("sensor id, firmware 3") << "68=312" << false << "param" << "TCDSensorID"
+        QTest::newRow("real widened") << "" << false << "data"
+                                      << "Hs"
+                                      << "40.099998474121094";
+        QTest::newRow("O2 carried as -1") << "" << false << "data"
+                                          << "O2"
+                                          << "-1";
+        QTest::newRow("validation: no O2") << "" << true << "data"
+                                           << "O2" << absent;
+        QTest::newRow("validation: viscosity") << "96f=1.25" << true << "data"
+                                               << "NormalizedViscosity"
+                                               << "1.25";
+        QTest::newRow("validation: transfer") << "" << true << "data"
+                                              << "Transfer"
+                                              << "0.25";
+        QTest::newRow("firmware text") << "68=404;29=0x47" << false << "param"
+                                       << "FirmwareVersion"
+                                       << "v4.0.4b7";
+        QTest::newRow("build bits above 5 ignored") << "29=0xFFC7" << false << "param"
+                                                    << "FirmwareVersion"
+                                                    << "v4.0.4b7";
+        QTest::newRow("short firmware number") << "68=12" << false << "param"
+                                               << "FirmwareVersion"
+                                               << "0";
+        QTest::newRow("serial padded") << "74f=1234" << false << "param"
+                                       << "VeldrinOnxSerialNumber"
+                                       << "0001234";
+        QTest::newRow("serial long") << "74f=12345678" << false << "param"
+                                     << "VeldrinOnxSerialNumber"
+                                     << "12345678";
+        QTest::newRow("serial truncated") << "74f=99.9" << false << "param"
+                                          << "VeldrinOnxSerialNumber"
+                                          << "0000099";
+        QTest::newRow("sensor id, firmware 3") << "68=312" << false << "param"
+                                               << "TCDSensorID"
                                                << "0x123456789abcdef0112233";
-        QTest::newRow("sensor id, firmware 4") << "68=404" << false << "param" << "TCDSensorID"
+        QTest::newRow("sensor id, firmware 4") << "68=404" << false << "param"
+                                               << "TCDSensorID"
                                                << "0xaaaabbbbccccddddeeeeff";
-        QTest::newRow("status 1") << "46=0x8001" << false << "param" << "Status1Register"
+        QTest::newRow("status 1") << "46=0x8001" << false << "param"
+                                  << "Status1Register"
                                   << "0b1000000000000001 - 0x8001";
-        QTest::newRow("status 2") << "47=0x00A0" << false << "param" << "Status2Register"
+        QTest::newRow("status 2") << "47=0x00A0" << false << "param"
+                                  << "Status2Register"
                                   << "0b0000000010100000 - 0x00A0";
-        QTest::newRow("reference 60:14.696") << "21f=60;23f=14.696" << false << "param" << "ReferenceConditions"
+        QTest::newRow("reference 60:14.696") << "21f=60;23f=14.696" << false << "param"
+                                             << "ReferenceConditions"
                                              << "[60:14.696]";
-        QTest::newRow("reference 0:0") << "21f=0;23f=0" << false << "param" << "ReferenceConditions" << "[0:0]";
-        QTest::newRow("time") << "51=9;52=5;53=3" << false << "param" << "VeldrinOnxTime" << "09:05:03";
-        QTest::newRow("date") << "48=2024;49=3;50=7" << false << "param" << "VeldrinOnxDate" << "2024.03.07";
-        QTest::newRow("equivalent rounded") << "62f=0.1" << false << "param" << "4mAEquivalent" << "0.1";
-        QTest::newRow("unit code") << "20=3" << false << "param" << "Unit" << "3";
-        QTest::newRow("board serial") << "144=0x2345;145=1" << false << "param" << "OnxBoardSerial" << "74565";
-        QTest::newRow("address") << "71=33" << false << "param" << "VeldrinOnxModbusAddress" << "33";
-        QTest::newRow("MN model 0") << "39=0" << false << "param" << "MNModel" << "MNISO";
-        QTest::newRow("MN model 1") << "39=1" << false << "param" << "MNModel" << "MNEN 16726:2015";
-        QTest::newRow("raw real at odd address") << "175f=2.5" << false << "raw" << "normTau" << "2.5";
-        QTest::newRow("raw word") << "171=44" << false << "raw" << "heatDuration" << "44";
+        QTest::newRow("reference 0:0") << "21f=0;23f=0" << false << "param"
+                                       << "ReferenceConditions"
+                                       << "[0:0]";
+        QTest::newRow("time") << "51=9;52=5;53=3" << false << "param"
+                              << "VeldrinOnxTime"
+                              << "09:05:03";
+        QTest::newRow("date") << "48=2024;49=3;50=7" << false << "param"
+                              << "VeldrinOnxDate"
+                              << "2024.03.07";
+        QTest::newRow("equivalent rounded") << "62f=0.1" << false << "param"
+                                            << "4mAEquivalent"
+                                            << "0.1";
+        QTest::newRow("unit code") << "20=3" << false << "param"
+                                   << "Unit"
+                                   << "3";
+        QTest::newRow("board serial") << "144=0x2345;145=1" << false << "param"
+                                      << "OnxBoardSerial"
+                                      << "74565";
+        QTest::newRow("address") << "71=33" << false << "param"
+                                 << "VeldrinOnxModbusAddress"
+                                 << "33";
+        QTest::newRow("MN model 0") << "39=0" << false << "param"
+                                    << "MNModel"
+                                    << "MNISO";
+        QTest::newRow("MN model 1") << "39=1" << false << "param"
+                                    << "MNModel"
+                                    << "MNEN 16726:2015";
+        QTest::newRow("raw real at odd address") << "175f=2.5" << false << "raw"
+                                                 << "normTau"
+                                                 << "2.5";
+        QTest::newRow("raw word") << "171=44" << false << "raw"
+                                  << "heatDuration"
+                                  << "44";
     }
 
     void fields()
@@ -119,13 +167,27 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("catalogueKey");
 
-        QTest::newRow("edition 3") << "73=3" << "VeldrinOnxHardwareModel" << "Cirn";
-        QTest::newRow("edition 0 taken as 1") << "73=0" << "VeldrinOnxHardwareModel" << "Arvo";
-        QTest::newRow("edition 9 taken as 1") << "73=9" << "VeldrinOnxHardwareModel" << "Arvo";
-        QTest::newRow("analog output 0 is the last code") << "66=0" << "4-20mAOutputParameter" << "N2";
-        QTest::newRow("analog output 2") << "66=2" << "4-20mAOutputParameter" << "Hs";
-        QTest::newRow("moving average 2") << "25=2" << "ModbusMovingAverage" << "Hourly";
-        QTest::newRow("model named after this poll's edition") << "73=2;67=21" << "CorrelativeModel" << "BexaCM21";
+        QTest::newRow("edition 3") << "73=3"
+                                   << "VeldrinOnxHardwareModel"
+                                   << "Cirn";
+        QTest::newRow("edition 0 taken as 1") << "73=0"
+                                              << "VeldrinOnxHardwareModel"
+                                              << "Arvo";
+        QTest::newRow("edition 9 taken as 1") << "73=9"
+                                              << "VeldrinOnxHardwareModel"
+                                              << "Arvo";
+        QTest::newRow("analog output 0 is the last code") << "66=0"
+                                                          << "4-20mAOutputParameter"
+                                                          << "N2";
+        QTest::newRow("analog output 2") << "66=2"
+                                         << "4-20mAOutputParameter"
+                                         << "Hs";
+        QTest::newRow("moving average 2") << "25=2"
+                                          << "ModbusMovingAverage"
+                                          << "Hourly";
+        QTest::newRow("model named after this poll's edition") << "73=2;67=21"
+                                                               << "CorrelativeModel"
+                                                               << "BexaCM21";
     }
 
     void translatedFields()
