@@ -3,8 +3,8 @@
 // percentile of two figures: the record followed by the event loop's own repaint of what changed, and
 // the record followed by a repaint of the whole page.
 #include "Client.h"
-#include "Defines.h"
 #include "ConnectionFrame.h"
+#include "Defines.h"
 #include "Language.h"
 #include "OutputNumerical.h"
 #include "SharedFont.h"
@@ -32,7 +32,7 @@ Records recordAt(int n)
     RecordBuilder param;
     for (const QString &key : Defines::outputParams) {
         param.add(key, key == QLatin1String("VeldrinOnxTime") ? RecordValue(QString::number(n))
-                                                               : RecordValue(QStringLiteral("0001234")));
+                                                              : RecordValue(QStringLiteral("0001234")));
         if (key == QLatin1String("CorrelativeModel"))
             param.add(QStringLiteral("Unit"), qint64(1));
     }

@@ -9,8 +9,8 @@
 
 // There is no eighth description line.
 const QStringList InfoFrame::description_output{
-    "OutputDescription1", "OutputDescription2", "OutputDescription3", "OutputDescription4",
-    "OutputDescription5", "OutputDescription6", "OutputDescription7", "OutputDescription9",
+    "OutputDescription1",  "OutputDescription2", "OutputDescription3", "OutputDescription4",
+    "OutputDescription5",  "OutputDescription6", "OutputDescription7", "OutputDescription9",
     "OutputDescription10", "OutputDescription11"};
 
 const QStringList InfoFrame::description_standards{"InfoStandards1", "InfoStandards2", "InfoStandards3",

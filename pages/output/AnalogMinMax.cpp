@@ -10,9 +10,9 @@
 namespace {
 
 // File names of the measured values, in the order of Defines::outputValues.
-const QStringList fileValueNames{"HHV", "LHV", "WI",  "netWI", "Density", "Relative_Density",
-                                 "Compressibility", "AFR", "MN", "CO2", "H2", "N2",
-                                 "O2",  "H2S", "Temperature", "Pressure"};
+const QStringList fileValueNames{
+    "HHV", "LHV", "WI", "netWI", "Density", "Relative_Density", "Compressibility", "AFR", "MN",
+    "CO2", "H2",  "N2", "O2",    "H2S",     "Temperature",      "Pressure"};
 
 // File unit texts: row = unit system 1..4 minus one, column as in Defines::unitsVal.
 const QList<QStringList> fileUnits{
@@ -22,9 +22,9 @@ const QList<QStringList> fileUnits{
     {"therm(U.S)/scf", "psi", "lb/scf", "degF", "_", "_", "m³", "vol %", "%", "ppm"}};
 
 const QHash<QString, QString> fileReferenceConditions{
-    {"[0:0]", "00/00"},           {"[15:0]", "15/00"},         {"[25:0]", "25/00"},
-    {"[15:15]", "15/15"},         {"[20:20]", "20/20"},        {"[25:20]", "25/20"},
-    {"[60:14.696]", "60/14.696"}, {"[60:14.65]", "60/14.65"},  {"[60:14.73]", "60/14.73"},
+    {"[0:0]", "00/00"},           {"[15:0]", "15/00"},        {"[25:0]", "25/00"},
+    {"[15:15]", "15/15"},         {"[20:20]", "20/20"},       {"[25:20]", "25/20"},
+    {"[60:14.696]", "60/14.696"}, {"[60:14.65]", "60/14.65"}, {"[60:14.73]", "60/14.73"},
     {"[60:15.025]", "60/15.025"}};
 
 constexpr int usedFieldCount = 5;

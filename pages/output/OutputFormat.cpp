@@ -83,8 +83,10 @@ QString OutputFormat::withPlaceholderOverride(const QString &key, double shown, 
     if (key == QLatin1String("H2"))
         return (integerPart == -1.0 && !boosting) ? notAvailable : text;
     const bool zeroMeansMissing = key == QLatin1String("N2") || key == QLatin1String("MN");
-    const bool minusOneMeansMissing = zeroMeansMissing || key == QLatin1String("O2") || key == QLatin1String("H2S");
-    const bool missing = (minusOneMeansMissing && integerPart == -1.0) || (zeroMeansMissing && integerPart == 0.0);
+    const bool minusOneMeansMissing =
+        zeroMeansMissing || key == QLatin1String("O2") || key == QLatin1String("H2S");
+    const bool missing =
+        (minusOneMeansMissing && integerPart == -1.0) || (zeroMeansMissing && integerPart == 0.0);
     if (!missing)
         return text;
     return boosting ? boostingPlaceholder : notAvailable;

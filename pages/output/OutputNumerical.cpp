@@ -108,8 +108,6 @@ OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFram
             Qt::QueuedConnection);
     dataProvider->start();
     dataDownloader->start();
-    plotMinValue.reset();
-    plotMaxValue.reset();
     analogMinMax = AnalogMinMax(AnalogMinMax::read_analog_min_max_csv(analogMinMaxPath));
 }
 
@@ -146,9 +144,9 @@ void OutputNumerical::control()
         validator->setLocale(QLocale::c());
         field->lineEdit->setValidator(validator);
     }
-    fillDropDown();
-    plot->setTitle(QStringLiteral("Hs"));
+    // Fills the drop-down before its selection is watched; the plot starts under the key itself.
     update_text();
+    plot->setTitle(QStringLiteral("Hs"));
 
     connect(outputDropDown->dropDown, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &OutputNumerical::outputSelectionChange);

@@ -16,7 +16,8 @@ struct PageRecords
     static QString statusText(quint16 word)
     {
         return QStringLiteral("0b") + QString::number(word, 2).rightJustified(16, QLatin1Char('0')) +
-               QStringLiteral(" - 0x") + QString::number(word, 16).toUpper().rightJustified(4, QLatin1Char('0'));
+               QStringLiteral(" - 0x") +
+               QString::number(word, 16).toUpper().rightJustified(4, QLatin1Char('0'));
     }
 
     PageRecords &value(const QString &key, RecordValue v)
@@ -52,7 +53,8 @@ struct PageRecords
         for (const QString &key : Defines::outputParams) {
             param.add(key, params.value(key, defaultParam(key)));
             if (key == QLatin1String("CorrelativeModel"))
-                param.add(QStringLiteral("Unit"), params.value(QStringLiteral("Unit"), RecordValue(qint64(1))));
+                param.add(QStringLiteral("Unit"),
+                          params.value(QStringLiteral("Unit"), RecordValue(qint64(1))));
         }
         Records records;
         records.DataDict = data.build();

@@ -82,7 +82,8 @@ void tst_AnalogMinMax::readsEveryRowWithoutHeaderHandling()
 
 void tst_AnalogMinMax::unreadableFileGivesNoRows()
 {
-    const AnalogMinMax analog(AnalogMinMax::read_analog_min_max_csv(dir.filePath(QStringLiteral("none.csv"))));
+    const AnalogMinMax analog(
+        AnalogMinMax::read_analog_min_max_csv(dir.filePath(QStringLiteral("none.csv"))));
     QVERIFY(analog.rows().isEmpty());
     QCOMPARE(analog.get_analog_min_max(QStringLiteral("Hs"), 1, QStringLiteral("[15:0]")),
              qMakePair(-10.0, 60.0));
@@ -93,13 +94,15 @@ void tst_AnalogMinMax::shippedTableCoversEveryCombination()
 {
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Images/AnalogMinMax.csv");
     const AnalogMinMax analog(AnalogMinMax::read_analog_min_max_csv(path));
-    const QStringList conditions{"[0:0]",       "[15:0]",     "[25:0]",     "[15:15]",    "[20:20]",
-                                 "[25:20]",     "[60:14.696]", "[60:14.65]", "[60:14.73]", "[60:15.025]"};
+    const QStringList conditions{"[0:0]",   "[15:0]",      "[25:0]",     "[15:15]",    "[20:20]",
+                                 "[25:20]", "[60:14.696]", "[60:14.65]", "[60:14.73]", "[60:15.025]"};
     for (const QString &key : Defines::outputValues)
         for (const QString &condition : conditions)
             for (int unitCode = 1; unitCode <= 4; ++unitCode) {
-                const QString fileRow = QStringLiteral("%1;%2;%3").arg(AnalogMinMax::fileValueName(key),
-                        AnalogMinMax::fileReferenceCondition(condition), AnalogMinMax::fileUnit(key, unitCode));
+                const QString fileRow = QStringLiteral("%1;%2;%3")
+                                            .arg(AnalogMinMax::fileValueName(key),
+                                                 AnalogMinMax::fileReferenceCondition(condition),
+                                                 AnalogMinMax::fileUnit(key, unitCode));
                 bool found = false;
                 for (const QStringList &row : analog.rows())
                     found = found || row.mid(0, 3).join(QLatin1Char(';')) == fileRow;

@@ -58,8 +58,8 @@ void tst_InfoPage::linesInOrder()
     QCOMPARE(output.at(9), langua.translate(QStringLiteral("OutputDescription11")));
     QVERIFY(!output.contains(langua.translate(QStringLiteral("OutputDescription8"))));
     QCOMPARE(texts(page.descLabels2),
-             langua.translate(QStringList{"InfoStandards1", "InfoStandards2", "InfoStandards3", "InfoStandards4",
-                                          "InfoStandards5"}));
+             langua.translate(QStringList{"InfoStandards1", "InfoStandards2", "InfoStandards3",
+                                          "InfoStandards4", "InfoStandards5"}));
     for (const QLabel *line : page.descLabels1->descLabels + page.descLabels2->descLabels)
         QCOMPARE(line->styleSheet(), QStringLiteral("QLabel{font-size: 9pt;}"));
     QCOMPARE(page.propertiesGroup->title(), langua.translate(QStringLiteral("PROPERTIESINFORMATION")));
@@ -97,12 +97,14 @@ void tst_InfoPage::languageChangeRereadsEverything()
     Language::instance().current_language = 2;
     page.update_text();
     const Language &langua = Language::instance();
-    QCOMPARE(figureOf(page).convertToFormat(QImage::Format_ARGB32), pictureFile(QStringLiteral("info_figure_de.png")));
+    QCOMPARE(figureOf(page).convertToFormat(QImage::Format_ARGB32),
+             pictureFile(QStringLiteral("info_figure_de.png")));
     QVERIFY(figureOf(page) != english);
     QCOMPARE(page.propertiesGroup->title(), langua.translate(QStringLiteral("PROPERTIESINFORMATION")));
     QVERIFY(page.propertiesGroup->title() != englishTitle);
     QCOMPARE(page.standardsGroup->title(), langua.translate(QStringLiteral("STANDARDSINFORMATION")));
-    QCOMPARE(page.descLabels1->descLabels.at(7)->text(), langua.translate(QStringLiteral("OutputDescription9")));
+    QCOMPARE(page.descLabels1->descLabels.at(7)->text(),
+             langua.translate(QStringLiteral("OutputDescription9")));
     QCOMPARE(page.descLabels2->descLabels.at(4)->text(), langua.translate(QStringLiteral("InfoStandards5")));
 
     Language::instance().current_language = 1;
@@ -114,7 +116,8 @@ void tst_InfoPage::loginTextReachesTheHeader()
 {
     FrameHarness h;
     InfoPage page(h.client, h.frame);
-    QCOMPARE(page.header->loginInfoLabel->text(), Language::instance().translate(QStringLiteral("InfoNotLogin")));
+    QCOMPARE(page.header->loginInfoLabel->text(),
+             Language::instance().translate(QStringLiteral("InfoNotLogin")));
     emit h.frame.loginInfoSignal(QStringLiteral("Logged in"));
     QCOMPARE(page.header->loginInfoLabel->text(), QStringLiteral("Logged in"));
 }

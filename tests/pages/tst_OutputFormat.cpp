@@ -70,14 +70,14 @@ void tst_OutputFormat::valueText_data()
 
     QTest::newRow("Hs unit 1: 3 decimals") << indexOf("Hs") << single(38.123456) << 1 << false << "38.123";
     QTest::newRow("Hs unit 4: 6 decimals") << indexOf("Hs") << single(0.0107312) << 4 << false << "0.010731";
-    QTest::newRow("WIi unit 4: 6 decimals") << indexOf("WIi") << single(0.0501234567) << 4 << false
-                                             << "0.050123";
-    QTest::newRow("Density unit 4 keeps 4") << indexOf("Density") << single(0.0451234) << 4 << false
-                                             << "0.0451";
+    QTest::newRow("WIi unit 4: 6 decimals")
+        << indexOf("WIi") << single(0.0501234567) << 4 << false << "0.050123";
+    QTest::newRow("Density unit 4 keeps 4")
+        << indexOf("Density") << single(0.0451234) << 4 << false << "0.0451";
     QTest::newRow("Pressure unit 1 in mbar") << indexOf("Pressure") << 101325.0 << 1 << false << "1013.25";
     QTest::newRow("Pressure unit 2 in mbar") << indexOf("Pressure") << 98765.4 << 2 << false << "987.65";
-    QTest::newRow("Pressure unit 3: 3 decimals") << indexOf("Pressure") << single(14.69612) << 3 << false
-                                                  << "14.696";
+    QTest::newRow("Pressure unit 3: 3 decimals")
+        << indexOf("Pressure") << single(14.69612) << 3 << false << "14.696";
     QTest::newRow("Pressure placeholder not divided") << indexOf("Pressure") << -1.0 << 1 << false << "-1.0";
     QTest::newRow("Temperature") << indexOf("Temperature") << single(21.456) << 1 << false << "21.46";
 
@@ -103,8 +103,8 @@ void tst_OutputFormat::valueText_data()
     QTest::newRow("CO2 -1 has no override") << indexOf("CO2") << -1.0 << 1 << true << "-1.0";
 
     QTest::newRow("not a number") << indexOf("Hs") << nan << 1 << false << "N/A";
-    QTest::newRow("unknown unit code keeps the table") << indexOf("Pressure") << 101325.0 << 7 << false
-                                                        << "101325.0";
+    QTest::newRow("unknown unit code keeps the table")
+        << indexOf("Pressure") << 101325.0 << 7 << false << "101325.0";
 }
 
 void tst_OutputFormat::valueText()

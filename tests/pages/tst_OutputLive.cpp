@@ -30,7 +30,8 @@ QString text(const char *key)
 
 QString paramLabel(const OutputNumerical &page, const char *key)
 {
-    return page.numericalParam->valuesLabels.at(Defines::outputParams.indexOf(QString::fromLatin1(key)))->text();
+    return page.numericalParam->valuesLabels.at(Defines::outputParams.indexOf(QString::fromLatin1(key)))
+        ->text();
 }
 
 // A logged-in output page over a fresh simulator; the threads run five times faster than in the program.
@@ -41,8 +42,8 @@ struct LivePage
         if (!startSimulator())
             return;
         const OutputNumerical::Schedules fast{{200ms, 20}, {200ms, false}};
-        page = std::make_unique<OutputNumerical>(h.client, h.frame, fast,
-                                                 ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
+        page = std::make_unique<OutputNumerical>(
+            h.client, h.frame, fast, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
         h.useTcp(QString::number(sim->port()));
         h.passwords(QStringLiteral("ONXGUI"), QStringLiteral("LEVEL3"));
         h.click();
@@ -54,7 +55,8 @@ struct LivePage
     {
         for (int attempt = 0; attempt < 10; ++attempt) {
             const int port = 2000 + static_cast<int>(QRandomGenerator::global()->bounded(6000));
-            sim = std::make_unique<SimProcess>(QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(port)});
+            sim =
+                std::make_unique<SimProcess>(QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(port)});
             if (sim->waitReady())
                 return true;
         }
@@ -95,7 +97,8 @@ void tst_OutputLive::recordsReachThePageUntilTheLinkIsLost()
     QCOMPARE(paramLabel(page, "VeldrinOnxSerialNumber"), QStringLiteral("1234567"));
     bool isNumber = false;
     QVERIFY(page.numericalData->valuesLabels.at(0)->text().toDouble(&isNumber) > 0.0 && isNumber);
-    const int unitCode = static_cast<int>(live.h.client.latestRecords().ParamDict->number(QStringLiteral("Unit")));
+    const int unitCode =
+        static_cast<int>(live.h.client.latestRecords().ParamDict->number(QStringLiteral("Unit")));
     for (int i = 0; i < Defines::outputValues.size(); ++i)
         QCOMPARE(page.numericalData->unitsLabels.at(i)->text(), Defines::unitText(i, unitCode));
     // The device's own reference condition and unit find their row in the shipped table.

@@ -2,8 +2,8 @@
 // panels, the graph window and its limits, the limit controls, the forced logouts, the identity step
 // and the language change.
 #include "../connection/ConsoleCapture.h"
-#include "DropDownLabel.h"
 #include "../connection/FrameHarness.h"
+#include "DropDownLabel.h"
 #include "LineLabel.h"
 #include "LinePlot.h"
 #include "MyQComboBox.h"
@@ -66,7 +66,10 @@ private slots:
 
 private:
     void feed(const PageRecords &records) { page->updateGraph(records.build()); }
-    QString valueLabel(const char *key) const { return page->numericalData->valuesLabels.at(indexOf(key))->text(); }
+    QString valueLabel(const char *key) const
+    {
+        return page->numericalData->valuesLabels.at(indexOf(key))->text();
+    }
 
     QTemporaryDir dir;
     QString tablePath;
@@ -122,7 +125,8 @@ void tst_OutputNumerical::panelsShowTheRecord()
 
     const QList<QLabel *> &params = page->numericalParam->valuesLabels;
     QCOMPARE(params.size(), 23);
-    QCOMPARE(params.at(Defines::outputParams.indexOf("ReferenceConditions"))->text(), QStringLiteral("[15:0]"));
+    QCOMPARE(params.at(Defines::outputParams.indexOf("ReferenceConditions"))->text(),
+             QStringLiteral("[15:0]"));
     QCOMPARE(params.at(Defines::outputParams.indexOf("4mAEquivalent"))->text(), QStringLiteral("4.12346"));
     QCOMPARE(params.at(Defines::outputParams.indexOf("ViscositySensorID"))->text(), QStringLiteral("17"));
     QCOMPARE(params.at(Defines::outputParams.indexOf("MNModel"))->text(), QStringLiteral("text of MNModel"));
@@ -216,9 +220,12 @@ void tst_OutputNumerical::defaultLimitsFromTheTable_data()
     QTest::addColumn<QString>("minText");
     QTest::addColumn<QString>("maxText");
     QTest::addColumn<double>("plotted");
-    QTest::newRow("matching row") << 1 << "[15:0]" << 55.0 << "20" << "50" << 50.0;
-    QTest::newRow("no row: -10 to 60, clamped") << 2 << "[15:0]" << 75.0 << "-10" << "60" << 60.0;
-    QTest::newRow("unknown condition") << 1 << "[16:3]" << -20.0 << "-10" << "60" << -10.0;
+    QTest::newRow("matching row") << 1 << "[15:0]" << 55.0 << "20"
+                                  << "50" << 50.0;
+    QTest::newRow("no row: -10 to 60, clamped") << 2 << "[15:0]" << 75.0 << "-10"
+                                                << "60" << 60.0;
+    QTest::newRow("unknown condition") << 1 << "[16:3]" << -20.0 << "-10"
+                                       << "60" << -10.0;
 }
 
 void tst_OutputNumerical::defaultLimitsFromTheTable()
@@ -242,10 +249,18 @@ void tst_OutputNumerical::applyRefusesBadInput_data()
     QTest::addColumn<QString>("minText");
     QTest::addColumn<QString>("maxText");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("empty minimum") << "" << "5" << "WarnPlotNum";
-    QTest::newRow("lone minus sign") << "-" << "5" << "WarnPlotNum";
-    QTest::newRow("equal") << "5" << "5" << "WarnPlotMin";
-    QTest::newRow("inverted") << "6" << "5.5" << "WarnPlotMin";
+    QTest::newRow("empty minimum") << ""
+                                   << "5"
+                                   << "WarnPlotNum";
+    QTest::newRow("lone minus sign") << "-"
+                                     << "5"
+                                     << "WarnPlotNum";
+    QTest::newRow("equal") << "5"
+                           << "5"
+                           << "WarnPlotMin";
+    QTest::newRow("inverted") << "6"
+                              << "5.5"
+                              << "WarnPlotMin";
 }
 
 void tst_OutputNumerical::applyRefusesBadInput()
