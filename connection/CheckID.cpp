@@ -1,7 +1,7 @@
 #include "CheckID.h"
 
-CheckID::CheckID(IdentityFlagSource &source, std::chrono::milliseconds grace, std::chrono::milliseconds period,
-                 QObject *parent)
+CheckID::CheckID(IdentityFlagSource &source, std::chrono::milliseconds grace,
+                 std::chrono::milliseconds period, QObject *parent)
     : QObject(parent), source(source), grace(grace), period(period)
 {
 }

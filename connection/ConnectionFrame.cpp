@@ -96,21 +96,24 @@ ConnectionFrame::~ConnectionFrame()
 void ConnectionFrame::geometry()
 {
     group = new QGroupBox(langua.translate("LoginTitle"), this);
-    ConnectionTypeDropDownLabel = new DropDownLabel(langua.translate("CommunicationType"), connectionTypes, group,
-                                                    false, true, "InfoCommunication");
+    ConnectionTypeDropDownLabel = new DropDownLabel(langua.translate("CommunicationType"), connectionTypes,
+                                                    group, false, true, "InfoCommunication");
     LanguageDropDownLabel =
         new DropDownLabel(langua.translate("Language"), languages, group, false, true, "InfoLanguage");
-    ipAddressTextBox = new LineLabel(QStringLiteral("IP Address"), {}, false, group, false, true, "InfoIPAddress");
-    tcpPortTextBox = new LineLabel(QStringLiteral("Port"), QStringLiteral("502"), false, group, false, true,
-                                   "InfoIPPort");
+    ipAddressTextBox =
+        new LineLabel(QStringLiteral("IP Address"), {}, false, group, false, true, "InfoIPAddress");
+    tcpPortTextBox =
+        new LineLabel(QStringLiteral("Port"), QStringLiteral("502"), false, group, false, true, "InfoIPPort");
     comports = ports->ports();
     QStringList portItems{noPort};
     for (const SerialPortEntry &port : comports)
         portItems << port.text();
     PortsDropDownLabel =
         new DropDownLabel(langua.translate("COMPorts"), portItems, group, false, true, "InfoCOMPort");
-    unitTextBox = new LineLabel(QStringLiteral("Modbus address:"), QString::number(Reg::DefaultUnit), false, group);
-    GUIPasswordBox = new LineLabel(langua.translate("InterfacePass"), {}, false, group, true, true, "InfoGUIPassword");
+    unitTextBox =
+        new LineLabel(QStringLiteral("Modbus address:"), QString::number(Reg::DefaultUnit), false, group);
+    GUIPasswordBox =
+        new LineLabel(langua.translate("InterfacePass"), {}, false, group, true, true, "InfoGUIPassword");
     levelPasswordBox =
         new LineLabel(langua.translate("LevelPass"), {}, false, group, true, true, "InfoAuthorizationEnter");
     OnxErrorMessageField = new QLabel(group);
@@ -127,7 +130,8 @@ void ConnectionFrame::control()
     levelPasswordBox->lineEdit->setText(client.raw_level0_password.get().trimmed());
     OnxErrorMessageField->setWordWrap(true);
 
-    connect(GUIPasswordBox->lineEdit, &QLineEdit::returnPressed, this, &ConnectionFrame::OnPasswordReturnPressed);
+    connect(GUIPasswordBox->lineEdit, &QLineEdit::returnPressed, this,
+            &ConnectionFrame::OnPasswordReturnPressed);
     connect(levelPasswordBox->lineEdit, &QLineEdit::returnPressed, this,
             &ConnectionFrame::OnPasswordReturnPressed);
     connect(loginButton, &QPushButton::clicked, this, &ConnectionFrame::on_loginButton_clicked);
@@ -141,8 +145,9 @@ void ConnectionFrame::control()
 
 void ConnectionFrame::appearance()
 {
-    group->setStyleSheet(QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: "
-                                        "15px; margin-bottom: 0px} QGroupBox::title {top:-18 ex;left: 10px;}"));
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: "
+                       "15px; margin-bottom: 0px} QGroupBox::title {top:-18 ex;left: 10px;}"));
     group->setFont(shared_font());
     levelPasswordBox->lineEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 9679"));
     loginButton->setFixedSize(480, 30);
@@ -286,7 +291,8 @@ void ConnectionFrame::on_loginButton_clicked()
     }
     attempt_connected = false;
     try {
-        attempt_connected = langua.current_connection_type == Serial ? connect_to_COM_port() : connect_to_TCP();
+        attempt_connected =
+            langua.current_connection_type == Serial ? connect_to_COM_port() : connect_to_TCP();
     } catch (const std::exception &error) {
         custom_print(error);
     }
@@ -320,7 +326,8 @@ void ConnectionFrame::startScan()
     scan->start();
 }
 
-// ---- Opening the link ---------------------------------------------------------------------------------------
+// ---- Opening the link
+// ---------------------------------------------------------------------------------------
 
 int ConnectionFrame::get_Modbus_address_login() const
 {
@@ -506,7 +513,8 @@ void ConnectionFrame::takeVerdict(const QString &gui, const QString &level)
         showError("ErrPassNoID");
     } else {
         client.authorization_level = UnexpectedLevel;
-        custom_print(keyText("ErrUnexpected", {result ? QString::number(*result) : QStringLiteral("Not assigned")}));
+        custom_print(
+            keyText("ErrUnexpected", {result ? QString::number(*result) : QStringLiteral("Not assigned")}));
         showError("ErrLoginFailed");
     }
 }
@@ -521,7 +529,8 @@ void ConnectionFrame::clearDevicePasswords()
         custom_print(langua.translate("ErrResetRegister"));
 }
 
-// ---- Logout --------------------------------------------------------------------------------------------------
+// ---- Logout
+// --------------------------------------------------------------------------------------------------
 
 void ConnectionFrame::logout(const QString &message)
 {

@@ -85,7 +85,8 @@ public:
     QLabel *OnxErrorMessageField = nullptr;
     QPushButton *loginButton = nullptr;
 
-    // ---- State ----------------------------------------------------------------------------------------------
+    // ---- State
+    // ----------------------------------------------------------------------------------------------
     bool login_OK = false;
     QString Onx_serial_number = QStringLiteral("0");
     QString port_index;

@@ -55,8 +55,8 @@ std::optional<QString> KeychainCredentialStore::read(const QString &entry)
     job->setKey(entry);
     std::unique_ptr<QKeychain::Job> running(job.release());
     if (!run(running)) {
-        custom_print(QStringLiteral("Credential store: no answer reading \"%1\"; the field starts empty")
-                         .arg(entry));
+        custom_print(
+            QStringLiteral("Credential store: no answer reading \"%1\"; the field starts empty").arg(entry));
         return std::nullopt;
     }
     if (running->error() == QKeychain::NoError)

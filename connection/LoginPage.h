@@ -23,7 +23,8 @@ public:
     void updateLoginInfo(const QString &text);
     void update_text();
     // The other pages, closed with this one.
-    void set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation, QWidget *infopage);
+    void set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation,
+                               QWidget *infopage);
 
     Client &client;
     ConnectionFrame &connectionFrame;

@@ -6,7 +6,8 @@
 #include "custom_print.h"
 
 ModbusAddressThread::ModbusAddressThread(Client &client, QObject *parent)
-    : ModbusAddressThread(client.unit, [&client](int unit) { return probeClient(client, unit); }, parent)
+    : ModbusAddressThread(
+          client.unit, [&client](int unit) { return probeClient(client, unit); }, parent)
 {
 }
 
@@ -14,7 +15,8 @@ ProbeAnswer ModbusAddressThread::probeClient(Client &client, int unit)
 {
     BusSession bus(client);
     ModbusLink::Words words;
-    const ModbusLink::Result result = bus.readHoldingRegisters(unit, Reg::ProbeRegister, Reg::ProbeCount, words);
+    const ModbusLink::Result result =
+        bus.readHoldingRegisters(unit, Reg::ProbeRegister, Reg::ProbeCount, words);
     if (result.ok())
         return {ProbeAnswer::Good, {}};
     return {result.outcome == ModbusLink::Outcome::LinkLost ? ProbeAnswer::NoLink : ProbeAnswer::Error,

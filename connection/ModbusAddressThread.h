@@ -16,7 +16,12 @@ class Client;
 
 struct ProbeAnswer
 {
-    enum Outcome { Good, Error, NoLink };
+    enum Outcome
+    {
+        Good,
+        Error,
+        NoLink
+    };
     Outcome outcome;
     QString error; // the error's text, for Error and NoLink
 };

@@ -22,8 +22,7 @@
 struct FrameHarness
 {
     explicit FrameHarness(SerialPortList portList = {}, const std::function<void(Client &)> &beforeFrame = {})
-        : ports(std::make_shared<FakePorts>(std::move(portList))),
-          frame(prepared(client, beforeFrame), ports)
+        : ports(std::make_shared<FakePorts>(std::move(portList))), frame(prepared(client, beforeFrame), ports)
     {
         frame.set_wait([this](std::chrono::milliseconds span) {
             waits << span;
@@ -89,8 +88,9 @@ struct FrameHarness
     bool idleLoggedOut() const
     {
         return frame.loginButton->text() == Language::instance().translate("Login") &&
-               frame.loginButton->isEnabled() && frame.loginButton->styleSheet() == ConnectionFrame::ActiveStyle &&
-               inputsEnabled() && !frame.login_OK;
+               frame.loginButton->isEnabled() &&
+               frame.loginButton->styleSheet() == ConnectionFrame::ActiveStyle && inputsEnabled() &&
+               !frame.login_OK;
     }
 
     Client client{Language::instance()};

@@ -20,7 +20,11 @@
 class SimProcess
 {
 public:
-    enum Transport { Tcp, Rtu };
+    enum Transport
+    {
+        Tcp,
+        Rtu
+    };
 
     // `args`: further options for onx-sim (unit, passwords, ...).
     SimProcess(Transport transport, const QStringList &args) : transport(transport)
@@ -51,10 +55,7 @@ public:
             return {};
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
-    QStringList writesTo(int start) const
-    {
-        return writes().filter(QStringLiteral(" start=%1 ").arg(start));
-    }
+    QStringList writesTo(int start) const { return writes().filter(QStringLiteral(" start=%1 ").arg(start)); }
 
 private:
     static void stop(QProcess *process)
@@ -93,9 +94,10 @@ private:
     void startPtyPair()
     {
         socat = std::make_unique<QProcess>();
-        socat->start("socat", {"pty,raw,echo=0,link=" + dir.filePath("ttySim"),
-                               "pty,raw,echo=0,link=" + clientTty()});
-        for (int i = 0; i < 100 && !(QFile::exists(dir.filePath("ttySim")) && QFile::exists(clientTty())); ++i)
+        socat->start("socat",
+                     {"pty,raw,echo=0,link=" + dir.filePath("ttySim"), "pty,raw,echo=0,link=" + clientTty()});
+        for (int i = 0; i < 100 && !(QFile::exists(dir.filePath("ttySim")) && QFile::exists(clientTty()));
+             ++i)
             QTest::qWait(20);
     }
 

@@ -103,15 +103,17 @@ void TstFrame::attemptEndsBeforeTheDevice_data()
     QTest::addColumn<int>("oneSecondWaits");
 
     const QString none;
-    QTest::newRow("no serial port chosen") << true << 0 << "18" << none << "ErrComPort"
-                                           << Language::instance().translate("ErrInvalidConnectionInfoText") << 0;
+    QTest::newRow("no serial port chosen")
+        << true << 0 << "18" << none << "ErrComPort"
+        << Language::instance().translate("ErrInvalidConnectionInfoText") << 0;
     QTest::newRow("address above 255") << true << 1 << "256" << none << "ErrModbusAddress" << none << 0;
     QTest::newRow("address not a number") << true << 1 << "1x" << none << "ErrModbusAddressInt" << none << 0;
     QTest::newRow("serial port does not open") << true << 2 << "18" << none << "ErrModbusFail" << none << 1;
     QTest::newRow("tcp port not a number") << false << 0 << none << "50x" << none << "50x" << 0;
     QTest::newRow("tcp port 0") << false << 0 << none << "0" << none << none << 0;
     QTest::newRow("tcp port 8000") << false << 0 << none << "8000" << none << none << 0;
-    QTest::newRow("tcp connection fails") << false << 0 << none << "1" << "ErrTCPFail" << none << 1;
+    QTest::newRow("tcp connection fails") << false << 0 << none << "1"
+                                          << "ErrTCPFail" << none << 1;
 }
 
 void TstFrame::attemptEndsBeforeTheDevice()
@@ -137,7 +139,8 @@ void TstFrame::attemptEndsBeforeTheDevice()
     if (!console.isEmpty())
         QVERIFY2(capture.mentions(console), qPrintable(capture.lines().join('|')));
     if (!serial && !console.isEmpty()) // the conversion failure goes out without a time stamp
-        QVERIFY(!capture.lines().filter(console).first().contains(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d : ")));
+        QVERIFY(!capture.lines().filter(console).first().contains(
+            QRegularExpression("^\\d\\d:\\d\\d:\\d\\d : ")));
     if (!serial && console.isEmpty() && errorKey.isEmpty())
         QVERIFY(capture.lines().isEmpty());
     QCOMPARE(h.oneSecondWaits(), oneSecondWaits);

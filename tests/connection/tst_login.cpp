@@ -145,9 +145,12 @@ void TstLogin::wrongLengthSendsNothing_data()
     QTest::addColumn<QString>("errorKey");
     QTest::newRow("GUI password of 5") << "ONXGU" << level(3) << "ErrPass";
     QTest::newRow("GUI password of 7") << "ONXGUI7" << level(3) << "ErrPass";
-    QTest::newRow("level password of 5") << Gui << "LEVEL" << "ErrLevelPass";
-    QTest::newRow("level password of 7") << Gui << "LEVEL33" << "ErrLevelPass";
-    QTest::newRow("spaces around six are trimmed") << " ONXGUI " << "\tLEVEL3 " << QString();
+    QTest::newRow("level password of 5") << Gui << "LEVEL"
+                                         << "ErrLevelPass";
+    QTest::newRow("level password of 7") << Gui << "LEVEL33"
+                                         << "ErrLevelPass";
+    QTest::newRow("spaces around six are trimmed") << " ONXGUI "
+                                                   << "\tLEVEL3 " << QString();
 }
 
 void TstLogin::wrongLengthSendsNothing()
@@ -260,7 +263,7 @@ void TstLogin::failedCheckReusesTheOpenLink()
     QCOMPARE(h.lastTabs(), qMakePair(4, true));
     QCOMPARE(h.oneSecondWaits(), 1); // no new link, no wait
 
-    h.click(); // logout
+    h.click();                                                // logout
     h.frame.ipAddressTextBox->lineEdit->setText("localhost"); // another address: a new link
     h.click();
     QTRY_COMPARE(h.tabs.count(), 4);

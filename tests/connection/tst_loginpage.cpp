@@ -34,10 +34,12 @@ void TstLoginPage::profilePicturesAndTexts()
     LoginPage page(h.client, h.frame);
     const QImage expectedLogo(ImagePath::instance().of("logo_long_p1.png"));
     QVERIFY(!expectedLogo.isNull());
-    QCOMPARE(page.logoLabel->pixmap(Qt::ReturnByValue).toImage(), expectedLogo.convertToFormat(
-                 page.logoLabel->pixmap(Qt::ReturnByValue).toImage().format()));
-    QCOMPARE(page.onxLabel->pixmap(Qt::ReturnByValue).size(), QImage(ImagePath::instance().of("device_p1.png")).size());
-    QCOMPARE(page.blankLabel->pixmap(Qt::ReturnByValue).size(), QImage(ImagePath::instance().of("blank_p1.png")).size());
+    QCOMPARE(page.logoLabel->pixmap(Qt::ReturnByValue).toImage(),
+             expectedLogo.convertToFormat(page.logoLabel->pixmap(Qt::ReturnByValue).toImage().format()));
+    QCOMPARE(page.onxLabel->pixmap(Qt::ReturnByValue).size(),
+             QImage(ImagePath::instance().of("device_p1.png")).size());
+    QCOMPARE(page.blankLabel->pixmap(Qt::ReturnByValue).size(),
+             QImage(ImagePath::instance().of("blank_p1.png")).size());
     QVERIFY(page.onxLabel->alignment() & Qt::AlignRight);
     QCOMPARE(page.contact_info, QStringLiteral("ContactDRV"));
     QCOMPARE(page.contact_label->text(), Language::instance().translate("ContactDRV"));

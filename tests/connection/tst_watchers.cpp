@@ -149,7 +149,8 @@ void TstWatchers::scanFindsTheDevice()
     ModbusAddressThread scan(18, [&bus](int unit) { return bus.probe(unit); });
     QList<int> results;
     QStringList progress;
-    connect(&scan, &ModbusAddressThread::modbus_address_signal, this, [&results](int unit) { results << unit; });
+    connect(&scan, &ModbusAddressThread::modbus_address_signal, this,
+            [&results](int unit) { results << unit; });
     connect(&scan, &ModbusAddressThread::modbus_text_signal, this,
             [&progress](const QString &text) { progress << text; });
     scan.start();
@@ -172,7 +173,8 @@ void TstWatchers::cancelStopsBeforeTheNextStep()
     bus.holdAt = 5;
     ModbusAddressThread scan(18, [&bus](int unit) { return bus.probe(unit); });
     QList<int> results;
-    connect(&scan, &ModbusAddressThread::modbus_address_signal, this, [&results](int unit) { results << unit; });
+    connect(&scan, &ModbusAddressThread::modbus_address_signal, this,
+            [&results](int unit) { results << unit; });
     scan.start();
     bus.waitUntilHolding();
     scan.stop();
@@ -188,7 +190,8 @@ void TstWatchers::closedLinkEndsTheScan()
     FakeBus bus(200, 3);
     ModbusAddressThread scan(18, [&bus](int unit) { return bus.probe(unit); });
     QList<int> results;
-    connect(&scan, &ModbusAddressThread::modbus_address_signal, this, [&results](int unit) { results << unit; });
+    connect(&scan, &ModbusAddressThread::modbus_address_signal, this,
+            [&results](int unit) { results << unit; });
     scan.start();
     QTRY_COMPARE(results.size(), 1);
     QCOMPARE(results.first(), -1);
@@ -201,7 +204,8 @@ void TstWatchers::portWatcherReportsChangesOnly()
     ports.set({{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "RS485"}});
     COMPortThread watcher(ports, 20ms);
     QList<SerialPortList> reports;
-    connect(&watcher, &COMPortThread::COM_signal, this, [&reports](const SerialPortList &list) { reports << list; });
+    connect(&watcher, &COMPortThread::COM_signal, this,
+            [&reports](const SerialPortList &list) { reports << list; });
     watcher.start();
     QTest::qWait(100);
     QVERIFY(reports.isEmpty());
@@ -227,7 +231,8 @@ void TstWatchers::portWatcherReportsChangeMadeWhileStopped()
     ports.set({{"/dev/ttyS0", ""}});
     COMPortThread watcher(ports, 20ms);
     QList<SerialPortList> reports;
-    connect(&watcher, &COMPortThread::COM_signal, this, [&reports](const SerialPortList &list) { reports << list; });
+    connect(&watcher, &COMPortThread::COM_signal, this,
+            [&reports](const SerialPortList &list) { reports << list; });
     watcher.start();
     watcher.stop();
     ports.set({});
@@ -242,9 +247,10 @@ void TstWatchers::identityCounting_data()
 {
     QTest::addColumn<QStringList>("serials");
     QTest::addColumn<QList<bool>>("flags");
-    QTest::newRow("one change stays") << QStringList{"A", "A", "B", "B"} << QList<bool>{true, true, true, true};
-    QTest::newRow("fourth change in a row trips")
-        << QStringList{"A", "A", "B", "C", "D", "E", "E"} << QList<bool>{true, true, true, true, true, false, true};
+    QTest::newRow("one change stays")
+        << QStringList{"A", "A", "B", "B"} << QList<bool>{true, true, true, true};
+    QTest::newRow("fourth change in a row trips") << QStringList{"A", "A", "B", "C", "D", "E", "E"}
+                                                  << QList<bool>{true, true, true, true, true, false, true};
     QTest::newRow("first record counts as a change")
         << QStringList{"A", "B", "C", "D", "D"} << QList<bool>{true, true, true, false, true};
     QTest::newRow("counter restarts after a trip")
