@@ -1,6 +1,14 @@
 #include "OnxGUI.h"
 
+#include "CheckID.h"
+#include "Client.h"
+#include "ConnectionFrame.h"
 #include "DebugWindow.h"
+#include "InfoPage.h"
+#include "KeychainCredentialStore.h"
+#include "LoginPage.h"
+#include "OutputNumerical.h"
+#include "RememberedPasswords.h"
 #include "ImagePath.h"
 #include "InMain.h"
 #include "Language.h"
@@ -11,6 +19,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -71,9 +80,12 @@ int OnxGUI::defaultHeight(int screenHeight)
     return screenHeight <= 760 ? 760 : 900;
 }
 
-OnxGUI::OnxGUI(int profile, QWidget *parent)
+OnxGUI::OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials, QWidget *parent)
     : QMainWindow(parent), langua(Language::instance(profile)), logos(Logos::instance(profile)),
-      settings(settingsOrganization(profile), settingsApplication(profile))
+      settings(settingsOrganization(profile), settingsApplication(profile)), client(Client::instance()),
+      credentialStore(credentials ? std::move(credentials)
+                                  : std::make_unique<KeychainCredentialStore>(settingsOrganization(profile),
+                                                                              settingsApplication(profile)))
 {
     readStoredChoices();
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -83,13 +95,18 @@ OnxGUI::OnxGUI(int profile, QWidget *parent)
     applyWindowIcon();
     assemblePages();
     setWindowTitle(langua.translate("InterfaceTitle"));
+    check_ID = std::make_unique<CheckID>(*outputNumerical);
+    connect(check_ID.get(), &CheckID::my_signal, this, &OnxGUI::checking_ID);
 }
 
 OnxGUI::~OnxGUI()
 {
-    // The console widget dies with the window: stop feeding it first.
+    // The console widget dies with the window: stop feeding it first. Then stop the watcher and the pages
+    // (and with them the acquisition threads) while the frame they refer to still exists.
     if (redirector)
         install_stdout_writer({});
+    check_ID.reset();
+    delete takeCentralWidget();
 }
 
 void OnxGUI::readStoredChoices()
@@ -143,19 +160,48 @@ void OnxGUI::applyWindowIcon()
 
 void OnxGUI::assemblePages()
 {
-    // Until the pages land, each tab holds a placeholder; the Settings placeholder carries the console.
-    for (int i = 0; i < tabTitleKeys.size(); ++i) {
-        QWidget *page = placeholderPage(langua.translate(tabTitleKeys.at(i)));
-        if (i == SettingsTab) {
-            debugOutput = new QTextEdit(page);
-            debugOutput->setReadOnly(true);
-            debugWindow = new DebugWindow(debugOutput, page);
-            page->layout()->addWidget(debugWindow);
-        }
-        tabs->addTab(page, langua.translate(tabTitleKeys.at(i)));
+    remembered = std::make_unique<RememberedPasswords>(*credentialStore);
+    remembered->load_into(client);
+    connectionFrame = std::make_unique<ConnectionFrame>(client);
+
+    loginpage = new LoginPage(client, *connectionFrame, this);
+    menu = settingsPlaceholder();
+    outputNumerical = new OutputNumerical(client, *connectionFrame);
+    validation = placeholderPage(langua.translate("Validation"));
+    infopage = new InfoPage(client, *connectionFrame);
+    addTabs({loginpage, menu, outputNumerical, validation, infopage});
+
+    loginpage->set_windows_instances(menu, outputNumerical, validation, infopage);
+    outputNumerical->set_windows_instances(menu, loginpage, validation, infopage);
+    infopage->set_windows_instances(loginpage, menu, validation, outputNumerical);
+    wireSignals();
+    redirectStandardOutput();
+}
+
+// Until the settings page lands, its tab carries the console that standard output is redirected into.
+QWidget *OnxGUI::settingsPlaceholder()
+{
+    QWidget *page = placeholderPage(langua.translate("Settings"));
+    debugOutput = new QTextEdit(page);
+    debugOutput->setReadOnly(true);
+    debugWindow = new DebugWindow(debugOutput, page);
+    page->layout()->addWidget(debugWindow);
+    return page;
+}
+
+void OnxGUI::addTabs(const QList<QWidget *> &pages)
+{
+    for (int i = 0; i < pages.size(); ++i) {
+        tabs->addTab(pages.at(i), langua.translate(tabTitleKeys.at(i)));
         tabs->setTabEnabled(i, i == LoginTab);
     }
-    redirectStandardOutput();
+}
+
+void OnxGUI::wireSignals()
+{
+    connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this, &OnxGUI::accept);
+    connect(connectionFrame.get(), &ConnectionFrame::startCheckSignal, this, &OnxGUI::start_check_signal);
+    connect(connectionFrame.get(), &ConnectionFrame::languageSignal, this, &OnxGUI::update_text);
 }
 
 void OnxGUI::redirectStandardOutput()
@@ -188,14 +234,40 @@ void OnxGUI::update_text()
     setWindowTitle(langua.translate("InterfaceTitle"));
     for (int i = 0; i < tabTitleKeys.size(); ++i)
         tabs->setTabText(i, langua.translate(tabTitleKeys.at(i)));
-    if (debugWindow)
-        debugWindow->update_text();
+    loginpage->update_text();
+    debugWindow->update_text();
+    outputNumerical->update_text();
+    infopage->update_text();
+}
+
+void OnxGUI::start_check_signal(bool start)
+{
+    if (start)
+        check_ID->start();
+    else
+        check_ID->stop();
+}
+
+// The device answering is no longer the one logged in to: back to the login, without the signals of a
+// logout, so the other pages keep their state.
+void OnxGUI::checking_ID(bool flag)
+{
+    if (flag)
+        return;
+    accept(0, false);
+    client.disconnect();
+    connectionFrame->loginButton->setText(langua.translate("Login"));
+    connectionFrame->set_inputs_enabled(true);
+    connectionFrame->login_OK = false;
+    connectionFrame->OnxErrorMessageField->setText(langua.translate("ErrWrongOnx"));
+    loginpage->loginInfoLabel->setText(langua.translate("InfoNotLogin"));
 }
 
 void OnxGUI::closeEvent(QCloseEvent *event)
 {
     settings.setValue("window size", size());
     settings.setValue("window position", pos());
+    remembered->store_from(client);
     settings.setValue("Language", langua.current_language.load());
     settings.setValue("CommunicationType", langua.current_connection_type.load());
     settings.sync();

@@ -1,6 +1,8 @@
 #pragma once
 // The one top-level window: a scroll area around the five tabs, the settings store, the tab gating
 // by access level, and the console redirection. Main thread only.
+#include "CredentialStore.h"
+
 #include <QMainWindow>
 #include <QSettings>
 #include <memory>
@@ -8,18 +10,26 @@
 class QScrollArea;
 class QTabWidget;
 class QTextEdit;
-class Language;
-class Logos;
-class InMain;
-class TextRedirecor;
+class CheckID;
+class Client;
+class ConnectionFrame;
 class DebugWindow;
+class InMain;
+class InfoPage;
+class Language;
+class LoginPage;
+class Logos;
+class OutputNumerical;
+class RememberedPasswords;
+class TextRedirecor;
 
 class OnxGUI : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Throws CatalogueError when the text catalogue cannot be read.
-    explicit OnxGUI(int profile, QWidget *parent = nullptr);
+    // Throws CatalogueError when the text catalogue cannot be read. `credentials` holds the remembered
+    // passwords; none means the platform's protected store.
+    explicit OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials = {}, QWidget *parent = nullptr);
     ~OnxGUI() override;
 
     static QString settingsOrganization(int profile);
@@ -29,8 +39,12 @@ public:
     void accept(int level, bool logged_in);
     void activate_tabs(bool activate);
     void update_text();
+    void start_check_signal(bool start);
+    void checking_ID(bool flag);
 
     QTabWidget *tabWidget() const { return tabs; }
+    ConnectionFrame *connection() const { return connectionFrame.get(); }
+    LoginPage *loginPage() const { return loginpage; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -41,6 +55,9 @@ private:
     void restoreGeometry(int fallbackHeight);
     void applyWindowIcon();
     void assemblePages();
+    QWidget *settingsPlaceholder();
+    void addTabs(const QList<QWidget *> &pages);
+    void wireSignals();
     void redirectStandardOutput();
 
     Language &langua;
@@ -49,8 +66,19 @@ private:
     QScrollArea *scroll = nullptr;
     QWidget *widget = nullptr;
     QTabWidget *tabs = nullptr;
+    Client &client;
+    std::unique_ptr<CredentialStore> credentialStore;
+    std::unique_ptr<RememberedPasswords> remembered;
+    // The frame is shown by the login page but shared by all pages, so the window owns it.
+    std::unique_ptr<ConnectionFrame> connectionFrame;
+    LoginPage *loginpage = nullptr;
+    QWidget *menu = nullptr;
+    OutputNumerical *outputNumerical = nullptr;
+    QWidget *validation = nullptr;
+    InfoPage *infopage = nullptr;
     QTextEdit *debugOutput = nullptr;
     DebugWindow *debugWindow = nullptr;
     std::unique_ptr<InMain> onMainThread;
     std::unique_ptr<TextRedirecor> redirector;
+    std::unique_ptr<CheckID> check_ID;
 };

@@ -1,9 +1,16 @@
 // Main window: stored settings with their defaults and fallbacks, tab gating, store names.
+#include "ConnectionFrame.h"
 #include "Language.h"
+#include "LineLabel.h"
+#include "LoginPage.h"
+#include "MemoryCredentialStore.h"
 #include "OnxGUI.h"
 
 #include <QScreen>
 #include <QSettings>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -64,7 +71,7 @@ private slots:
 
     void firstRunUsesTheDefaults()
     {
-        OnxGUI window(0);
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         QCOMPARE(Language::instance().current_language.load(), 1);
         QCOMPARE(Language::instance().current_connection_type.load(), 2);
         QCOMPARE(window.pos(), QPoint(50, 50));
@@ -82,7 +89,7 @@ private slots:
         stored()->setValue("CommunicationType", 1);
         stored()->setValue("window size", QSize(1200, 800));
         stored()->setValue("window position", QPoint(70, 80));
-        OnxGUI window(0);
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         QCOMPARE(Language::instance().current_language.load(), 2);
         QCOMPARE(Language::instance().current_connection_type.load(), 1);
         QCOMPARE(window.size(), QSize(1200, 800));
@@ -109,7 +116,7 @@ private slots:
         stored()->setValue("Language", language);
         if (connection.isValid())
             stored()->setValue("CommunicationType", connection);
-        OnxGUI window(0);
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         QCOMPARE(Language::instance().current_language.load(), expectedLanguage);
         QCOMPARE(Language::instance().current_connection_type.load(), expectedConnection);
     }
@@ -117,7 +124,7 @@ private slots:
     void sizeWithoutPositionGivesTheDefaultGeometry()
     {
         stored()->setValue("window size", QSize(1000, 700));
-        OnxGUI window(0);
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         QCOMPARE(window.pos(), QPoint(50, 50));
         QCOMPARE(window.width(), 1450);
     }
@@ -125,7 +132,7 @@ private slots:
     void closingStoresTheChoices()
     {
         {
-            OnxGUI window(0);
+            OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
             window.resize(1300, 820);
             window.move(60, 65);
             Language::instance().current_language = 3;
@@ -155,7 +162,7 @@ private slots:
         QFETCH(bool, loggedIn);
         QFETCH(QList<bool>, enabled);
         QFETCH(int, current);
-        OnxGUI window(0);
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         window.accept(4, true);
         window.tabWidget()->setCurrentIndex(2);
         window.accept(level, loggedIn);
@@ -166,7 +173,7 @@ private slots:
 
     void activateTabsTouchesOnlySettings()
     {
-        OnxGUI window(0);
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         window.accept(5, true);
         window.activate_tabs(false);
         QVERIFY(!window.tabWidget()->isTabEnabled(1));
@@ -174,6 +181,34 @@ private slots:
             QVERIFY(window.tabWidget()->isTabEnabled(i));
         window.activate_tabs(true);
         QVERIFY(window.tabWidget()->isTabEnabled(1));
+    }
+
+    void rememberedPasswordsFillTheFrame()
+    {
+        auto store = std::make_unique<MemoryCredentialStore>();
+        store->entries = {QString("GUIPW1"), QString("LEVEL0")};
+        OnxGUI window(0, std::move(store));
+        QCOMPARE(window.connection()->GUIPasswordBox->lineEdit->text(), QString("GUIPW1"));
+        QCOMPARE(window.connection()->levelPasswordBox->lineEdit->text(), QString("LEVEL0"));
+    }
+
+    void aChangedDeviceSendsTheUserBackToLogin()
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        window.accept(5, true);
+        window.connection()->set_inputs_enabled(false);
+        window.connection()->login_OK = true;
+        window.loginPage()->loginInfoLabel->setText("logged in");
+        window.checking_ID(true);
+        QCOMPARE(window.tabWidget()->currentIndex(), 1);
+        window.checking_ID(false);
+        QCOMPARE(window.tabWidget()->currentIndex(), 0);
+        QVERIFY(!window.tabWidget()->isTabEnabled(2));
+        QVERIFY(!window.connection()->login_OK);
+        QVERIFY(window.connection()->GUIPasswordBox->isEnabled());
+        QCOMPARE(window.connection()->loginButton->text(), Language::instance().translate("Login"));
+        QCOMPARE(window.connection()->OnxErrorMessageField->text(), Language::instance().translate("ErrWrongOnx"));
+        QCOMPARE(window.loginPage()->loginInfoLabel->text(), Language::instance().translate("InfoNotLogin"));
     }
 };
 
