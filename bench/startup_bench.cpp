@@ -33,7 +33,7 @@ protected:
             const double ms = (nowNs() - t0) / 1e6;
             struct rusage usage {};
             getrusage(RUSAGE_SELF, &usage);
-            std::printf("first_paint_ms %.1f peak_rss_mb %.1f\n", ms, usage.ru_maxrss / 1024.0);
+            std::printf("\nfirst_paint_ms %.1f peak_rss_mb %.1f\n", ms, usage.ru_maxrss / 1024.0);
             QTimer::singleShot(0, qApp, &QApplication::quit);
         }
         return false;
