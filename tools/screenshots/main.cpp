@@ -1,0 +1,64 @@
+// onx-screenshots HOST PORT OUTDIR: logs in to a running onx-sim through the real window, waits for
+// live values, and saves the Login, Output and Information tabs as PNGs for the README.
+#include "ConnectionFrame.h"
+#include "LineLabel.h"
+#include "MemoryCredentialStore.h"
+#include "OnxGUI.h"
+#include "Palette.h"
+#include "UI_helper.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool save(OnxGUI &window, int tab, const QString &path)
+{
+    window.tabWidget()->setCurrentIndex(tab);
+    waitMs(300);
+    return window.grab().save(path);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: onx-screenshots HOST PORT OUTDIR\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QApplication::setStyle("Fusion");
+    QApplication::setPalette(setup_color(0));
+    install_font_fallbacks();
+    const QString outDir = QString::fromLocal8Bit(argv[3]);
+    QDir().mkpath(outDir);
+
+    OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    window.resize(1450, 900);
+    window.show();
+    ConnectionFrame &frame = *window.connection();
+    frame.ipAddressTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[1]));
+    frame.tcpPortTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[2]));
+    frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+    frame.levelPasswordBox->lineEdit->setText("LEVEL0");
+    frame.on_loginButton_clicked();
+    waitMs(4000); // a few records for the panels and the graph
+
+    bool ok = save(window, 0, outDir + "/login.png");
+    ok = save(window, 2, outDir + "/output.png") && ok;
+    ok = save(window, 4, outDir + "/information.png") && ok;
+    window.close();
+    return ok ? 0 : 1;
+}
