@@ -106,14 +106,11 @@ void LoginPage::update_text()
 void LoginPage::set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation,
                                       QWidget *infopage)
 {
-    otherPages = {menu, outputnumerical, validation, infopage};
+    otherPages.set(menu, outputnumerical, validation, infopage);
 }
 
 void LoginPage::closeEvent(QCloseEvent *event)
 {
-    client.disconnect();
-    for (const QPointer<QWidget> &page : otherPages)
-        if (page)
-            page->close();
+    otherPages.closeAll(client);
     event->accept();
 }

@@ -2,6 +2,8 @@
 // The Login tab: the shared connection frame between the profile's pictures, the login state, and the
 // profile's contact and copyright texts. Re-translates itself and the frame after a language change.
 // Main thread.
+#include "SiblingPages.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -46,6 +48,6 @@ private:
     void control();
     void appearance();
 
-    QList<QPointer<QWidget>> otherPages;
+    SiblingPages otherPages;
     QPointer<ConnectionFrame> shownFrame;
 };

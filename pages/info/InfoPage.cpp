@@ -97,17 +97,11 @@ void InfoPage::loadFigure()
 void InfoPage::set_windows_instances(QWidget *loginpage, QWidget *menu, QWidget *validation,
                                      QWidget *outputNumerical)
 {
-    this->loginpage = loginpage;
-    this->menu = menu;
-    this->validation = validation;
-    this->outputNumerical = outputNumerical;
+    otherPages.set(menu, validation, outputNumerical, loginpage);
 }
 
 void InfoPage::closeEvent(QCloseEvent *event)
 {
-    client.disconnect();
-    for (QWidget *page : {menu.data(), validation.data(), outputNumerical.data(), loginpage.data()})
-        if (page)
-            page->close();
+    otherPages.closeAll(client);
     event->accept();
 }

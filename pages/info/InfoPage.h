@@ -2,7 +2,8 @@
 // The Information tab: fixed lines on the reported values and on standards, and the figure of the
 // reference conditions in the current language. Shows no device data; follows the login text and the
 // language. Main thread.
-#include <QPointer>
+#include "SiblingPages.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -46,8 +47,5 @@ private:
 
     Client &client;
     ConnectionFrame &connectionFrame;
-    QPointer<QWidget> loginpage;
-    QPointer<QWidget> menu;
-    QPointer<QWidget> validation;
-    QPointer<QWidget> outputNumerical;
+    SiblingPages otherPages;
 };

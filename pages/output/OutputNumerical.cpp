@@ -191,10 +191,7 @@ void OutputNumerical::fillDropDown()
 void OutputNumerical::set_windows_instances(QWidget *menu, QWidget *loginpage, QWidget *validation,
                                             QWidget *infopage)
 {
-    this->menu = menu;
-    this->loginpage = loginpage;
-    this->validation = validation;
-    this->infopage = infopage;
+    otherPages.set(menu, loginpage, validation, infopage);
 }
 
 void OutputNumerical::updateGraph(const Records &data)
@@ -364,9 +361,6 @@ void OutputNumerical::update_text()
 void OutputNumerical::closeEvent(QCloseEvent *event)
 {
     dataProvider->stop();
-    client.disconnect();
-    for (QWidget *page : {menu.data(), loginpage.data(), validation.data(), infopage.data()})
-        if (page)
-            page->close();
+    otherPages.closeAll(client);
     event->accept();
 }

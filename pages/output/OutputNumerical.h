@@ -12,8 +12,8 @@
 #include "IdentityCounter.h"
 #include "IdentityFlagSource.h"
 #include "Records.h"
+#include "SiblingPages.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -106,10 +106,7 @@ private:
     IdentityCounter identity;
     std::mutex lock_CheckID;
     bool password_OK_for_VEL_ID = true; // guarded by lock_CheckID
-    QPointer<QWidget> menu;
-    QPointer<QWidget> loginpage;
-    QPointer<QWidget> validation;
-    QPointer<QWidget> infopage;
+    SiblingPages otherPages;
     std::unique_ptr<DataDownloader> dataDownloader;
     std::unique_ptr<DataProvider> dataProvider;
 };
