@@ -3,6 +3,7 @@
 #include "BusSession.h"
 #include "COMPortThread.h"
 #include "Client.h"
+#include "Defines.h"
 #include "DropDownLabel.h"
 #include "KeyText.h"
 #include "Language.h"
@@ -151,7 +152,7 @@ void ConnectionFrame::appearance()
     group->setFont(shared_font());
     levelPasswordBox->lineEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 9679"));
     loginButton->setFixedSize(480, 30);
-    loginButton->setStyleSheet(ActiveStyle);
+    loginButton->setStyleSheet(Defines::activeButtonStyle);
 
     auto *inner = new QVBoxLayout(group);
     inner->setSpacing(0);
@@ -284,7 +285,7 @@ void ConnectionFrame::on_loginButton_clicked()
     BusyScope step(*this);
     OnxErrorMessageField->clear();
     loginButton->setEnabled(false);
-    loginButton->setStyleSheet(InactiveStyle);
+    loginButton->setStyleSheet(Defines::inactiveButtonStyle);
     if (scanRunning || login_OK) {
         logout();
         return;
@@ -302,7 +303,7 @@ void ConnectionFrame::on_loginButton_clicked()
     }
     login_OK = true;
     set_inputs_enabled(false);
-    setButton(langua.translate("InfoLoginProcess"), true, ActiveStyle);
+    setButton(langua.translate("InfoLoginProcess"), true, Defines::activeButtonStyle);
     if (acquisitionStarter)
         acquisitionStarter();
     startScan();
@@ -445,7 +446,7 @@ void ConnectionFrame::continue_login()
     }
     emit loginInfoSignal(loginText);
     emit loginInfoSignalTabs(client.authorization_level, attempt_connected);
-    setButton(loginButton->text(), true, ActiveStyle);
+    setButton(loginButton->text(), true, Defines::activeButtonStyle);
 }
 
 std::vector<quint16> ConnectionFrame::convert_password(const QString &text)
@@ -549,7 +550,7 @@ void ConnectionFrame::logout(const QString &message)
         emit loginInfoSignal(langua.translate("InfoNotLogin"));
         emit loginInfoSignalTabs(client.authorization_level, false);
         emit startCheckSignal(false);
-        setButton(loginButton->text(), true, ActiveStyle);
+        setButton(loginButton->text(), true, Defines::activeButtonStyle);
         com_port_thread->start();
         if (!message.isEmpty())
             OnxErrorMessageField->setText(message);

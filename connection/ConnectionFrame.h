@@ -99,8 +99,6 @@ public:
 
     // The access level after a verdict that is neither a level nor a refusal.
     static constexpr int UnexpectedLevel = 333;
-    static inline const QString ActiveStyle{QStringLiteral("color: black; background-color: #28D791")};
-    static inline const QString InactiveStyle{QStringLiteral("color: black; background-color: grey")};
 
 signals:
     void loginInfoSignal(const QString &text);

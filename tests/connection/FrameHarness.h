@@ -5,6 +5,7 @@
 #include "COMPortThread.h"
 #include "Client.h"
 #include "ConnectionFrame.h"
+#include "Defines.h"
 #include "DropDownLabel.h"
 #include "FakePorts.h"
 #include "Language.h"
@@ -89,7 +90,7 @@ struct FrameHarness
     {
         return frame.loginButton->text() == Language::instance().translate("Login") &&
                frame.loginButton->isEnabled() &&
-               frame.loginButton->styleSheet() == ConnectionFrame::ActiveStyle && inputsEnabled() &&
+               frame.loginButton->styleSheet() == Defines::activeButtonStyle && inputsEnabled() &&
                !frame.login_OK;
     }
 
