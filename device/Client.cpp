@@ -445,26 +445,28 @@ int Client::getData(const QString &, const QString &)
     BusSession bus(*this);
     if (!connected)
         return stale; // disconnected while waiting for the bus
-    Words block0;
-    Words block1;
-    const ModbusLink::Result r0 = bus.readInputRegisters(Reg::blockStart(0), Reg::BlockSize, block0);
-    const ModbusLink::Result r1 = bus.readInputRegisters(Reg::blockStart(1), Reg::BlockSize, block1);
-    for (const ModbusLink::Result &r : {r0, r1}) {
+    Words regs;
+    const auto readBlock = [&](int block) {
+        Words words;
+        const ModbusLink::Result r = bus.readInputRegisters(Reg::blockStart(block), Reg::BlockSize, words);
         if (r.outcome == ModbusLink::Outcome::LinkLost && !linkLostSeen) {
             linkLostSeen = true;
             custom_print(QStringLiteral("Link lost: %1").arg(r.error));
             linkLostEvent = true;
         }
-    }
-    if (!r0.ok() || !r1.ok() || block0.size() != Reg::BlockSize || block1.size() != Reg::BlockSize) {
+        if (!r.ok() || words.size() != Reg::BlockSize)
+            return false;
+        regs.insert(regs.end(), words.begin(), words.end());
+        return true;
+    };
+    // A failed first block makes the poll stale already; reading the second would only add a time-out.
+    if (!readBlock(0) || !readBlock(1)) {
         ++stale;
         custom_print(translate("WarnStaleData"));
         return stale;
     }
     stale = 0;
     const bool validation = get_validation_running();
-    Words regs = std::move(block0);
-    regs.insert(regs.end(), block1.begin(), block1.end());
     try {
         const PollDecoder::Result poll = PollDecoder(*this, regs.data()).run(validation);
         publish(poll.records, poll.settings.empty() ? nullptr : &poll.settings);

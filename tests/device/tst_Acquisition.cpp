@@ -55,7 +55,7 @@ private slots:
         downloader.start();
         QTRY_VERIFY(spy.count >= 2);
         downloader.stop();
-        QCOMPARE(readsAtFirstSignal.load(), 2 * 21);
+        QCOMPARE(readsAtFirstSignal.load(), 21); // a silent poll stops after its first block
     }
 
     void goodPollsKeepQuiet()

@@ -299,20 +299,30 @@ private slots:
         QVERIFY(!console.take().isEmpty());
     }
 
+    void incompleteReadsAreStale_data()
+    {
+        QTest::addColumn<int>("failingBlock");
+        QTest::addColumn<int>("readsAfter");
+        QTest::newRow("first block fails, second not read") << 0 << 3;
+        QTest::newRow("second block fails") << 1 << 4;
+    }
+
     void incompleteReadsAreStale()
     {
+        QFETCH(int, failingBlock);
+        QFETCH(int, readsAfter);
         freshClient("");
         client->getData();
         const Records before = client->latestRecords();
         {
             std::lock_guard<std::mutex> hold(device->m);
-            device->failReadNumber = device->reads; // the first block of the next poll
+            device->failReadNumber = device->reads + failingBlock;
         }
         ConsoleCapture console;
         QCOMPARE(client->getData(), 1);
         QVERIFY(console.printed(language.translate("WarnStaleData")));
         QCOMPARE(client->latestRecords().DataDict, before.DataDict);
-        QCOMPARE(device->readCount(), 4); // the second block is read all the same
+        QCOMPARE(device->readCount(), readsAfter);
         device->silent = true;
         for (int i = 2; i <= 20; ++i)
             QCOMPARE(client->getData(), i);
