@@ -8,6 +8,7 @@
 #include "LoginWait.h"
 #include "MemoryCredentialStore.h"
 #include "ModbusAddressThread.h"
+#include "PtyPair.h"
 #include "RememberedPasswords.h"
 #include "SimProcess.h"
 
@@ -38,7 +39,7 @@ QString wordsOf(const QByteArray &six)
 // The login writes on the wire, in order: level password, GUI password, the clearing write.
 QStringList loginWrites(const SimProcess &sim)
 {
-    return sim.writes().filter(QRegularExpression(" start=10[69] "));
+    return sim.writeLog().filter(QRegularExpression(" start=10[69] "));
 }
 
 QString text(const char *key)
@@ -94,11 +95,11 @@ void TstLogin::verdicts()
     QFETCH(QString, errorKey);
     const bool granted = errorKey.isEmpty();
 
-    SimProcess sim(SimProcess::Tcp, {});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
     ConsoleCapture console;
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords(gui, levelPassword);
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
@@ -129,7 +130,7 @@ void TstLogin::verdicts()
     QCOMPARE(h.client.raw_GUI_password.get(), expectedLevel == 0 ? Gui : QStringLiteral(" "));
     QCOMPARE(h.client.raw_level0_password.get(), expectedLevel == 0 ? level(0) : QStringLiteral(" "));
 
-    const QStringList writes = loginWrites(sim);
+    const QStringList writes = loginWrites(*sim);
     QCOMPARE(writes.size(), 3);
     QVERIFY(writes.at(0).contains("start=109 " + wordsOf(levelPassword.toUtf8())));
     QVERIFY(writes.at(1).contains("start=106 " + wordsOf(gui.toUtf8())));
@@ -159,46 +160,46 @@ void TstLogin::wrongLengthSendsNothing()
     QFETCH(QString, levelPassword);
     QFETCH(QString, errorKey);
 
-    SimProcess sim(SimProcess::Tcp, {});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords(gui, levelPassword);
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
     if (errorKey.isEmpty()) {
         QCOMPARE(h.lastTabs(), qMakePair(3, true));
-        QCOMPARE(loginWrites(sim).size(), 3);
+        QCOMPARE(loginWrites(*sim).size(), 3);
         return;
     }
     QCOMPARE(h.lastTabs(), qMakePair(111, false));
     QCOMPARE(h.error(), keyText(errorKey, {"0"}));
     QVERIFY(h.idleLoggedOut());
     QTest::qWait(100);
-    QVERIFY2(sim.writes().isEmpty(), qPrintable(sim.writes().join('\n')));
+    QVERIFY2(sim->writeLog().isEmpty(), qPrintable(sim->writeLog().join('\n')));
 }
 
 void TstLogin::nonAsciiSendsTheFirstSixBytes()
 {
     // Six characters, nine bytes: only the first six bytes are sent, so the last characters do not matter.
-    SimProcess sim(SimProcess::Tcp, {"--gui-password", "äöü123"});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort({"--gui-password", "äöü123"});
+    QVERIFY(sim);
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords("äöüxyz", level(1));
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
     QCOMPARE(h.lastTabs(), qMakePair(1, true));
-    QVERIFY(loginWrites(sim).at(1).contains("start=106 words=0xa4c3,0xb6c3,0xbcc3"));
+    QVERIFY(loginWrites(*sim).at(1).contains("start=106 words=0xa4c3,0xb6c3,0xbcc3"));
 }
 
 void TstLogin::scanFindsAnotherAddress()
 {
-    SimProcess sim(SimProcess::Tcp, {"--unit", "3"});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort({"--unit", "3"});
+    QVERIFY(sim);
     ConsoleCapture console;
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(2));
     h.click();
     QCOMPARE(h.frame.loginButton->text(), text("InfoLoginProcess"));
@@ -211,16 +212,16 @@ void TstLogin::scanFindsAnotherAddress()
         QVERIFY(console.mentions(keyText("WarnModbus", {"18", QString::number(unit)})));
     QVERIFY(!console.mentions(keyText("WarnModbus", {"18", "4"})));
     QVERIFY(console.mentions(keyText("InfoModbus", {"3"})));
-    QVERIFY(loginWrites(sim).first().contains("unit=3 "));
+    QVERIFY(loginWrites(*sim).first().contains("unit=3 "));
 }
 
 void TstLogin::cancelDuringTheScan()
 {
-    SimProcess sim(SimProcess::Tcp, {"--unit", "200"});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort({"--unit", "200"});
+    QVERIFY(sim);
     ConsoleCapture console;
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(2));
     h.click();
     const QString progress = keyText("WarnModbus", {"18", "1"});
@@ -242,15 +243,15 @@ void TstLogin::cancelDuringTheScan()
     QCOMPARE(console.count(keyText("WarnModbus", {"18", "0"}).left(20)), warnings);
     QVERIFY(h.idleLoggedOut());
     QCOMPARE(h.lastTabs().second, false);
-    QVERIFY(sim.writes().isEmpty());
+    QVERIFY(sim->writeLog().isEmpty());
 }
 
 void TstLogin::failedCheckReusesTheOpenLink()
 {
-    SimProcess sim(SimProcess::Tcp, {});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords("WRONG1", level(4));
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
@@ -273,10 +274,10 @@ void TstLogin::failedCheckReusesTheOpenLink()
 
 void TstLogin::logoutAndForcedLogout()
 {
-    SimProcess sim(SimProcess::Tcp, {});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
     FrameHarness h;
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(4));
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
@@ -309,8 +310,8 @@ void TstLogin::logoutAndForcedLogout()
 
 void TstLogin::rememberedOnlyAfterLevel0()
 {
-    SimProcess sim(SimProcess::Tcp, {});
-    QVERIFY(sim.isReady());
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
     MemoryCredentialStore store;
     store.entries = {QStringLiteral("OLDGUI"), QStringLiteral("OLDLV0")};
     RememberedPasswords remembered(store);
@@ -318,7 +319,7 @@ void TstLogin::rememberedOnlyAfterLevel0()
     QCOMPARE(h.frame.GUIPasswordBox->lineEdit->text(), QStringLiteral("OLDGUI"));
     QCOMPARE(h.frame.levelPasswordBox->lineEdit->text(), QStringLiteral("OLDLV0"));
 
-    h.useTcp(sim.port());
+    h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(4));
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
@@ -339,9 +340,11 @@ void TstLogin::rememberedOnlyAfterLevel0()
 void TstLogin::serialLoginWithThePollingThread()
 {
     // The real waits, with the verdict brought by the polling thread that the frame starts.
-    SimProcess sim(SimProcess::Rtu, {});
-    QVERIFY(sim.isReady());
-    FrameHarness h({{sim.clientTty(), "pty"}});
+    PtyPair pty;
+    QVERIFY(pty.start());
+    SimProcess sim({"--rtu", pty.serverSide()});
+    QVERIFY(sim.waitReady());
+    FrameHarness h({{pty.clientSide(), "pty"}});
     h.frame.set_wait(wait_keeping_paint);
     DataDownloader downloader(h.client);
     int starts = 0;

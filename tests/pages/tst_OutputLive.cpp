@@ -14,7 +14,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -39,7 +38,8 @@ struct LivePage
 {
     LivePage()
     {
-        if (!startSimulator())
+        sim = SimProcess::onLowTcpPort();
+        if (!sim)
             return;
         const OutputNumerical::Schedules fast{{200ms, 20}, {200ms, false}};
         page = std::make_unique<OutputNumerical>(
@@ -49,19 +49,6 @@ struct LivePage
         h.click();
     }
     bool loggedIn() const { return page && h.tabs.count() == 1 && h.lastTabs().second; }
-
-    // The connection frame takes ports below 8000 only, so the simulator cannot let the system choose.
-    bool startSimulator()
-    {
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            const int port = 2000 + static_cast<int>(QRandomGenerator::global()->bounded(6000));
-            sim =
-                std::make_unique<SimProcess>(QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(port)});
-            if (sim->waitReady())
-                return true;
-        }
-        return false;
-    }
 
     std::unique_ptr<SimProcess> sim;
     FrameHarness h;

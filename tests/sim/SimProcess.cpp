@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,18 @@ SimProcess::~SimProcess()
 QString SimProcess::program()
 {
     return QCoreApplication::applicationDirPath() + "/onx-sim";
+}
+
+std::unique_ptr<SimProcess> SimProcess::onLowTcpPort(const QStringList &args)
+{
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int port = 2000 + static_cast<int>(QRandomGenerator::global()->bounded(6000));
+        auto sim = std::make_unique<SimProcess>(
+            QStringList{"--tcp", QStringLiteral("127.0.0.1:%1").arg(port)} + args);
+        if (sim->waitReady())
+            return sim;
+    }
+    return nullptr;
 }
 
 bool SimProcess::waitReady(int timeoutMs)

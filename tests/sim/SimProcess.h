@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class SimProcess
 {
 public:
@@ -15,6 +17,9 @@ public:
     SimProcess &operator=(const SimProcess &) = delete;
 
     static QString program();
+    // A ready simulator over TCP on a random loopback port below 8000, the range the connection frame
+    // accepts (so the system cannot choose the port); `args` are further options. Null if none started.
+    static std::unique_ptr<SimProcess> onLowTcpPort(const QStringList &args = {});
     bool waitReady(int timeoutMs = 5000);
     int port() const; // TCP port from the ready line
     QString control(const QString &command);
