@@ -1,18 +1,21 @@
 #include "OnxGUI.h"
 
+#include "Boosting.h"
 #include "CheckID.h"
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "DebugWindow.h"
-#include "InfoPage.h"
-#include "KeychainCredentialStore.h"
-#include "LoginPage.h"
-#include "OutputNumerical.h"
-#include "RememberedPasswords.h"
 #include "ImagePath.h"
 #include "InMain.h"
+#include "InfoPage.h"
+#include "KeychainCredentialStore.h"
 #include "Language.h"
+#include "Logging.h"
+#include "LoginPage.h"
 #include "Logos.h"
+#include "Menu.h"
+#include "OutputNumerical.h"
+#include "RememberedPasswords.h"
 #include "TextRedirecor.h"
 #include "custom_print.h"
 
@@ -23,7 +26,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -32,7 +34,14 @@ namespace {
 const QPoint defaultPosition(50, 50);
 const int defaultWidth = 1450;
 const QStringList tabTitleKeys{"Login", "Settings", "Output", "Validation", "Information"};
-enum Tab { LoginTab = 0, SettingsTab = 1, OutputTab = 2, ValidationTab = 3, InformationTab = 4 };
+enum Tab
+{
+    LoginTab = 0,
+    SettingsTab = 1,
+    OutputTab = 2,
+    ValidationTab = 3,
+    InformationTab = 4
+};
 
 // The store names come from the profile tables one entry back, -1 meaning the last entry.
 int storeNameIndex(int profile, int entries)
@@ -165,28 +174,18 @@ void OnxGUI::assemblePages()
     connectionFrame = std::make_unique<ConnectionFrame>(client);
 
     loginpage = new LoginPage(client, *connectionFrame, this);
-    menu = settingsPlaceholder();
+    menu = new Menu(client, *connectionFrame);
     outputNumerical = new OutputNumerical(client, *connectionFrame);
     validation = placeholderPage(langua.translate("Validation"));
     infopage = new InfoPage(client, *connectionFrame);
     addTabs({loginpage, menu, outputNumerical, validation, infopage});
 
     loginpage->set_windows_instances(menu, outputNumerical, validation, infopage);
+    menu->set_windows_instances(outputNumerical, loginpage, validation, infopage);
     outputNumerical->set_windows_instances(menu, loginpage, validation, infopage);
     infopage->set_windows_instances(loginpage, menu, validation, outputNumerical);
     wireSignals();
     redirectStandardOutput();
-}
-
-// Until the settings page lands, its tab carries the console that standard output is redirected into.
-QWidget *OnxGUI::settingsPlaceholder()
-{
-    QWidget *page = placeholderPage(langua.translate("Settings"));
-    debugOutput = new QTextEdit(page);
-    debugOutput->setReadOnly(true);
-    debugWindow = new DebugWindow(debugOutput, page);
-    page->layout()->addWidget(debugWindow);
-    return page;
 }
 
 void OnxGUI::addTabs(const QList<QWidget *> &pages)
@@ -207,7 +206,7 @@ void OnxGUI::wireSignals()
 void OnxGUI::redirectStandardOutput()
 {
     onMainThread = std::make_unique<InMain>();
-    redirector = std::make_unique<TextRedirecor>(debugOutput, onMainThread.get());
+    redirector = std::make_unique<TextRedirecor>(menu->debugOutput, onMainThread.get());
     redirector->install();
 }
 
@@ -235,7 +234,9 @@ void OnxGUI::update_text()
     for (int i = 0; i < tabTitleKeys.size(); ++i)
         tabs->setTabText(i, langua.translate(tabTitleKeys.at(i)));
     loginpage->update_text();
-    debugWindow->update_text();
+    menu->logging->update_text();
+    menu->boostButton->update_text();
+    menu->debugWindow->update_text();
     outputNumerical->update_text();
     infopage->update_text();
 }

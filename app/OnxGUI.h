@@ -9,16 +9,15 @@
 
 class QScrollArea;
 class QTabWidget;
-class QTextEdit;
 class CheckID;
 class Client;
 class ConnectionFrame;
-class DebugWindow;
 class InMain;
 class InfoPage;
 class Language;
 class LoginPage;
 class Logos;
+class Menu;
 class OutputNumerical;
 class RememberedPasswords;
 class TextRedirecor;
@@ -29,7 +28,8 @@ class OnxGUI : public QMainWindow
 public:
     // Throws CatalogueError when the text catalogue cannot be read. `credentials` holds the remembered
     // passwords; none means the platform's protected store.
-    explicit OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials = {}, QWidget *parent = nullptr);
+    explicit OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials = {},
+                    QWidget *parent = nullptr);
     ~OnxGUI() override;
 
     static QString settingsOrganization(int profile);
@@ -45,6 +45,7 @@ public:
     QTabWidget *tabWidget() const { return tabs; }
     ConnectionFrame *connection() const { return connectionFrame.get(); }
     LoginPage *loginPage() const { return loginpage; }
+    Menu *settingsPage() const { return menu; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -55,7 +56,6 @@ private:
     void restoreGeometry(int fallbackHeight);
     void applyWindowIcon();
     void assemblePages();
-    QWidget *settingsPlaceholder();
     void addTabs(const QList<QWidget *> &pages);
     void wireSignals();
     void redirectStandardOutput();
@@ -72,12 +72,10 @@ private:
     // The frame is shown by the login page but shared by all pages, so the window owns it.
     std::unique_ptr<ConnectionFrame> connectionFrame;
     LoginPage *loginpage = nullptr;
-    QWidget *menu = nullptr;
+    Menu *menu = nullptr;
     OutputNumerical *outputNumerical = nullptr;
     QWidget *validation = nullptr;
     InfoPage *infopage = nullptr;
-    QTextEdit *debugOutput = nullptr;
-    DebugWindow *debugWindow = nullptr;
     std::unique_ptr<InMain> onMainThread;
     std::unique_ptr<TextRedirecor> redirector;
     std::unique_ptr<CheckID> check_ID;

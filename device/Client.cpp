@@ -429,10 +429,13 @@ QString Client::boostButtonText() const
 
 void Client::front_action()
 {
-    const BoostButton button = boostButton.get();
-    if (!button.mainThread || !button.setText)
-        return;
-    button.mainThread->call([setText = button.setText, text = boostButtonText()] { setText(text); });
+    const QString text = boostButtonText();
+    // Handed over under the button's lock: a page that detaches its button waits for a hand-over in
+    // progress, so its dispatcher is never used once the page has gone.
+    boostButton.with([&text](const BoostButton &button) {
+        if (button.mainThread && button.setText)
+            button.mainThread->call([setText = button.setText, text] { setText(text); });
+    });
 }
 
 // ---- Acquisition

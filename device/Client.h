@@ -149,7 +149,8 @@ public:
     // ---- Boost and DAC buttons
     // ------------------------------------------------------------------------------ The page hands over how
     // to set its boost button's text; front_action calls it in the main thread through `mainThread`. The
-    // setter must guard its own widget (for instance with a QPointer).
+    // setter must guard its own widget (for instance with a QPointer). Attaching none detaches; once that
+    // returns, the old dispatcher is no longer used.
     void attachBoostButton(InMain *mainThread, ButtonTextSetter setText);
     // Only kept for the page that handed it over.
     void attachDACButton(QObject *button);

@@ -23,6 +23,13 @@ public:
         value_ = std::move(value);
     }
 
+    // Runs `fn` on the value while holding its lock; `fn` must not take another Guarded lock.
+    template <typename Fn> void with(Fn &&fn) const
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        fn(value_);
+    }
+
     // Puts `value` in and hands the old value out, to be destroyed outside the lock.
     T exchange(T value)
     {

@@ -1,5 +1,6 @@
 // onx-screenshots HOST PORT OUTDIR: logs in to a running onx-sim through the real window, waits for
-// live values, and saves the Login, Output and Information tabs as PNGs for the README.
+// live values, and saves the Login, Output and Information tabs as PNGs for the README; then logs in
+// again at levels 1 and 5 and saves the Settings tab each time.
 #include "ConnectionFrame.h"
 #include "LineLabel.h"
 #include "MemoryCredentialStore.h"
@@ -21,6 +22,13 @@ void waitMs(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void login(ConnectionFrame &frame, const QString &levelPassword)
+{
+    frame.levelPasswordBox->lineEdit->setText(levelPassword);
+    frame.on_loginButton_clicked();
+    waitMs(4000); // a few records for the panels and the graph
 }
 
 bool save(OnxGUI &window, int tab, const QString &path)
@@ -52,13 +60,17 @@ int main(int argc, char *argv[])
     frame.ipAddressTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[1]));
     frame.tcpPortTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[2]));
     frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
-    frame.levelPasswordBox->lineEdit->setText("LEVEL0");
-    frame.on_loginButton_clicked();
-    waitMs(4000); // a few records for the panels and the graph
+    login(frame, "LEVEL0");
 
     bool ok = save(window, 0, outDir + "/login.png");
     ok = save(window, 2, outDir + "/output.png") && ok;
     ok = save(window, 4, outDir + "/information.png") && ok;
+    for (const char *level : {"1", "5"}) {
+        frame.logout();
+        waitMs(500);
+        login(frame, QStringLiteral("LEVEL") + level);
+        ok = save(window, 1, outDir + "/settings-level" + level + ".png") && ok;
+    }
     window.close();
     return ok ? 0 : 1;
 }

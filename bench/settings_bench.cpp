@@ -1,0 +1,167 @@
+// The GUI thread's work per second while the program logs at 1 s with the Settings tab shown and the
+// console filling: the whole window logged in to onx-sim over TCP at level 5, logging every second to
+// a temporary file, and a thread printing console lines at a steady rate onto a console that already
+// holds a long session's text. Every event the GUI thread handles (records for the output page, boost
+// button texts, console lines, repaints) is timed at the top of QApplication::notify and summed per
+// wall-clock second. Prints the median and the 99th percentile of those sums.
+// Usage: settings_bench [seconds=120] [console lines a second=10] [console lines before=5000]
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "LineLabel.h"
+#include "Logging.h"
+#include "MemoryCredentialStore.h"
+#include "Menu.h"
+#include "OnxGUI.h"
+#include "Palette.h"
+#include "SharedFont.h"
+#include "custom_print.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Sums the time spent in the GUI thread's outermost event deliveries.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --depth;
+            return handled;
+        }
+        const Clock::time_point start = Clock::now();
+        const bool handled = QApplication::notify(receiver, event);
+        busy += Clock::now() - start;
+        --depth;
+        return handled;
+    }
+
+    Clock::duration takeBusy() { return std::exchange(busy, Clock::duration::zero()); }
+
+private:
+    int depth = 0;
+    Clock::duration busy{};
+};
+
+void waitMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// onx-sim on a loopback port the login accepts (below 8000); the port, or -1.
+int startSim(QProcess &sim)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int port = 5000 + QRandomGenerator::global()->bounded(2500);
+        sim.start(QCoreApplication::applicationDirPath() + "/onx-sim",
+                  {"--tcp", QString("127.0.0.1:%1").arg(port), "--write-log", "/dev/null"});
+        if (sim.waitForReadyRead(5000) && sim.readLine().startsWith("ready"))
+            return port;
+        sim.kill();
+        sim.waitForFinished();
+    }
+    return -1;
+}
+
+double percentile(std::vector<double> v, int p)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, v.size() * p / 100)];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir; // the log file and a settings store of its own
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    TimedApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
+    const int linesPerSecond = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int linesBefore = argc > 3 ? std::atoi(argv[3]) : 5000;
+    QApplication::setStyle("Fusion");
+    QApplication::setPalette(setup_color(0));
+    install_font_fallbacks();
+
+    QProcess sim;
+    const int port = startSim(sim);
+    if (port < 0) {
+        std::fprintf(stderr, "onx-sim did not start\n");
+        return 1;
+    }
+    OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    window.resize(1450, 900);
+    window.show();
+    ConnectionFrame &frame = *window.connection();
+    frame.ipAddressTextBox->lineEdit->setText("127.0.0.1");
+    frame.tcpPortTextBox->lineEdit->setText(QString::number(port));
+    frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+    frame.levelPasswordBox->lineEdit->setText("LEVEL5");
+    frame.on_loginButton_clicked();
+    waitMs(3000);
+    if (window.tabWidget()->currentWidget() != window.settingsPage()) {
+        std::fprintf(stderr, "the login did not reach the Settings tab\n");
+        return 1;
+    }
+
+    const QString logPath = dir.filePath("bench.csv");
+    Logging &logging = *window.settingsPage()->logging;
+    logging.set_save_dialog([&](QWidget *, const QString &, const QString &) { return logPath; });
+    logging.on_startLoggingButton_clicked();
+    for (int i = 0; i < linesBefore; ++i)
+        custom_print(QString("earlier session line %1: Modbus read failed (time-out)").arg(i));
+    waitMs(3000); // the earlier lines are on the console; a few rows are written
+
+    std::atomic<bool> feeding{true};
+    std::thread feeder([&] {
+        const auto gap = std::chrono::microseconds(1'000'000 / std::max(1, linesPerSecond));
+        for (int n = 0; feeding; ++n) {
+            custom_print(QString("line %1 from a worker thread: Modbus read failed (time-out)").arg(n));
+            std::this_thread::sleep_for(gap);
+        }
+    });
+
+    std::vector<double> perSecondMs;
+    app.takeBusy();
+    for (int s = 0; s < seconds; ++s) {
+        waitMs(1000);
+        perSecondMs.push_back(std::chrono::duration<double, std::milli>(app.takeBusy()).count());
+    }
+    feeding = false;
+    feeder.join();
+
+    logging.on_startLoggingButton_clicked();
+    QFile log(logPath);
+    const int rows = log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') - 1 : -1;
+    std::printf("gui_thread_work_per_second median_ms %.3f p99_ms %.3f max_ms %.3f over %d s, "
+                "%d console lines/s after %d, %d log rows\n",
+                percentile(perSecondMs, 50), percentile(perSecondMs, 99), percentile(perSecondMs, 100),
+                seconds, linesPerSecond, linesBefore, rows);
+    window.close();
+    sim.terminate();
+    sim.waitForFinished();
+    return 0;
+}

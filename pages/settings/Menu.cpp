@@ -1,0 +1,94 @@
+#include "Menu.h"
+
+#include "Boosting.h"
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "DebugWindow.h"
+#include "Defines.h"
+#include "Language.h"
+#include "Logging.h"
+#include "Logos.h"
+#include "PageHeader.h"
+#include "SharedFont.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+// Rows of the page's grid; row 1 stays empty.
+enum Row
+{
+    HeaderRow = 0,
+    ConfigurationFormRow = 2,
+    LoggingRow = 3,
+    BoostRow = 4,
+    ConsoleRow = 5
+};
+} // namespace
+
+Menu::Menu(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
+    : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
+      logos(Logos::instance())
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void Menu::geometry()
+{
+    header = new PageHeader(this);
+    loginInfoLabel = header->loginInfoLabel;
+    logoLabel = header->logoLabel;
+    onxLabel = header->onxLabel;
+    logging = new Logging(client, this);
+    boostButton = new Boosting(client, this);
+    debugOutput = new QTextEdit(this);
+    debugOutput->setReadOnly(true);
+    debugWindow = new DebugWindow(debugOutput, this);
+}
+
+void Menu::control()
+{
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &Menu::updateLoginInfo);
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this, &Menu::activate);
+}
+
+void Menu::appearance()
+{
+    grid = new QGridLayout(this);
+    grid->addWidget(header, HeaderRow, 0);
+    grid->addWidget(logging, LoggingRow, 0, 1, 2);
+    boostButton->setFont(shared_font());
+    grid->addWidget(boostButton, BoostRow, 0, 1, 2);
+    grid->addWidget(debugWindow, ConsoleRow, 0, 1, -1);
+    grid->setRowStretch(ConsoleRow, 1);
+}
+
+void Menu::set_windows_instances(QWidget *outputNumerical, QWidget *loginpage, QWidget *validation,
+                                 QWidget *infopage)
+{
+    otherPages.set(outputNumerical, loginpage, validation, infopage);
+}
+
+void Menu::updateLoginInfo(const QString &text)
+{
+    loginInfoLabel->setText(text);
+    logging->show_logging_state();
+}
+
+void Menu::activate(int level, bool /*logged_in*/)
+{
+    QPushButton *boost = boostButton->boostButton;
+    boostButton->setEnabled(level != 0);
+    boost->setStyleSheet(level == 0 ? Defines::inactiveButtonStyle : Defines::activeButtonStyle);
+}
+
+void Menu::closeEvent(QCloseEvent *event)
+{
+    otherPages.closeAll(client);
+    event->accept();
+}

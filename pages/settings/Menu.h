@@ -1,0 +1,57 @@
+#pragma once
+// The Settings tab: a header with the login line, the device configuration form, the logging and boost
+// blocks, and the debug console that the program's standard output is written into. It enables the
+// controls by the access level of the last login; the main window gates the tab itself. Main thread.
+#include "SiblingPages.h"
+
+#include <QWidget>
+
+class Boosting;
+class Client;
+class ConnectionFrame;
+class DebugWindow;
+class Language;
+class Logging;
+class Logos;
+class PageHeader;
+class QGridLayout;
+class QLabel;
+class QTextEdit;
+
+class Menu : public QWidget
+{
+    Q_OBJECT
+public:
+    Menu(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
+
+    void set_windows_instances(QWidget *outputNumerical, QWidget *loginpage, QWidget *validation,
+                               QWidget *infopage);
+    void updateLoginInfo(const QString &text);
+    // The flag is not consulted: the failure values of a login (111, 222, 333) enable like a high level
+    // while the main window keeps the tab off.
+    void activate(int level, bool logged_in);
+
+    Client &client;
+    ConnectionFrame &connectionFrame;
+    Language &langua;
+    Logos &logos;
+    PageHeader *header = nullptr;
+    QLabel *loginInfoLabel = nullptr;
+    QLabel *logoLabel = nullptr;
+    QLabel *onxLabel = nullptr;
+    Logging *logging = nullptr;
+    Boosting *boostButton = nullptr;
+    QTextEdit *debugOutput = nullptr;
+    DebugWindow *debugWindow = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+
+    QGridLayout *grid = nullptr;
+    SiblingPages otherPages;
+};

@@ -1,0 +1,111 @@
+// The whole window against onx-sim over TCP: a login lands on the Settings tab, logging started there
+// writes the header and one row a second to the chosen file until it is stopped, and a logout brings
+// the logging block back to idle.
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "DropDownLabel.h"
+#include "Language.h"
+#include "LineLabel.h"
+#include "Logging.h"
+#include "LoginPage.h"
+#include "MemoryCredentialStore.h"
+#include "Menu.h"
+#include "MyQComboBox.h"
+#include "OnxGUI.h"
+#include "SimProcess.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QString text(const char *key)
+{
+    return Language::instance().translate(QString::fromLatin1(key));
+}
+
+QStringList fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+class tst_SettingsLive : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir store;
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
+    }
+
+    void loggingFromTheSettingsTab();
+};
+
+void tst_SettingsLive::loggingFromTheSettingsTab()
+{
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
+    OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    ConnectionFrame &frame = *window.connection();
+    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
+    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
+    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
+    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
+    frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL1"));
+    frame.loginButton->click();
+    Menu *menu = window.settingsPage();
+    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentWidget(), static_cast<QWidget *>(menu), 15000);
+    QCOMPARE(menu->loginInfoLabel->text(), window.loginPage()->loginInfoLabel->text());
+    QVERIFY(menu->loginInfoLabel->text() != text("InfoNotLogin"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plant.csv"));
+    menu->logging->set_save_dialog([&](QWidget *, const QString &, const QString &) { return path; });
+    menu->logging->startLoggingButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).size() >= 4, 15000);
+    menu->logging->startLoggingButton->click();
+    QVERIFY(!Client::instance().get_is_logging());
+    QTest::qWait(2500); // a pass or two after the stop add nothing
+    const QStringList lines = fileLines(path);
+
+    const QString header = text("LogTimeFormatComma") + ", " + text("OutputValueStringComma") + ", " +
+                           text("OutputParamStringComma") + ", ";
+    QCOMPARE(lines.first(), header);
+    const QStringList rows = lines.mid(1);
+    QVERIFY(rows.size() >= 3);
+    QTime previous;
+    for (const QString &row : rows) {
+        const QStringList cells = row.split(',');
+        QCOMPARE(cells.size(), 2 + 16 + 11);
+        QVERIFY(QDate::fromString(cells.at(0), "yyyy:MM:dd").isValid());
+        const QTime time = QTime::fromString(cells.at(1), "HH:mm:ss");
+        QVERIFY(time.isValid());
+        if (previous.isValid()) // one row a second; a late pass may shift one row by a second
+            QVERIFY(previous.secsTo(time) >= 0 && previous.secsTo(time) <= 2);
+        previous = time;
+        bool number = false;
+        QVERIFY(cells.at(2).toDouble(&number) > 0.0 && number);    // Hs
+        QCOMPARE(cells.at(2 + 16 + 1), QStringLiteral("1234567")); // the device's serial number
+    }
+
+    frame.loginButton->click(); // log out
+    QTRY_COMPARE(menu->loginInfoLabel->text(), text("InfoNotLogin"));
+    QCOMPARE(menu->logging->startLoggingButton->text(), text("StartLogging"));
+    QCOMPARE(menu->logging->saveFileDialog->text(), path);
+}
+
+QTEST_MAIN(tst_SettingsLive)
+#include "tst_SettingsLive.moc"
