@@ -42,7 +42,8 @@ struct SimConfig
     int reference = 1;
 
     double boostSeconds = 300;
-    double calibrationSeconds = 3;
+    // Short enough for the flag to reach a poll within the 3 s the tool waits for its verdict.
+    double calibrationSeconds = 1;
     bool calibrationFails = false;
     int lateMs = 500;
     bool pace = false;

@@ -1,0 +1,124 @@
+#include "CalibrationProcedure.h"
+
+#include "Client.h"
+#include "Defines.h"
+#include "Language.h"
+#include "SharedFont.h"
+#include "sleep_x_msec.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+const QString failureStyle = QStringLiteral("color: black; background-color: %1").arg(Defines::colors.at(3));
+
+QString text(const QString &key)
+{
+    return Language::instance().translate(key);
+}
+} // namespace
+
+CalibrationProcedure::CalibrationProcedure(Client &client, const ProcedureRow &row,
+                                           std::chrono::milliseconds wait, QWidget *parent)
+    : QWidget(parent), row(row), client(client), wait(wait)
+{
+    geometry();
+    control();
+    appearance();
+}
+
+void CalibrationProcedure::geometry()
+{
+    frame = ProcedureGroups::framed(this);
+    groups = std::make_unique<ProcedureGroups>(row.groups, frame);
+    if (row.takesMolePercent) {
+        molePercentCaption = new QLabel(groups->checkListGroup);
+        molePercentField = new QLineEdit(QStringLiteral("0"), groups->checkListGroup);
+    }
+    startButton = new QPushButton(frame);
+}
+
+void CalibrationProcedure::control()
+{
+    connect(startButton, &QPushButton::clicked, this, &CalibrationProcedure::on_startButton_clicked);
+    update_text();
+}
+
+void CalibrationProcedure::appearance()
+{
+    if (molePercentField) {
+        molePercentCaption->setFont(shared_font());
+        molePercentField->setFont(shared_font());
+        groups->checkListLayout->insertWidget(0, molePercentCaption);
+        groups->checkListLayout->insertWidget(1, molePercentField);
+    }
+    startButton->setFont(shared_font());
+    startButton->setStyleSheet(Defines::activeButtonStyle);
+
+    auto *grid = new QGridLayout(frame);
+    grid->addWidget(new QLabel(frame), 0, 0);
+    grid->addWidget(groups->checkListGroup, 1, 0, 1, 4);
+    grid->addWidget(groups->infoGroup, 1, 4, 1, 4);
+    grid->addWidget(new QLabel(frame), 2, 0);
+    grid->addWidget(startButton, 3, 7);
+
+    auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(frame);
+}
+
+std::optional<double> CalibrationProcedure::molePercent(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+bool CalibrationProcedure::allChecked() const
+{
+    if (molePercentField && !molePercent(molePercentField->text()))
+        return false;
+    return groups->allTicked();
+}
+
+void CalibrationProcedure::on_startButton_clicked()
+{
+    if (!allChecked()) {
+        sleep_x_msec(startButton, int(wait.count()), text(QStringLiteral("CheckListNotCompleted")), {}, 0,
+                     true);
+        return;
+    }
+    const double mol = molePercentField ? *molePercent(molePercentField->text()) : 0.0;
+    row.send(client, mol);
+    startButton->setEnabled(false);
+    startButton->setText(text(row.runningKey));
+    startButton->setStyleSheet(Defines::inactiveButtonStyle);
+    QTimer::singleShot(wait, this, &CalibrationProcedure::ReflectButton);
+}
+
+void CalibrationProcedure::ReflectButton()
+{
+    startButton->setEnabled(true);
+    const bool done = (client.*row.verdict).load();
+    startButton->setText(text(done ? row.successKey : row.failureKey));
+    startButton->setStyleSheet(done ? Defines::activeButtonStyle : failureStyle);
+    startButton->setFocus();
+}
+
+void CalibrationProcedure::update_text()
+{
+    frame->setTitle(text(row.frameTitle));
+    groups->update_text();
+    if (molePercentCaption)
+        molePercentCaption->setText(text(QStringLiteral("SpanMolePercent")));
+    startButton->setText(text(row.startKey));
+}

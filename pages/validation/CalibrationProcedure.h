@@ -1,0 +1,51 @@
+#pragma once
+// One zero or span procedure of the Validation tab: a check list (and, for a span, the span-gas
+// concentration), a start button that sends the client's command, and after a wait the device's verdict
+// on that button: the client's flag as decoded from the latest complete poll. The four procedures differ
+// only by their row of ProcedureTable. Main thread; the client call blocks it while the bus lock is held.
+#include "ProcedureGroups.h"
+#include "ProcedureTable.h"
+
+#include <QWidget>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class Client;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CalibrationProcedure : public QWidget
+{
+    Q_OBJECT
+public:
+    CalibrationProcedure(Client &client, const ProcedureRow &row, std::chrono::milliseconds wait,
+                         QWidget *parent = nullptr);
+
+    // The mole percent a span may send: a finite decimal number above 0 written with a period; anything
+    // else (empty, letters, 0, negative, infinite) refuses the start.
+    static std::optional<double> molePercent(const QString &text);
+
+    bool allChecked() const;
+    void on_startButton_clicked();
+    void ReflectButton();
+    void update_text();
+
+    const ProcedureRow &row;
+    QGroupBox *frame = nullptr;
+    std::unique_ptr<ProcedureGroups> groups;
+    QLabel *molePercentCaption = nullptr;  // span procedures only
+    QLineEdit *molePercentField = nullptr; // span procedures only
+    QPushButton *startButton = nullptr;
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+
+    Client &client;
+    const std::chrono::milliseconds wait;
+};

@@ -1,0 +1,261 @@
+// The four zero and span procedures against onx-sim: a refused check list sends nothing and shows its
+// message for the wait, a good start sends the procedure's command inside unlock and relock, and the
+// button then shows the device's verdict, success or failure, from the polled flag.
+#include "CH4_span.h"
+#include "CH4_zero.h"
+#include "CO2_span.h"
+#include "CO2_zero.h"
+#include "Client.h"
+#include "DataDownloader.h"
+#include "Defines.h"
+#include "Language.h"
+#include "RegisterMap.h"
+#include "SimProcess.h"
+#include "SimWrites.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto wait = 600ms;
+const QString failureStyle = QStringLiteral("color: black; background-color: #C82208");
+
+QString text(const QString &key)
+{
+    return Language::instance().translate(key);
+}
+
+// A simulator whose sensors finish a zero or span within 0.2 s, a logged-in client on it and a poll
+// five times a second.
+struct DeviceRig
+{
+    explicit DeviceRig(const QStringList &simArgs = {})
+    {
+        sim = std::make_unique<SimProcess>(
+            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.2"} + simArgs);
+        if (!sim->waitReady())
+            return;
+        const Reg::PasswordWords level = Reg::passwordWords(QStringLiteral("LEVEL5"));
+        client.level_password_words.set(ModbusLink::Words(level.begin(), level.end()));
+        client.spanWait = 20ms;
+        client.connect_tcp(QStringLiteral("127.0.0.1"), QString::number(sim->port()));
+        poller.start();
+    }
+    bool ready() const { return client.connected; }
+
+    Client client{Language::instance()};
+    std::unique_ptr<SimProcess> sim;
+    DataDownloader poller{client, DataDownloader::Schedule{200ms, 1000}};
+};
+
+std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client)
+{
+    if (name == "CO2_zero")
+        return std::make_unique<CO2_zero>(client, wait);
+    if (name == "CO2_span")
+        return std::make_unique<CO2_span>(client, wait);
+    if (name == "CH4_zero")
+        return std::make_unique<CH4_zero>(client, wait);
+    return std::make_unique<CH4_span>(client, wait);
+}
+
+void tickAll(CalibrationProcedure &procedure)
+{
+    for (QCheckBox *box : procedure.groups->checkBoxes)
+        box->setChecked(true);
+}
+
+// A procedure with every box ticked and, for a span, the given mole-percent text.
+std::unique_ptr<CalibrationProcedure> make(const QString &name, Client &client, const QString &molePercent)
+{
+    auto widget = create(name, client);
+    tickAll(*widget);
+    if (widget->molePercentField)
+        widget->molePercentField->setText(molePercent);
+    return widget;
+}
+
+} // namespace
+
+class tst_Procedures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Language::instance().current_language = 1; }
+
+    void molePercentAcceptsOnlyPositiveDecimals_data();
+    void molePercentAcceptsOnlyPositiveDecimals();
+    void refusedStartSendsNothing_data();
+    void refusedStartSendsNothing();
+    void goodStartSendsTheCommandAndShowsTheVerdict_data();
+    void goodStartSendsTheCommandAndShowsTheVerdict();
+    void failedCalibrationShowsTheFailureUntilTheNextStart();
+    void layoutFollowsTheTable();
+};
+
+void tst_Procedures::molePercentAcceptsOnlyPositiveDecimals_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<double>("expected"); // 0: refused
+    QTest::newRow("zero") << "0" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("letters") << "abc" << 0.0;
+    QTest::newRow("negative") << "-2.5" << 0.0;
+    QTest::newRow("infinite") << "inf" << 0.0;
+    QTest::newRow("not a number") << "nan" << 0.0;
+    QTest::newRow("decimal comma") << "2,5" << 0.0;
+    QTest::newRow("decimal point") << "2.5" << 2.5;
+    QTest::newRow("spaces around") << " 12.7 " << 12.7;
+    QTest::newRow("large") << "150" << 150.0;
+}
+
+void tst_Procedures::molePercentAcceptsOnlyPositiveDecimals()
+{
+    QFETCH(QString, input);
+    QFETCH(double, expected);
+    const std::optional<double> value = CalibrationProcedure::molePercent(input);
+    if (expected == 0.0)
+        QVERIFY(!value);
+    else
+        QCOMPARE(value.value_or(-1), expected);
+}
+
+void tst_Procedures::refusedStartSendsNothing_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("molePercent");
+    QTest::addColumn<int>("unticked"); // check box left unticked, -1: none
+    QTest::newRow("CO2 span at 0") << "CO2_span"
+                                   << "0" << -1;
+    QTest::newRow("CO2 span empty") << "CO2_span"
+                                    << "" << -1;
+    QTest::newRow("CH4 span letters") << "CH4_span"
+                                      << "abc" << -1;
+    QTest::newRow("CH4 span negative") << "CH4_span"
+                                       << "-2.5" << -1;
+    QTest::newRow("CO2 span without a tick") << "CO2_span"
+                                             << "2.5" << 2;
+    QTest::newRow("CO2 zero without its medium") << "CO2_zero"
+                                                 << "" << 0;
+    QTest::newRow("CH4 zero without a tick") << "CH4_zero"
+                                             << "" << 3;
+}
+
+void tst_Procedures::refusedStartSendsNothing()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QString, molePercent);
+    QFETCH(int, unticked);
+    DeviceRig rig;
+    QVERIFY(rig.ready());
+    auto widget = make(procedure, rig.client, molePercent);
+    if (unticked >= 0)
+        widget->groups->checkBoxes.at(unticked)->setChecked(false);
+    const QString startText = widget->startButton->text();
+
+    widget->startButton->click();
+    QCOMPARE(widget->startButton->text(), text("CheckListNotCompleted"));
+    QVERIFY(!widget->startButton->isEnabled());
+    QCOMPARE(widget->startButton->styleSheet(), Defines::inactiveButtonStyle);
+    QTRY_VERIFY(widget->startButton->isEnabled());
+    QCOMPARE(widget->startButton->text(), startText);
+    QCOMPARE(widget->startButton->styleSheet(), Defines::activeButtonStyle);
+    QCOMPARE(rig.sim->writeLog(), QStringList());
+}
+
+void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict_data()
+{
+    using SimWrites::line;
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QStringList>("payload");
+    QTest::addColumn<QString>("verdict");
+    const QString molePercent = line(52, {0x4020, 0x0000}); // 2.5 as a real, high half first
+    QTest::newRow("CO2 zero") << "CO2_zero" << QStringList{line(41, {28001})} << "ZeroedCO2";
+    QTest::newRow("CO2 span") << "CO2_span" << QStringList{molePercent, molePercent, line(41, {28002})}
+                              << "SpannedCO2";
+    QTest::newRow("CH4 zero") << "CH4_zero" << QStringList{line(41, {28003})} << "ZeroedCH4";
+    QTest::newRow("CH4 span") << "CH4_span" << QStringList{molePercent, molePercent, line(41, {28004})}
+                              << "SpannedCH4";
+}
+
+void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, payload);
+    QFETCH(QString, verdict);
+    DeviceRig rig;
+    QVERIFY(rig.ready());
+    auto widget = make(procedure, rig.client, QStringLiteral("2.5"));
+
+    widget->startButton->click();
+    QCOMPARE(rig.sim->writeLog(), SimWrites::bracketed(payload));
+    QVERIFY(!widget->startButton->isEnabled());
+    QCOMPARE(widget->startButton->text(), text(widget->row.runningKey));
+    QCOMPARE(widget->startButton->styleSheet(), Defines::inactiveButtonStyle);
+    QTRY_VERIFY(widget->startButton->isEnabled());
+    QCOMPARE(widget->startButton->text(), text(verdict));
+    QCOMPARE(widget->startButton->styleSheet(), Defines::activeButtonStyle);
+}
+
+void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
+{
+    DeviceRig rig({"--calibration-fails"});
+    QVERIFY(rig.ready());
+    CO2_zero widget(rig.client, wait);
+    tickAll(widget);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+    widget.startButton->click();
+    QTRY_VERIFY(widget.startButton->isEnabled());
+    QCOMPARE(widget.startButton->text(), text("ZeroFailed"));
+    QCOMPARE(widget.startButton->styleSheet(), failureStyle);
+    QVERIFY(widget.startButton->hasFocus());
+
+    // A refused start on the verdict shows its message, then the verdict again, now in the active style.
+    const int writes = rig.sim->writeLog().size();
+    widget.groups->checkBoxes.at(0)->setChecked(false);
+    widget.startButton->click();
+    QCOMPARE(widget.startButton->text(), text("CheckListNotCompleted"));
+    QCOMPARE(widget.startButton->styleSheet(), Defines::inactiveButtonStyle);
+    QTRY_VERIFY(widget.startButton->isEnabled());
+    QCOMPARE(widget.startButton->text(), text("ZeroFailed"));
+    QCOMPARE(widget.startButton->styleSheet(), Defines::activeButtonStyle);
+    QCOMPARE(rig.sim->writeLog().size(), writes);
+
+    // A language change puts the start text back.
+    Language::instance().current_language = 2;
+    widget.update_text();
+    QCOMPARE(widget.startButton->text(), text("StartZero"));
+    QCOMPARE(widget.frame->title(), text("ZERO_GROUP"));
+}
+
+void tst_Procedures::layoutFollowsTheTable()
+{
+    Client client(Language::instance());
+    CH4_span span(client);
+    QCOMPARE(span.frame->title(), text("SPANCH4_GROUP"));
+    QCOMPARE(span.groups->checkListGroup->title(), text("SPANCHECKLIST"));
+    QCOMPARE(span.groups->checkBoxes.size(), 3);
+    QCOMPARE(span.groups->infoLabels.at(1)->text(), QString());
+    QCOMPARE(span.molePercentField->text(), QStringLiteral("0"));
+    QCOMPARE(span.startButton->text(), text("StartSpanCH4"));
+
+    CH4_zero zero(client);
+    QVERIFY(!zero.molePercentField);
+    QCOMPARE(zero.groups->checkBoxes.first()->text(), text("CH4ZeroMedium"));
+    QCOMPARE(zero.groups->infoGroup->title(), text("ZEROPROCEDUREINFORMATION"));
+}
+
+QTEST_MAIN(tst_Procedures)
+#include "tst_Procedures.moc"
