@@ -17,6 +17,7 @@
 #include "OutputNumerical.h"
 #include "RememberedPasswords.h"
 #include "TextRedirecor.h"
+#include "Validation.h"
 #include "custom_print.h"
 
 #include <QCloseEvent>
@@ -58,16 +59,6 @@ std::optional<int> storedChoice(const QSettings &settings, const QString &key, i
     if (!value.isValid() || !ok || number < low || number > high)
         return std::nullopt;
     return number;
-}
-
-QWidget *placeholderPage(const QString &text)
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    auto *label = new QLabel(text, page);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    return page;
 }
 
 } // namespace
@@ -176,13 +167,14 @@ void OnxGUI::assemblePages()
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);
     outputNumerical = new OutputNumerical(client, *connectionFrame);
-    validation = placeholderPage(langua.translate("Validation"));
+    validation = new Validation(client, *connectionFrame);
     infopage = new InfoPage(client, *connectionFrame);
     addTabs({loginpage, menu, outputNumerical, validation, infopage});
 
     loginpage->set_windows_instances(menu, outputNumerical, validation, infopage);
     menu->set_windows_instances(outputNumerical, loginpage, validation, infopage);
     outputNumerical->set_windows_instances(menu, loginpage, validation, infopage);
+    validation->set_windows_instances(menu, loginpage, outputNumerical, infopage);
     infopage->set_windows_instances(loginpage, menu, validation, outputNumerical);
     wireSignals();
     redirectStandardOutput();
@@ -201,6 +193,7 @@ void OnxGUI::wireSignals()
     connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this, &OnxGUI::accept);
     connect(connectionFrame.get(), &ConnectionFrame::startCheckSignal, this, &OnxGUI::start_check_signal);
     connect(connectionFrame.get(), &ConnectionFrame::languageSignal, this, &OnxGUI::update_text);
+    connect(validation, &Validation::validationSignal, this, &OnxGUI::activate_tabs);
 }
 
 void OnxGUI::redirectStandardOutput()
@@ -212,6 +205,7 @@ void OnxGUI::redirectStandardOutput()
 
 void OnxGUI::accept(int level, bool logged_in)
 {
+    loggedIn = logged_in;
     if (!logged_in) {
         for (int i = SettingsTab; i <= InformationTab; ++i)
             tabs->setTabEnabled(i, false);
@@ -220,12 +214,15 @@ void OnxGUI::accept(int level, bool logged_in)
     }
     for (int i = SettingsTab; i <= InformationTab; ++i)
         tabs->setTabEnabled(i, i != ValidationTab || level == 4 || level == 5);
+    tabs->setTabEnabled(SettingsTab, !validationRunning);
     tabs->setCurrentIndex(SettingsTab);
 }
 
+// A run that ends after the login did leaves the Settings tab closed.
 void OnxGUI::activate_tabs(bool activate)
 {
-    tabs->setTabEnabled(SettingsTab, activate);
+    validationRunning = !activate;
+    tabs->setTabEnabled(SettingsTab, activate && loggedIn);
 }
 
 void OnxGUI::update_text()
@@ -238,6 +235,7 @@ void OnxGUI::update_text()
     menu->boostButton->update_text();
     menu->debugWindow->update_text();
     outputNumerical->update_text();
+    validation->update_text();
     infopage->update_text();
 }
 

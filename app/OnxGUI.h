@@ -21,6 +21,7 @@ class Menu;
 class OutputNumerical;
 class RememberedPasswords;
 class TextRedirecor;
+class Validation;
 
 class OnxGUI : public QMainWindow
 {
@@ -74,9 +75,12 @@ private:
     LoginPage *loginpage = nullptr;
     Menu *menu = nullptr;
     OutputNumerical *outputNumerical = nullptr;
-    QWidget *validation = nullptr;
+    Validation *validation = nullptr;
     InfoPage *infopage = nullptr;
     std::unique_ptr<InMain> onMainThread;
     std::unique_ptr<TextRedirecor> redirector;
     std::unique_ptr<CheckID> check_ID;
+    // Tab gating state: the Settings tab opens only to a logged-in user and never during a validation run.
+    bool loggedIn = false;
+    bool validationRunning = false;
 };

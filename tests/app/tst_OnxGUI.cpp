@@ -1,13 +1,17 @@
 // Main window: stored settings with their defaults and fallbacks, tab gating, store names.
 #include "ConnectionFrame.h"
+#include "InfoPage.h"
 #include "Language.h"
 #include "LineLabel.h"
 #include "LoginPage.h"
 #include "MemoryCredentialStore.h"
 #include "OnxGUI.h"
+#include "OutputNumerical.h"
+#include "Validation.h"
 
 #include <QScreen>
 #include <QSettings>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -181,6 +185,45 @@ private slots:
             QVERIFY(window.tabWidget()->isTabEnabled(i));
         window.activate_tabs(true);
         QVERIFY(window.tabWidget()->isTabEnabled(1));
+    }
+
+    // A validation run keeps Settings closed even across a new login; a run that ends after the login
+    // ended does not open it.
+    void settingsTabFollowsValidationRunAndLogin()
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        window.accept(5, true);
+        Validation *validation = window.findChild<Validation *>();
+        QVERIFY(validation);
+        emit validation->validationSignal(false);
+        QVERIFY(!window.tabWidget()->isTabEnabled(1));
+        window.accept(5, true);
+        QVERIFY(!window.tabWidget()->isTabEnabled(1));
+        QVERIFY(window.tabWidget()->isTabEnabled(3));
+        window.accept(0, false);
+        emit validation->validationSignal(true);
+        QVERIFY(!window.tabWidget()->isTabEnabled(1));
+        window.accept(4, true);
+        QVERIFY(window.tabWidget()->isTabEnabled(1));
+    }
+
+    void languageChangeRetranslatesEveryTab()
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        Language &langua = Language::instance();
+        langua.current_language = 2;
+        window.update_text();
+        QCOMPARE(window.windowTitle(), langua.translate("InterfaceTitle"));
+        const QStringList titles{"Login", "Settings", "Output", "Validation", "Information"};
+        for (int i = 0; i < titles.size(); ++i)
+            QCOMPARE(window.tabWidget()->tabText(i), langua.translate(titles.at(i)));
+        QCOMPARE(window.tabWidget()->tabText(3), QString("Validierung"));
+        QCOMPARE(window.loginPage()->copyrightLabel->text(), langua.translate("CopyrightText"));
+        QCOMPARE(window.findChild<OutputNumerical *>()->valuesGroup->title(), langua.translate("REPORTEDVALUES"));
+        QCOMPARE(window.findChild<Validation *>()->startValidationButton->text(),
+                 langua.translate("StartValidation"));
+        QCOMPARE(window.findChild<InfoPage *>()->propertiesGroup->title(),
+                 langua.translate("PROPERTIESINFORMATION"));
     }
 
     void rememberedPasswordsFillTheFrame()

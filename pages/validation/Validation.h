@@ -1,0 +1,105 @@
+#pragma once
+// The Validation tab: the timed field validation (check list, report file, boost, the device's
+// validation output on, logging into the report from about a third of the run to its end, everything
+// restored afterwards) above the four zero and span procedures.
+//
+// Main thread. The run's progress arrives queued from its ProgressThread. The logging settings the run
+// changes and the validation-running flag live in the client, read by the distribution thread each
+// pass; the end restores name, format and granularity before logging goes back on, so no row of the
+// user's log reaches the report and none of the report reaches the user's log.
+#include "ProcedureGroups.h"
+#include "SiblingPages.h"
+#include "ValidationTimings.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CH4_span;
+class CH4_zero;
+class CO2_span;
+class CO2_zero;
+class Client;
+class ConnectionFrame;
+class DropDownLabel;
+class PageHeader;
+class ProgressThread;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class Validation : public QWidget
+{
+    Q_OBJECT
+public:
+    // Asks for the report file, proposing `proposed`; empty when cancelled.
+    using FileDialog = std::function<QString(QWidget *parent, const QString &proposed)>;
+
+    Validation(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
+    Validation(Client &client, ConnectionFrame &connectionFrame, const ValidationTimings &timings,
+               QWidget *parent = nullptr);
+    ~Validation() override;
+
+    void setFileDialog(FileDialog dialog) { fileDialog = std::move(dialog); }
+
+    void on_startValidationButton_clicked();
+    void signal_accept(int progress);
+    void stop_validation();
+    void start_output();
+    void stop_output();
+    bool allChecked() const;
+    void updateLoginInfo(const QString &text);
+    void update_text();
+    void set_windows_instances(QWidget *menu, QWidget *loginpage, QWidget *outputNumerical,
+                               QWidget *infopage);
+
+    const ValidationTimings timings;
+    const int duration;
+    bool isValidationRunning = false;
+    bool recording = false;
+    QString validationFile = QStringLiteral("Veldrin_On-X_validation.csv");
+    QString logFile = QStringLiteral("NA");
+    bool wasLogging = false;
+    bool original_log_format;
+    int original_granularity;
+    bool comma_period = true;
+
+    PageHeader *header = nullptr;
+    QGroupBox *validationFrame = nullptr;
+    std::unique_ptr<ProcedureGroups> groups;
+    DropDownLabel *loggingFormatDropDownLabel = nullptr;
+    QProgressBar *pbar = nullptr;
+    QPushButton *startValidationButton = nullptr;
+    QLabel *resultLabel = nullptr;
+    CO2_zero *co2Zero = nullptr;
+    CO2_span *co2Span = nullptr;
+    CH4_zero *ch4Zero = nullptr;
+    CH4_span *ch4Span = nullptr;
+
+signals:
+    // false when a run starts, true when it ends.
+    void validationSignal(bool activate);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+    void fillFormats();
+    void setRunningLook(bool running);
+    void noteLoginState(bool loggedIn);
+    void restoreUserLogging();
+
+    Client &client;
+    ConnectionFrame &connectionFrame;
+    FileDialog fileDialog;
+    // The login ended while the run went on: the report stops and logging stays as the logout left it.
+    bool loginEndedDuringRun = false;
+    std::unique_ptr<ProgressThread> progressThread;
+    SiblingPages otherPages;
+};

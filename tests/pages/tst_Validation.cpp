@@ -1,0 +1,319 @@
+// The validation run against onx-sim through the real acquisition threads, five times faster than in
+// the program and over a shortened run: what the run sends to the device, which file every row lands
+// in and in which shape, what the user's logging looks like afterwards, and the refusals before a run.
+#include "../connection/FrameHarness.h"
+#include "CH4_span.h"
+#include "CO2_span.h"
+#include "CO2_zero.h"
+#include "DropDownLabel.h"
+#include "ImagePath.h"
+#include "MyQComboBox.h"
+#include "OutputNumerical.h"
+#include "PageHeader.h"
+#include "SimProcess.h"
+#include "SimWrites.h"
+#include "Validation.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QString text(const char *key)
+{
+    return Language::instance().translate(QString::fromLatin1(key));
+}
+
+// 40 ticks of 200 ms, logging switched on after 20 of them.
+const ValidationTimings fast{40, 20, 600ms, 200ms};
+// Date, time, 7 validation values and 11 parameters; an ordinary row has 16 values.
+constexpr int validationRowFields = 20;
+constexpr int ordinaryRowFields = 29;
+
+QStringList lines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Rows (not header lines) of a log file, each split into its fields.
+QList<QStringList> rows(const QString &path, QChar separator)
+{
+    QList<QStringList> result;
+    const QString header = text("LogTimeFormatComma").replace(',', separator);
+    for (const QString &line : lines(path))
+        if (!line.startsWith(header))
+            result << line.split(separator);
+    return result;
+}
+
+bool allRowsHave(const QList<QStringList> &rows, int fields)
+{
+    return std::all_of(rows.begin(), rows.end(),
+                       [fields](const QStringList &r) { return r.size() == fields; });
+}
+
+// A level-5 login on a fresh simulator, with the output page running the acquisition and a validation
+// page whose save dialog answers with `report`.
+struct ValidationRig
+{
+    ValidationRig()
+    {
+        sim = SimProcess::onLowTcpPort();
+        if (!sim)
+            return;
+        const OutputNumerical::Schedules schedules{{200ms, 20}, {200ms, false}};
+        output = std::make_unique<OutputNumerical>(
+            h.client, h.frame, schedules, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
+        page = std::make_unique<Validation>(h.client, h.frame, fast);
+        page->setFileDialog([this](QWidget *, const QString &proposed) {
+            proposals << proposed;
+            return answer;
+        });
+        h.useTcp(QString::number(sim->port()));
+        h.passwords(QStringLiteral("ONXGUI"), QStringLiteral("LEVEL5"));
+        h.click();
+    }
+    bool loggedIn() const { return page && h.tabs.count() == 1 && h.lastTabs() == qMakePair(5, true); }
+    void tickAll()
+    {
+        for (QCheckBox *box : page->groups->checkBoxes)
+            box->setChecked(true);
+    }
+    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // The user's own logging, as the Settings page would have set it.
+    void userLogging(bool on)
+    {
+        h.client.set_log_file_name(path("user.csv"));
+        h.client.set_log_format(true);
+        h.client.set_log_granularity(1);
+        h.client.set_is_logging(on);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<SimProcess> sim;
+    FrameHarness h;
+    std::unique_ptr<OutputNumerical> output;
+    std::unique_ptr<Validation> page;
+    QString answer;
+    QStringList proposals;
+};
+
+} // namespace
+
+class tst_Validation : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Language::instance().current_language = 1; }
+
+    void incompleteCheckListOpensNoDialog();
+    void cancelledDialogStartsNoRunAndKeepsTheName();
+    void runWithLoggingOffRecordsOnlyAfterTheThreshold();
+    void runWithLoggingOnAppendsFromTheStartAndHandsBack();
+    void loginEndedDuringTheRunLeavesLoggingOff();
+    void languageChangeReachesEveryPart();
+};
+
+void tst_Validation::incompleteCheckListOpensNoDialog()
+{
+    FrameHarness h;
+    Validation page(h.client, h.frame, fast);
+    int dialogs = 0;
+    page.setFileDialog([&dialogs](QWidget *, const QString &) {
+        ++dialogs;
+        return QString();
+    });
+    for (QCheckBox *box : page.groups->checkBoxes.mid(1))
+        box->setChecked(true);
+    page.startValidationButton->click();
+    QCOMPARE(page.startValidationButton->text(), text("CheckListNotCompleted"));
+    QCOMPARE(page.startValidationButton->styleSheet(), Defines::inactiveButtonStyle);
+    QTRY_VERIFY(page.startValidationButton->isEnabled());
+    QCOMPARE(page.startValidationButton->text(), text("StartValidation"));
+    QCOMPARE(page.startValidationButton->styleSheet(), Defines::activeButtonStyle);
+    QCOMPARE(dialogs, 0);
+    QVERIFY(!page.isValidationRunning);
+}
+
+void tst_Validation::cancelledDialogStartsNoRunAndKeepsTheName()
+{
+    FrameHarness h;
+    Validation page(h.client, h.frame, fast);
+    QStringList proposals;
+    page.setFileDialog([&proposals](QWidget *, const QString &proposed) {
+        proposals << proposed;
+        return QString();
+    });
+    for (QCheckBox *box : page.groups->checkBoxes)
+        box->setChecked(true);
+    QSignalSpy tabs(&page, &Validation::validationSignal);
+    page.startValidationButton->click();
+    page.startValidationButton->click();
+    QCOMPARE(proposals, QStringList({"Veldrin_On-X_validation.csv", "Veldrin_On-X_validation.csv"}));
+    QVERIFY(!page.isValidationRunning);
+    QVERIFY(page.startValidationButton->isEnabled());
+    QCOMPARE(tabs.count(), 0);
+    QVERIFY(!h.client.get_validation_running());
+}
+
+void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
+{
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    rig.userLogging(false);
+    rig.h.client.set_log_granularity(60);
+    const QString report = rig.path("report.csv");
+    rig.answer = report;
+    rig.tickAll();
+    page.loggingFormatDropDownLabel->dropDown->setCurrentIndex(1); // semicolon report, comma user log
+    QSignalSpy tabs(&page, &Validation::validationSignal);
+    const int writesBefore = rig.sim->writeLog().size();
+
+    page.startValidationButton->click();
+    QCOMPARE(tabs.count(), 1);
+    QCOMPARE(tabs.first().at(0).toBool(), false);
+    QVERIFY(!page.startValidationButton->isEnabled());
+    QCOMPARE(page.startValidationButton->text(), text("ValidationRunning"));
+    QVERIFY(!page.groups->checkListGroup->isEnabled());
+    QVERIFY(!page.loggingFormatDropDownLabel->isEnabled());
+    QVERIFY(rig.h.client.get_validation_running());
+    QCOMPARE(rig.h.client.get_log_file_name(), report);
+    QCOMPARE(rig.h.client.get_log_granularity(), 1);
+    QVERIFY(!rig.h.client.get_log_format());
+    QVERIFY(!rig.h.client.get_is_logging());
+
+    // Nothing is written before the threshold.
+    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 40, 10000);
+    QVERIFY(!page.recording);
+    QVERIFY(!QFile::exists(report));
+
+    QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2, 20000);
+    QCOMPARE(tabs.last().at(0).toBool(), true);
+    QCOMPARE(page.pbar->value(), 0);
+    QVERIFY(page.startValidationButton->isEnabled());
+    QCOMPARE(page.startValidationButton->styleSheet(), Defines::activeButtonStyle);
+    QCOMPARE(page.resultLabel->text(), text("ValidationFinished").arg(report));
+    QVERIFY(!rig.h.client.get_validation_running());
+    QVERIFY(!rig.h.client.get_is_logging());
+    QCOMPARE(rig.h.client.get_log_file_name(), rig.path("user.csv"));
+    QCOMPARE(rig.h.client.get_log_granularity(), 60);
+    QVERIFY(rig.h.client.get_log_format());
+
+    const QStringList file = lines(report);
+    QVERIFY(!file.isEmpty());
+    QVERIFY(file.first().startsWith(text("LogTimeFormatComma").replace(',', ';') + "; " +
+                                    text("OutputValueStringCommaValidation").replace(',', ';')));
+    const QList<QStringList> reportRows = rows(report, ';');
+    QVERIFY(!reportRows.isEmpty());
+    QVERIFY(allRowsHave(reportRows, validationRowFields));
+    QVERIFY(reportRows.first().at(3).contains(',')); // decimal comma
+    QTest::qWait(500);
+    QVERIFY(!QFile::exists(rig.path("user.csv")));
+
+    using SimWrites::bracketed;
+    using SimWrites::line;
+    const QStringList expected =
+        bracketed({line(104, {1})}) + bracketed({line(16, {1})}) + bracketed({line(104, {0})});
+    QCOMPARE(rig.sim->writeLog().mid(writesBefore), expected);
+}
+
+void tst_Validation::runWithLoggingOnAppendsFromTheStartAndHandsBack()
+{
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    const QString report = rig.path("report.csv");
+    {
+        QFile earlier(report);
+        QVERIFY(earlier.open(QIODevice::WriteOnly | QIODevice::Text));
+        earlier.write("an earlier report\n");
+    }
+    rig.answer = report;
+    rig.userLogging(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!rows(rig.path("user.csv"), ',').isEmpty(), 10000);
+    rig.tickAll();
+
+    page.startValidationButton->click();
+    QVERIFY(page.isValidationRunning);
+    // Rows reach the report well before the run switches logging on itself.
+    QTRY_VERIFY_WITH_TIMEOUT(lines(report).size() > 1 || page.recording, 10000);
+    QVERIFY(!page.recording);
+    QTRY_VERIFY_WITH_TIMEOUT(!page.isValidationRunning, 20000);
+
+    QVERIFY(rig.h.client.get_is_logging());
+    QCOMPARE(rig.h.client.get_log_file_name(), rig.path("user.csv"));
+    QVERIFY(rig.h.client.get_log_format());
+    QCOMPARE(rig.h.client.get_log_granularity(), 1);
+    const int userRows = rows(rig.path("user.csv"), ',').size();
+    QTRY_VERIFY_WITH_TIMEOUT(rows(rig.path("user.csv"), ',').size() > userRows + 1, 10000);
+    rig.h.client.set_is_logging(false);
+    QTest::qWait(500);
+
+    const QStringList file = lines(report);
+    QCOMPARE(file.first(), QStringLiteral("an earlier report"));
+    const QList<QStringList> reportRows = rows(report, ',').mid(1);
+    QVERIFY(reportRows.size() > 5);
+    QCOMPARE(reportRows.size(), file.size() - 1); // no second header
+    QVERIFY(allRowsHave(reportRows, validationRowFields));
+    QVERIFY(allRowsHave(rows(rig.path("user.csv"), ','), ordinaryRowFields));
+}
+
+void tst_Validation::loginEndedDuringTheRunLeavesLoggingOff()
+{
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    rig.answer = rig.path("report.csv");
+    rig.userLogging(true);
+    rig.tickAll();
+    QSignalSpy tabs(&page, &Validation::validationSignal);
+    page.startValidationButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 10, 10000);
+    rig.h.click(); // logout
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.h.client.connected, 10000);
+
+    QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2, 20000);
+    QVERIFY(!page.recording);
+    QVERIFY(!rig.h.client.get_is_logging());
+    QVERIFY(!rig.h.client.get_validation_running());
+    QCOMPARE(rig.h.client.get_log_file_name(), rig.path("user.csv"));
+    QVERIFY(page.startValidationButton->isEnabled());
+    // Nothing was sent once the link was closed: the last write is not the output switch-off.
+    QVERIFY(!rig.sim->writeLog().contains(SimWrites::line(104, {0})));
+}
+
+void tst_Validation::languageChangeReachesEveryPart()
+{
+    FrameHarness h;
+    Validation page(h.client, h.frame, fast);
+    page.loggingFormatDropDownLabel->dropDown->setCurrentIndex(1);
+    Language::instance().current_language = 2;
+    page.update_text();
+    QCOMPARE(page.validationFrame->title(), text("VALIDATIONCHECKLIST"));
+    QCOMPARE(page.groups->checkBoxes.at(3)->text(), text("PressureValidation"));
+    QCOMPARE(page.groups->infoLabels.at(2)->text(), QString());
+    QCOMPARE(page.groups->infoLabels.at(5)->text(), text("NoteCloseValidation"));
+    QCOMPARE(page.loggingFormatDropDownLabel->label->text(), text("LoggingFormat"));
+    QCOMPARE(page.loggingFormatDropDownLabel->dropDown->currentIndex(), 0);
+    QCOMPARE(page.loggingFormatDropDownLabel->dropDown->itemText(1), text("SeparatorSemiColon"));
+    QCOMPARE(page.startValidationButton->text(), text("StartValidation"));
+    QCOMPARE(page.co2Zero->startButton->text(), text("StartZero"));
+    QCOMPARE(page.ch4Span->frame->title(), text("SPANCH4_GROUP"));
+}
+
+QTEST_MAIN(tst_Validation)
+#include "tst_Validation.moc"
