@@ -1,6 +1,6 @@
 // onx-screenshots HOST PORT OUTDIR: logs in to a running onx-sim through the real window, waits for
 // live values, and saves the Login, Output and Information tabs as PNGs for the README; then logs in
-// again at levels 1 and 5 and saves the Settings tab each time.
+// again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab.
 #include "ConnectionFrame.h"
 #include "LineLabel.h"
 #include "MemoryCredentialStore.h"
@@ -71,6 +71,7 @@ int main(int argc, char *argv[])
         login(frame, QStringLiteral("LEVEL") + level);
         ok = save(window, 1, outDir + "/settings-level" + level + ".png") && ok;
     }
+    ok = save(window, 3, outDir + "/validation.png") && ok; // open at level 5 only
     window.close();
     return ok ? 0 : 1;
 }
