@@ -7,6 +7,7 @@
 #include "MemoryCredentialStore.h"
 #include "OnxGUI.h"
 #include "OutputNumerical.h"
+#include "PageHeader.h"
 #include "Validation.h"
 
 #include <QScreen>
@@ -242,6 +243,7 @@ private slots:
         window.connection()->set_inputs_enabled(false);
         window.connection()->login_OK = true;
         window.loginPage()->loginInfoLabel->setText("logged in");
+        emit window.connection()->loginInfoSignal("logged in");
         window.checking_ID(true);
         QCOMPARE(window.tabWidget()->currentIndex(), 1);
         window.checking_ID(false);
@@ -252,6 +254,7 @@ private slots:
         QCOMPARE(window.connection()->loginButton->text(), Language::instance().translate("Login"));
         QCOMPARE(window.connection()->OnxErrorMessageField->text(), Language::instance().translate("ErrWrongOnx"));
         QCOMPARE(window.loginPage()->loginInfoLabel->text(), Language::instance().translate("InfoNotLogin"));
+        QCOMPARE(window.findChild<Validation *>()->header->loginInfoLabel->text(), QString("logged in"));
     }
 };
 

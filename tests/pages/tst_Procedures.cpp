@@ -211,14 +211,15 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
 {
     DeviceRig rig({"--calibration-fails"});
     QVERIFY(rig.ready());
-    CO2_zero widget(rig.client, wait);
+    CO2_span widget(rig.client, wait);
     tickAll(widget);
+    widget.molePercentField->setText(QStringLiteral("2.5"));
     widget.show();
     QVERIFY(QTest::qWaitForWindowExposed(&widget));
 
     widget.startButton->click();
     QTRY_VERIFY(widget.startButton->isEnabled());
-    QCOMPARE(widget.startButton->text(), text("ZeroFailed"));
+    QCOMPARE(widget.startButton->text(), text("SpanFailed"));
     QCOMPARE(widget.startButton->styleSheet(), failureStyle);
     QVERIFY(widget.startButton->hasFocus());
 
@@ -229,15 +230,15 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
     QCOMPARE(widget.startButton->text(), text("CheckListNotCompleted"));
     QCOMPARE(widget.startButton->styleSheet(), Defines::inactiveButtonStyle);
     QTRY_VERIFY(widget.startButton->isEnabled());
-    QCOMPARE(widget.startButton->text(), text("ZeroFailed"));
+    QCOMPARE(widget.startButton->text(), text("SpanFailed"));
     QCOMPARE(widget.startButton->styleSheet(), Defines::activeButtonStyle);
     QCOMPARE(rig.sim->writeLog().size(), writes);
 
     // A language change puts the start text back.
     Language::instance().current_language = 2;
     widget.update_text();
-    QCOMPARE(widget.startButton->text(), text("StartZero"));
-    QCOMPARE(widget.frame->title(), text("ZERO_GROUP"));
+    QCOMPARE(widget.startButton->text(), text("StartSpan"));
+    QCOMPARE(widget.frame->title(), text("SPAN_GROUP"));
 }
 
 void tst_Procedures::layoutFollowsTheTable()
