@@ -171,17 +171,17 @@ void Validation::on_startValidationButton_clicked()
 
     comma_period = loggingFormatDropDownLabel->dropDown->currentIndex() == 0;
     original_log_format = client.get_log_format();
-    client.set_log_format(comma_period);
     original_granularity = client.get_log_granularity();
     client.boost();
     emit validationSignal(false);
     resultLabel->clear();
 
-    // Validation mode before the report's name: a pass in between then skips its row instead of writing
-    // an ordinary row into the report.
-    client.set_log_granularity(1);
+    // Validation mode first: a pass that comes while the rest changes skips its row instead of writing
+    // the user's log in the report's format, or an ordinary row into the report.
     isValidationRunning = true;
     client.set_validation_running(true);
+    client.set_log_granularity(1);
+    client.set_log_format(comma_period);
     client.set_log_file_name(validationFile);
 
     progressThread = std::make_unique<ProgressThread>(duration, timings.tick);
