@@ -483,8 +483,10 @@ void ConnectionFrame::sendPasswords(const std::vector<quint16> &level, const std
     if (!client.connected)
         return;
     BusSession bus(client);
-    // A verdict read before these writes belongs to an earlier login.
+    // A verdict or a settings snapshot read before these writes belongs to an earlier login, perhaps to
+    // another device (the identity watch's logout keeps the snapshot).
     client.set_Onx_password_result(std::nullopt);
+    client.forget_settings_list();
     if (!bus.write(Reg::Holding::LevelPassword, level))
         custom_print(langua.translate("ErrWriteLevelPass"));
     if (!bus.write(Reg::Holding::GuiPassword, gui))

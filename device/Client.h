@@ -88,6 +88,13 @@ public:
     void set_Onx_password_result(std::optional<int> result) { onx_password_result.set(result); }
     // Empty until the first snapshot after a login.
     SettingsList get_settings_list() const { return settings_list.get(); }
+    // Drops the snapshot and clears settings_refreshed, so that the next accepted poll takes a fresh one.
+    // Call while holding the bus lock, so that no poll falls in between.
+    void forget_settings_list()
+    {
+        settings_list.set({});
+        settings_refreshed = false;
+    }
     bool get_sensor_boosting() const { return sensor_boosting.get(); }
     void set_sensor_boosting(bool on) { sensor_boosting.set(on); }
     QString get_log_file_name() const { return log_file_name.get(); }

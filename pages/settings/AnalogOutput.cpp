@@ -1,0 +1,110 @@
+#include "AnalogOutput.h"
+
+#include "Defines.h"
+#include "DropDownLabel.h"
+#include "Language.h"
+#include "LineLabel.h"
+#include "MyQComboBox.h"
+#include "Refill.h"
+#include "SharedFont.h"
+
+#include <QDoubleValidator>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr double boundLimit = 1000000.0;
+constexpr int boundDecimals = 5;
+
+void setBoundValidator(LineLabel *field)
+{
+    auto *validator = new QDoubleValidator(0.0, boundLimit, boundDecimals, field->lineEdit);
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    validator->setLocale(QLocale::c());
+    field->lineEdit->setValidator(validator);
+}
+
+} // namespace
+
+const QList<int> AnalogOutput::codes{2, 3, 1, 10, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
+
+AnalogOutput::AnalogOutput(QWidget *form)
+    : QWidget(form), controller(dynamic_cast<FormController *>(form)), langua(Language::instance())
+{
+    geometry(form);
+    control();
+    appearance();
+}
+
+void AnalogOutput::geometry(QWidget *form)
+{
+    analogOutputDropDown = new DropDownLabel(langua.translate("4-20mAOutputParameter"),
+                                             langua.translate(Defines::analogOutputValues), this, false, true,
+                                             "InfoAnalogParameter");
+    analogCheckDropDown = new DropDownLabel(langua.translate("4-20mAOutputRange"),
+                                            langua.translate(QStringList{"Default", "Manual"}), this, false,
+                                            true, "InfoAnalogRangeInfo");
+    analogMin = new LineLabel(langua.translate("4mA"), QStringLiteral("30"), false, form, false, true,
+                              "InfoAnalogMin");
+    analogMax = new LineLabel(langua.translate("20mA"), QStringLiteral("60"), false, form, false, true,
+                              "InfoAnalogMax");
+}
+
+void AnalogOutput::control()
+{
+    for (LineLabel *field : {analogMin, analogMax}) {
+        setBoundValidator(field);
+        field->setEnabled(false);
+        field->hide();
+    }
+}
+
+void AnalogOutput::appearance()
+{
+    auto *group = new QGroupBox(QString(), this);
+    group->setStyleSheet("QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
+                         "margin-bottom: 0px; padding: 3px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group->setFont(shared_font());
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    const QList<QWidget *> row{analogOutputDropDown, analogCheckDropDown, analogMin, analogMax};
+    for (int column = 0; column < row.size(); ++column) {
+        grid->addWidget(row.at(column), 0, column);
+        grid->setColumnStretch(column, 1);
+    }
+    auto *box = new QHBoxLayout(this);
+    box->addWidget(group);
+}
+
+int AnalogOutput::selectedCode() const
+{
+    return codes.value(analogOutputDropDown->dropDown->currentIndex(), codes.first());
+}
+
+void AnalogOutput::showBoundsForRange()
+{
+    const bool manual = analogCheckDropDown->dropDown->currentIndex() != 0;
+    analogMin->setVisible(manual);
+    analogMax->setVisible(manual);
+}
+
+void AnalogOutput::setAbleButton(bool enable)
+{
+    if (controller)
+        controller->setAbleButton(enable);
+}
+
+void AnalogOutput::update_text()
+{
+    analogOutputDropDown->label->setText(langua.translate("4-20mAOutputParameter"));
+    refillKeepingPosition(analogOutputDropDown->dropDown, langua.translate(Defines::analogOutputValues));
+    analogCheckDropDown->label->setText(langua.translate("4-20mAOutputRange"));
+    refillKeepingPosition(analogCheckDropDown->dropDown, langua.translate(QStringList{"Default", "Manual"}));
+    analogMin->label->setText(langua.translate("4mA"));
+    analogMax->label->setText(langua.translate("20mA"));
+}

@@ -1,0 +1,358 @@
+#include "SetupFrame.h"
+
+#include "AnalogCalib.h"
+#include "AnalogOutput.h"
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "DateTimeEdit.h"
+#include "Defines.h"
+#include "DropDownLabel.h"
+#include "KeyText.h"
+#include "Language.h"
+#include "LineLabel.h"
+#include "ModelAvailability.h"
+#include "MyQComboBox.h"
+#include "NRadioButtons.h"
+#include "NotificationLabel.h"
+#include "RadioSetup.h"
+#include "Refill.h"
+#include "SettingsRefresh.h"
+#include "SharedFont.h"
+#include "custom_print.h"
+#include "sleep_x_msec.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpacerItem>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int granularityMin = 1;
+constexpr int granularityMax = 86400;
+constexpr qint64 serialMax = 4294967295LL;
+
+QStringList unitEntries()
+{
+    QStringList entries;
+    for (const QStringList &row : Defines::units)
+        entries << row.join(QStringLiteral(", "));
+    return entries;
+}
+
+int checkedPosition(const RadioSetup *setup)
+{
+    const QList<QRadioButton *> &buttons = setup->averageRadioButtons->radioButtons;
+    for (int i = 0; i < buttons.size(); ++i)
+        if (buttons.at(i)->isChecked())
+            return i;
+    return 0;
+}
+
+void retitleRadioSetup(RadioSetup *setup, const QString &title, const Language &langua)
+{
+    NRadioButtons *radio = setup->averageRadioButtons;
+    radio->titleLabel->setText(title);
+    const QStringList texts = langua.translate(QStringList{"InactiveNoMA", "ActiveMA"});
+    for (int i = 0; i < radio->radioButtons.size() && i < texts.size(); ++i)
+        radio->radioButtons.at(i)->setText(texts.at(i));
+}
+
+} // namespace
+
+SetupFrame::SetupFrame(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
+    : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
+      mn_models(Defines::methane_number)
+{
+    geometry();
+    control();
+    appearance();
+    setAbleButton(false);
+}
+
+// The date and time window is a top-level window of its own.
+SetupFrame::~SetupFrame()
+{
+    delete time_object.data();
+}
+
+void SetupFrame::geometry()
+{
+    applyNotification = new NotificationLabel(&client, QString(), this);
+    applyButton = new QPushButton(langua.translate("Apply"), this);
+    timeButton = new DropDownLabel(langua.translate("SetOnxDateAndTime"),
+                                   langua.translate(QStringList{"PCDateAndTime", "ManualONXDateAndTime"}),
+                                   this, true, true, "InfoSetOnxTime");
+    allowed_models = ModelAvailability::baseModels;
+    compositionRangeDropDownLabel =
+        new DropDownLabel(langua.translate("CorrelativeModel"), langua.translate(allowed_models), this, true,
+                          true, "InfoCorrelative");
+    refConditionDropDownLabel = new DropDownLabel(langua.translate("MeteringReferenceConditions"),
+                                                  Defines::refCond, this, true, true, "InfoReference");
+    unitDropDownLabel =
+        new DropDownLabel(langua.translate("Units"), unitEntries(), this, true, true, "InfoUnit");
+    OnxModbusAddressLabel = new LineLabel(langua.translate("SetRTUAddress"), QStringLiteral("18"), true, this,
+                                          false, true, "InfoSetModbus");
+    averageSetup = new RadioSetup(&client, QString(), langua.translate("ModbusMA"), applyNotification, this,
+                                  true, "InfoModbusAverage");
+    averageSetupAnalog = new RadioSetup(&client, QString(), langua.translate("AnalogMA"), applyNotification,
+                                        this, true, "InfoAnalogAverage");
+    averageGranularityLabel = new LineLabel(langua.translate("SetAvgGranularity"), QStringLiteral("30"), true,
+                                            this, false, true, "InfoAvgGranularity");
+    analogOutput = new AnalogOutput(this);
+    analogCalib = new AnalogCalib(client, this);
+    systemSerialLabel = new LineLabel(langua.translate("SetSystemSerial"), QStringLiteral("0"), true, this,
+                                      false, true, "InfoSystemSerial");
+    methaneNumberDropDownLabel =
+        new DropDownLabel(langua.translate("MethaneNumber"), langua.translate(mn_models), this, true, true,
+                          "InfoMethaneNumber");
+    group = new QGroupBox(langua.translate("CONFIGURATION"), this);
+    group_calib = new QGroupBox(langua.translate("Calibration4-20mA"), this);
+}
+
+void SetupFrame::control()
+{
+    compositionRangeDropDownLabel->dropDown->setStyleSheet("QComboBox:disabled { color: gray; }");
+    OnxModbusAddressLabel->lineEdit->setValidator(new QIntValidator(0, 255, OnxModbusAddressLabel->lineEdit));
+    averageGranularityLabel->lineEdit->setValidator(
+        new QIntValidator(granularityMin, granularityMax, averageGranularityLabel->lineEdit));
+    connect(analogOutput->analogCheckDropDown->dropDown, qOverload<int>(&QComboBox::currentIndexChanged),
+            this, &SetupFrame::analogOutputRangeChanged);
+    connect(applyButton, &QPushButton::clicked, this, &SetupFrame::on_applyButton_clicked);
+    connect(&connectionFrame, &ConnectionFrame::settingsSignal, this, &SetupFrame::update_settings_fields);
+    connect(timeButton->dropDown, qOverload<int>(&QComboBox::activated), this, &SetupFrame::update_time);
+}
+
+void SetupFrame::appearance()
+{
+    group->setStyleSheet("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
+                         "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    for (QWidget *w : {static_cast<QWidget *>(group), static_cast<QWidget *>(applyButton),
+                       static_cast<QWidget *>(timeButton)})
+        w->setFont(shared_font());
+
+    auto *grid = new QGridLayout(group);
+    for (int column = 0; column < 5; ++column)
+        grid->setColumnStretch(column, 1);
+    grid->setVerticalSpacing(0);
+    grid->setContentsMargins(5, 5, 5, 5);
+    grid->addWidget(timeButton, 0, 0);
+    grid->addWidget(compositionRangeDropDownLabel, 0, 1);
+    grid->addWidget(refConditionDropDownLabel, 0, 2);
+    grid->addWidget(unitDropDownLabel, 0, 3);
+    grid->addWidget(OnxModbusAddressLabel, 0, 4);
+    auto *averages = new QHBoxLayout;
+    averages->addWidget(averageSetup);
+    averages->addWidget(averageSetupAnalog);
+    grid->addLayout(averages, 1, 0, 1, 4);
+    grid->addWidget(averageGranularityLabel, 1, 4);
+    grid->addWidget(analogOutput, 2, 0, 1, 4);
+    grid->addWidget(systemSerialLabel, 2, 4);
+    grid->addWidget(methaneNumberDropDownLabel, 3, 0);
+    grid->addWidget(applyNotification, 3, 3);
+    grid->addWidget(applyButton, 3, 4);
+
+    group_calib->setStyleSheet("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 16px; "
+                               "margin-bottom: 0px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    auto *calibBox = new QVBoxLayout(group_calib);
+    calibBox->addWidget(analogCalib);
+
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(group);
+    box->addSpacerItem(new QSpacerItem(10, 8, QSizePolicy::Fixed, QSizePolicy::Fixed));
+    box->addWidget(group_calib);
+}
+
+void SetupFrame::setAbleButton(bool enable)
+{
+    applyButton->setEnabled(enable);
+    applyButton->setStyleSheet(enable ? Defines::activeButtonStyle : Defines::inactiveButtonStyle);
+    applyButton->setText(langua.translate("Apply"));
+}
+
+void SetupFrame::update_time()
+{
+    if (timeButton->dropDown->currentIndex() == 0)
+        return;
+    if (time_object)
+        time_object->close();
+    time_object = new DateTimeEdit(*this);
+}
+
+void SetupFrame::analogOutputRangeChanged()
+{
+    analogOutput->showBoundsForRange();
+}
+
+std::optional<int> SetupFrame::getModbusAddressInput() const
+{
+    bool isNumber = false;
+    const int address = OnxModbusAddressLabel->lineEdit->text().toInt(&isNumber);
+    if (!isNumber) {
+        custom_print(langua.translate("ErrModbusNotNumber"));
+        return std::nullopt;
+    }
+    if (address < 1 || address > 255) {
+        custom_print(keyText("ErrModbusRange", {QString::number(address)}));
+        return std::nullopt;
+    }
+    return address;
+}
+
+std::optional<int> SetupFrame::getAvgGranularityInput() const
+{
+    bool isNumber = false;
+    const int seconds = averageGranularityLabel->lineEdit->text().toInt(&isNumber);
+    if (!isNumber || seconds < granularityMin || seconds > granularityMax) {
+        custom_print(langua.translate("ErrAvgGranularity"));
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+qint64 SetupFrame::getSystemSerialInput() const
+{
+    bool isNumber = false;
+    const qint64 serial = systemSerialLabel->lineEdit->text().toLongLong(&isNumber);
+    return isNumber && serial >= 0 && serial <= serialMax ? serial : -1;
+}
+
+void SetupFrame::on_applyButton_clicked()
+{
+    sleep_x_msec(applyButton, buttonBlockMs, langua.translate("ApplyingChanges"), langua.translate("Apply"),
+                 1);
+    client.setMNcalcSelection(methaneNumberDropDownLabel->dropDown->currentIndex());
+    stageClock();
+    stageModel();
+    client.setReferenceConditionSelection(refConditionDropDownLabel->dropDown->currentIndex());
+    client.setUnitSelection(unitDropDownLabel->dropDown->currentIndex());
+    if (const auto address = getModbusAddressInput())
+        client.setModbusAddressSelection(*address);
+    if (const auto seconds = getAvgGranularityInput())
+        client.setAvgGranularitySelection(*seconds);
+    stageMovingAverages();
+    client.setAnalogOutputSelection(analogOutput->selectedCode() - 1);
+    LineLabel *lower = analogOutput->analogMin;
+    client.setCustomAnalogBounds(lower->isEnabled() && !lower->isHidden());
+    client.setCustomAnalogMin(lower->lineEdit->text());
+    client.setCustomAnalogMax(analogOutput->analogMax->lineEdit->text());
+    stageSystemSerial();
+    client.apply_config();
+    applyNotification->setText(QString());
+    client.reset_graph = true;
+}
+
+// The PC clock is taken at the press; a manual time only once the user has picked one.
+void SetupFrame::stageClock()
+{
+    if (timeButton->dropDown->currentIndex() == 0)
+        time_to_set = QDateTime::currentDateTime();
+    if (!time_to_set) {
+        custom_print(langua.translate("WarnNoManualTime"));
+        return;
+    }
+    client.setTime(*time_to_set);
+}
+
+// An entry marked as not available names no model the device may take.
+void SetupFrame::stageModel()
+{
+    MyQComboBox *models = compositionRangeDropDownLabel->dropDown;
+    const auto *model = qobject_cast<QStandardItemModel *>(models->model());
+    const QStandardItem *entry = model ? model->item(models->currentIndex()) : nullptr;
+    if (!entry || !entry->isEnabled()) {
+        custom_print(langua.translate("WarnModelNotAvailable"));
+        return;
+    }
+    client.setCompositionRangeSelection(models->currentText());
+}
+
+void SetupFrame::stageMovingAverages()
+{
+    client.setMoving_AVG_Modbus(checkedPosition(averageSetup), averageSetup->averageNumberText->text());
+    client.setMoving_AVG_Analog(checkedPosition(averageSetupAnalog),
+                                averageSetupAnalog->averageNumberText->text());
+}
+
+void SetupFrame::stageSystemSerial()
+{
+    const qint64 serial = getSystemSerialInput();
+    if (serial == -1) {
+        custom_print(langua.translate("ErrSystemSerial"));
+        return;
+    }
+    client.SetModbusSystemSerial(serial);
+}
+
+void SetupFrame::update_settings_fields(const SettingsList &settings)
+{
+    SettingsRefresh(*this, settings).run();
+}
+
+void SetupFrame::fillModelList(const QStringList &keys)
+{
+    allowed_models = keys;
+    refillKeepingPosition(compositionRangeDropDownLabel->dropDown, langua.translate(keys));
+}
+
+void SetupFrame::markUnavailableModels(const QString &available)
+{
+    available_models = available;
+    MyQComboBox *models = compositionRangeDropDownLabel->dropDown;
+    auto *model = qobject_cast<QStandardItemModel *>(models->model());
+    struct Mark
+    {
+        int position;
+        const char *key;
+        const char *relabel;
+    };
+    const Mark marks[] = {
+        {1, "Bexa", "InfoH2NotAvailable"}, {2, "Cirn", "InfoCO2NotAvailable"}, {0, "Arvo", nullptr}};
+    for (const Mark &mark : marks) {
+        const int entry = allowed_models.indexOf(QLatin1String(mark.key));
+        if (ModelAvailability::baseModelUsable(available, mark.position) || entry < 0)
+            continue;
+        if (model)
+            model->item(entry)->setEnabled(false);
+        if (mark.relabel)
+            models->setItemText(entry, langua.translate(mark.relabel));
+    }
+}
+
+std::optional<int> SetupFrame::mnPosition(const QString &mnModel)
+{
+    const int position = Defines::methane_number.indexOf(mnModel);
+    return position < 0 ? std::nullopt : std::optional<int>(position);
+}
+
+void SetupFrame::update_text()
+{
+    group->setTitle(langua.translate("CONFIGURATION"));
+    timeButton->label->setText(langua.translate("SetOnxDateAndTime"));
+    timeButton->dropDown->clear();
+    timeButton->dropDown->addItems(langua.translate(QStringList{"PCDateAndTime", "ManualONXDateAndTime"}));
+    compositionRangeDropDownLabel->label->setText(langua.translate("CorrelativeModel"));
+    fillModelList(allowed_models);
+    if (available_models.size() >= 3)
+        markUnavailableModels(available_models);
+    methaneNumberDropDownLabel->label->setText(langua.translate("MethaneNumber"));
+    refillKeepingPosition(methaneNumberDropDownLabel->dropDown, langua.translate(mn_models));
+    refConditionDropDownLabel->label->setText(langua.translate("MeteringReferenceConditions"));
+    unitDropDownLabel->label->setText(langua.translate("Units"));
+    OnxModbusAddressLabel->label->setText(langua.translate("SetRTUAddress"));
+    averageGranularityLabel->label->setText(langua.translate("SetAvgGranularity"));
+    systemSerialLabel->label->setText(langua.translate("SetSystemSerial"));
+    retitleRadioSetup(averageSetup, langua.translate("ModbusMA"), langua);
+    retitleRadioSetup(averageSetupAnalog, langua.translate("AnalogMA"), langua);
+    analogOutput->update_text();
+    applyButton->setText(langua.translate("Apply"));
+    group_calib->setTitle(langua.translate("Calibration4-20mA"));
+    analogCalib->update_text();
+}

@@ -1,0 +1,95 @@
+#pragma once
+// The "CONFIGURATION" form of the Settings tab: device clock, correlative and methane-number models,
+// reference conditions, units, Modbus address, averaging granularity, both moving averages, the 4-20 mA
+// output and the system serial number, with the 4-20 mA calibration block framed below. It is filled
+// from the device's settings snapshot at every login; user edits only enable Apply, and Apply stages
+// every value in the client and writes them in one protected write (the clock goes first, on its own).
+// Values the form cannot read are not staged and say so on the console; the staged value then stays
+// the device's own, taken from the last snapshot. Main thread.
+#include "FormController.h"
+#include "SettingsList.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class AnalogCalib;
+class AnalogOutput;
+class Client;
+class ConnectionFrame;
+class DateTimeEdit;
+class DropDownLabel;
+class Language;
+class LineLabel;
+class NotificationLabel;
+class QGroupBox;
+class QPushButton;
+class RadioSetup;
+
+class SetupFrame : public QWidget, public FormController
+{
+    Q_OBJECT
+public:
+    SetupFrame(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
+    ~SetupFrame() override;
+
+    void setAbleButton(bool enable) override;
+    bool isConfigurationForm() const override { return true; }
+
+    void update_time();
+    void analogOutputRangeChanged();
+    std::optional<int> getModbusAddressInput() const;
+    std::optional<int> getAvgGranularityInput() const;
+    qint64 getSystemSerialInput() const;
+    void on_applyButton_clicked();
+    // Fills the form from a snapshot; stops at the first value that does not fit (see SettingsRefresh).
+    void update_settings_fields(const SettingsList &settings);
+    void update_text();
+
+    // Marks the model entries whose sensor the availability text says is missing.
+    void markUnavailableModels(const QString &available);
+    // The methane-number entry position of a model text, or nothing.
+    static std::optional<int> mnPosition(const QString &mnModel);
+
+    Client &client;
+    ConnectionFrame &connectionFrame;
+    Language &langua;
+    int buttonBlockMs = 3000;
+
+    NotificationLabel *applyNotification = nullptr;
+    QPushButton *applyButton = nullptr;
+    DropDownLabel *timeButton = nullptr;
+    QStringList allowed_models;
+    DropDownLabel *compositionRangeDropDownLabel = nullptr;
+    DropDownLabel *refConditionDropDownLabel = nullptr;
+    DropDownLabel *unitDropDownLabel = nullptr;
+    LineLabel *OnxModbusAddressLabel = nullptr;
+    RadioSetup *averageSetup = nullptr;
+    RadioSetup *averageSetupAnalog = nullptr;
+    LineLabel *averageGranularityLabel = nullptr;
+    AnalogOutput *analogOutput = nullptr;
+    AnalogCalib *analogCalib = nullptr;
+    LineLabel *systemSerialLabel = nullptr;
+    DropDownLabel *methaneNumberDropDownLabel = nullptr;
+    const QStringList mn_models;
+
+    std::optional<QDateTime> time_to_set;
+    QPointer<DateTimeEdit> time_object;
+    QGroupBox *group = nullptr;
+    QGroupBox *group_calib = nullptr;
+    // The availability text of the last refresh; empty before the first.
+    QString available_models;
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+    void stageClock();
+    void stageModel();
+    void stageMovingAverages();
+    void stageSystemSerial();
+    void fillModelList(const QStringList &keys);
+};
