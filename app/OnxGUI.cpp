@@ -16,6 +16,7 @@
 #include "Menu.h"
 #include "OutputNumerical.h"
 #include "RememberedPasswords.h"
+#include "SetupFrame.h"
 #include "TextRedirecor.h"
 #include "Validation.h"
 #include "custom_print.h"
@@ -231,6 +232,7 @@ void OnxGUI::update_text()
     for (int i = 0; i < tabTitleKeys.size(); ++i)
         tabs->setTabText(i, langua.translate(tabTitleKeys.at(i)));
     loginpage->update_text();
+    menu->setupFrame->update_text();
     menu->logging->update_text();
     menu->boostButton->update_text();
     menu->debugWindow->update_text();

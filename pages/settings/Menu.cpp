@@ -1,18 +1,23 @@
 #include "Menu.h"
 
+#include "AnalogCalib.h"
 #include "Boosting.h"
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "DebugWindow.h"
 #include "Defines.h"
+#include "DropDownLabel.h"
 #include "Language.h"
+#include "LineLabel.h"
 #include "Logging.h"
 #include "Logos.h"
 #include "PageHeader.h"
+#include "SetupFrame.h"
 #include "SharedFont.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -46,6 +51,7 @@ void Menu::geometry()
     onxLabel = header->onxLabel;
     logging = new Logging(client, this);
     boostButton = new Boosting(client, this);
+    setupFrame = new SetupFrame(client, connectionFrame, this);
     debugOutput = new QTextEdit(this);
     debugOutput->setReadOnly(true);
     debugWindow = new DebugWindow(debugOutput, this);
@@ -61,6 +67,7 @@ void Menu::appearance()
 {
     grid = new QGridLayout(this);
     grid->addWidget(header, HeaderRow, 0);
+    grid->addWidget(setupFrame, ConfigurationFormRow, 0, 1, 2);
     grid->addWidget(logging, LoggingRow, 0, 1, 2);
     boostButton->setFont(shared_font());
     grid->addWidget(boostButton, BoostRow, 0, 1, 2);
@@ -85,6 +92,27 @@ void Menu::activate(int level, bool /*logged_in*/)
     QPushButton *boost = boostButton->boostButton;
     boostButton->setEnabled(level != 0);
     boost->setStyleSheet(level == 0 ? Defines::inactiveButtonStyle : Defines::activeButtonStyle);
+    activateForm(level);
+}
+
+// Everything on first, then what the level withholds; the address and the system serial need levels 3
+// and 4. The form's own Apply rule and the device's model lock act on inner widgets and stay untouched.
+void Menu::activateForm(int level)
+{
+    AnalogCalib *calib = setupFrame->analogCalib;
+    const QList<QWidget *> selectors{setupFrame->compositionRangeDropDownLabel,
+                                     setupFrame->methaneNumberDropDownLabel, setupFrame->group_calib};
+    const QList<QPushButton *> calibButtons{calib->overrideDACButton, calib->applyCalibButton};
+    setupFrame->setEnabled(level != 0);
+    for (QWidget *selector : selectors)
+        selector->setEnabled(level != 1);
+    for (QPushButton *button : calibButtons)
+        button->setStyleSheet(level == 0 || level == 1 ? Defines::inactiveButtonStyle
+                                                       : Defines::activeButtonStyle);
+    if (level == 0)
+        setupFrame->applyButton->setStyleSheet(Defines::inactiveButtonStyle);
+    setupFrame->OnxModbusAddressLabel->setEnabled(level >= 3);
+    setupFrame->systemSerialLabel->setEnabled(level >= 4);
 }
 
 void Menu::closeEvent(QCloseEvent *event)

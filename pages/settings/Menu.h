@@ -17,6 +17,7 @@ class PageHeader;
 class QGridLayout;
 class QLabel;
 class QTextEdit;
+class SetupFrame;
 
 class Menu : public QWidget
 {
@@ -41,6 +42,7 @@ public:
     QLabel *onxLabel = nullptr;
     Logging *logging = nullptr;
     Boosting *boostButton = nullptr;
+    SetupFrame *setupFrame = nullptr;
     QTextEdit *debugOutput = nullptr;
     DebugWindow *debugWindow = nullptr;
 
@@ -51,6 +53,7 @@ private:
     void geometry();
     void control();
     void appearance();
+    void activateForm(int level);
 
     QGridLayout *grid = nullptr;
     SiblingPages otherPages;

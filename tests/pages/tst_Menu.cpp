@@ -1,12 +1,18 @@
-// The Settings page over a connection frame of its own: the controls each access level leaves usable,
-// a later login undoing what an earlier one disabled, the login line and the logging block following
-// the frame's login and logout.
+// The Settings page over a connection frame of its own: the controls each access level leaves usable in
+// its blocks and in the configuration form, a later login undoing what an earlier one disabled, the login
+// line and the logging block following the frame's login and logout.
 #include "../connection/FrameHarness.h"
+#include "AnalogCalib.h"
 #include "Boosting.h"
 #include "DebugWindow.h"
+#include "LineLabel.h"
 #include "Logging.h"
 #include "Menu.h"
 #include "PageHeader.h"
+#include "SetupFrame.h"
+
+#include <QGroupBox>
+#include <QPushButton>
 
 #include <QTextEdit>
 #include <QtTest>
@@ -35,7 +41,19 @@ struct Page
         const auto look = [](const QWidget *w) {
             return w->styleSheet() == Defines::activeButtonStyle ? "green" : "grey";
         };
-        return {onOff(menu.boostButton), look(menu.boostButton->boostButton), onOff(menu.logging)};
+        const SetupFrame &form = *menu.setupFrame;
+        return {onOff(menu.boostButton),
+                look(menu.boostButton->boostButton),
+                onOff(menu.logging),
+                onOff(&form),
+                onOff(form.compositionRangeDropDownLabel),
+                onOff(form.methaneNumberDropDownLabel),
+                onOff(form.group_calib),
+                onOff(form.OnxModbusAddressLabel),
+                onOff(form.systemSerialLabel),
+                onOff(form.refConditionDropDownLabel),
+                look(form.analogCalib->overrideDACButton),
+                look(form.analogCalib->applyCalibButton)};
     }
 
     FrameHarness h;
@@ -60,10 +78,20 @@ void tst_Menu::levelDecidesWhatIsUsable_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<QStringList>("expected");
-    // boost block, boost button look, logging block
-    QTest::newRow("0") << 0 << QStringList{"off", "grey", "on"};
-    for (int level : {1, 2, 3, 4, 5, 111, 222, 333})
-        QTest::newRow(qPrintable(QString::number(level))) << level << QStringList{"on", "green", "on"};
+    // boost block, boost button look, logging block; the form, its model, methane-number and calibration
+    // controls, address, system serial, reference condition; test and calibration Apply looks
+    QTest::newRow("0") << 0 << QStringList{"off", "grey", "on",  "off", "off",  "off",
+                                           "off", "off",  "off", "off", "grey", "grey"};
+    QTest::newRow("1") << 1 << QStringList{"on",  "green", "on",  "on", "off",  "off",
+                                           "off", "off",   "off", "on", "grey", "grey"};
+    QTest::newRow("2") << 2 << QStringList{"on", "green", "on",  "on", "on",    "on",
+                                           "on", "off",   "off", "on", "green", "green"};
+    QTest::newRow("3") << 3 << QStringList{"on", "green", "on",  "on", "on",    "on",
+                                           "on", "on",    "off", "on", "green", "green"};
+    for (int level : {4, 5, 111, 222, 333})
+        QTest::newRow(qPrintable(QString::number(level)))
+            << level
+            << QStringList{"on", "green", "on", "on", "on", "on", "on", "on", "on", "on", "green", "green"};
 }
 
 void tst_Menu::levelDecidesWhatIsUsable()
@@ -79,8 +107,11 @@ void tst_Menu::laterLoginUndoesALevelZeroLogin()
 {
     Page p;
     p.login(0);
+    QCOMPARE(p.menu.setupFrame->applyButton->styleSheet(), Defines::inactiveButtonStyle);
+    p.login(1);
     p.login(5);
-    QCOMPARE(p.state(), (QStringList{"on", "green", "on"}));
+    QCOMPARE(p.state(),
+             (QStringList{"on", "green", "on", "on", "on", "on", "on", "on", "on", "on", "green", "green"}));
 }
 
 void tst_Menu::logoutBringsLoggingBackToIdle()

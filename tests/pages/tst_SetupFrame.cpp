@@ -59,6 +59,21 @@ SettingsList typicalSnapshot()
             qint64(256)};
 }
 
+// The typical snapshot with another availability word and current model.
+SettingsList snapshotWith(qint64 available, const QString &modelKey)
+{
+    SettingsList s = typicalSnapshot();
+    s[AvailableModels] = available;
+    s[CorrelativeModel] = Language::instance().translate(modelKey);
+    return s;
+}
+
+// A table's snapshot value: whole numbers come as int, texts as strings.
+RecordValue snapshotValue(const QVariant &value)
+{
+    return value.type() == QVariant::Int ? RecordValue(qint64(value.toInt())) : RecordValue(value.toString());
+}
+
 struct Form
 {
     explicit Form(bool connected = true)
@@ -241,10 +256,8 @@ void tst_SetupFrame::modelRefresh()
     QFETCH(bool, lockedOut);
 
     Form f;
-    SettingsList s = typicalSnapshot();
-    s[AvailableModels] = qint64(available);
+    SettingsList s = snapshotWith(available, model);
     s[AdditionalModels] = qint64(custom);
-    s[CorrelativeModel] = Language::instance().translate(model);
     s[FlagWord1] = qint64(flags1);
     ConsoleCapture console;
     f.form.update_settings_fields(s);
@@ -291,8 +304,7 @@ void tst_SetupFrame::fieldRefresh()
 
     Form f;
     SettingsList s = typicalSnapshot();
-    s[std::size_t(position)] =
-        value.type() == QVariant::Int ? RecordValue(qint64(value.toInt())) : RecordValue(value.toString());
+    s[std::size_t(position)] = snapshotValue(value);
     f.form.update_settings_fields(s);
     SetupFrame &form = f.form;
     const QMap<QString, QVariant> shown{
@@ -335,8 +347,7 @@ void tst_SetupFrame::refreshStopsAtValueThatDoesNotFit()
     if (position < 0)
         s.pop_back();
     else
-        s[std::size_t(position)] = value.type() == QVariant::Int ? RecordValue(qint64(value.toInt()))
-                                                                 : RecordValue(value.toString());
+        s[std::size_t(position)] = snapshotValue(value);
     ConsoleCapture console;
     f.form.update_settings_fields(s);
     QVERIFY(console.mentions(text("WarnSettingsNotUpdated")));
@@ -359,10 +370,7 @@ void tst_SetupFrame::refreshStopsAtValueThatDoesNotFit()
 void tst_SetupFrame::unavailableModelIsNotApplied()
 {
     Form f;
-    SettingsList s = typicalSnapshot();
-    s[AvailableModels] = qint64(10158);
-    s[CorrelativeModel] = text("Cirn");
-    f.form.update_settings_fields(s);
+    f.form.update_settings_fields(snapshotWith(10158, "Cirn"));
     QCOMPARE(f.h.client.apply_dict().composition_range, 7);
     f.form.compositionRangeDropDownLabel->dropDown->setCurrentIndex(1);
     ConsoleCapture console;
@@ -375,10 +383,7 @@ void tst_SetupFrame::unavailableModelIsNotApplied()
 void tst_SetupFrame::languageChange()
 {
     Form f;
-    SettingsList s = typicalSnapshot();
-    s[AvailableModels] = qint64(10158);
-    s[CorrelativeModel] = text("CM08");
-    f.form.update_settings_fields(s);
+    f.form.update_settings_fields(snapshotWith(10158, "CM08"));
     SetupFrame &form = f.form;
     form.timeButton->dropDown->setCurrentIndex(1);
     form.analogOutput->analogCheckDropDown->dropDown->setCurrentIndex(1);
