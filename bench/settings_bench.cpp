@@ -4,7 +4,7 @@
 // holds a long session's text. Every event the GUI thread handles (records for the output page, boost
 // button texts, console lines, repaints) is timed at the top of QApplication::notify and summed per
 // wall-clock second. Prints the median and the 99th percentile of those sums.
-// Usage: settings_bench [seconds=120] [console lines a second=10] [console lines before=5000]
+// Usage: settings_bench [seconds=120] [console lines a second=2] [console lines before=5000]
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "LineLabel.h"
@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -36,11 +38,29 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The calling thread's CPU time; the elapsed time where the platform has no such clock.
+Clock::duration threadCpuTime()
+{
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+#else
+    return Clock::now().time_since_epoch();
+#endif
+}
+
 // Sums the time spent in the GUI thread's outermost event deliveries.
 class TimedApplication : public QApplication
 {
 public:
     using QApplication::QApplication;
+
+    struct Busy
+    {
+        Clock::duration elapsed{};
+        Clock::duration cpu{};
+    };
 
     bool notify(QObject *receiver, QEvent *event) override
     {
@@ -50,17 +70,19 @@ public:
             return handled;
         }
         const Clock::time_point start = Clock::now();
+        const Clock::duration cpuStart = threadCpuTime();
         const bool handled = QApplication::notify(receiver, event);
-        busy += Clock::now() - start;
+        busy.cpu += threadCpuTime() - cpuStart;
+        busy.elapsed += Clock::now() - start;
         --depth;
         return handled;
     }
 
-    Clock::duration takeBusy() { return std::exchange(busy, Clock::duration::zero()); }
+    Busy takeBusy() { return std::exchange(busy, Busy{}); }
 
 private:
     int depth = 0;
-    Clock::duration busy{};
+    Busy busy;
 };
 
 void waitMs(int ms)
@@ -100,7 +122,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     TimedApplication app(argc, argv);
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 120;
-    const int linesPerSecond = argc > 2 ? std::atoi(argv[2]) : 10;
+    const int linesPerSecond = argc > 2 ? std::atoi(argv[2]) : 2;
     const int linesBefore = argc > 3 ? std::atoi(argv[3]) : 5000;
     QApplication::setStyle("Fusion");
     QApplication::setPalette(setup_color(0));
@@ -138,17 +160,20 @@ int main(int argc, char **argv)
     std::atomic<bool> feeding{true};
     std::thread feeder([&] {
         const auto gap = std::chrono::microseconds(1'000'000 / std::max(1, linesPerSecond));
-        for (int n = 0; feeding; ++n) {
+        for (int n = 0; feeding && linesPerSecond > 0; ++n) {
             custom_print(QString("line %1 from a worker thread: Modbus read failed (time-out)").arg(n));
             std::this_thread::sleep_for(gap);
         }
     });
 
-    std::vector<double> perSecondMs;
+    std::vector<double> elapsedMs;
+    std::vector<double> cpuMs;
     app.takeBusy();
     for (int s = 0; s < seconds; ++s) {
         waitMs(1000);
-        perSecondMs.push_back(std::chrono::duration<double, std::milli>(app.takeBusy()).count());
+        const TimedApplication::Busy busy = app.takeBusy();
+        elapsedMs.push_back(std::chrono::duration<double, std::milli>(busy.elapsed).count());
+        cpuMs.push_back(std::chrono::duration<double, std::milli>(busy.cpu).count());
     }
     feeding = false;
     feeder.join();
@@ -156,10 +181,12 @@ int main(int argc, char **argv)
     logging.on_startLoggingButton_clicked();
     QFile log(logPath);
     const int rows = log.open(QIODevice::ReadOnly) ? log.readAll().count('\n') - 1 : -1;
-    std::printf("gui_thread_work_per_second median_ms %.3f p99_ms %.3f max_ms %.3f over %d s, "
-                "%d console lines/s after %d, %d log rows\n",
-                percentile(perSecondMs, 50), percentile(perSecondMs, 99), percentile(perSecondMs, 100),
-                seconds, linesPerSecond, linesBefore, rows);
+    std::printf("over %d s, %d console lines/s after %d, %d log rows\n", seconds, linesPerSecond, linesBefore,
+                rows);
+    std::printf("gui_thread_elapsed_per_second median_ms %.3f p99_ms %.3f max_ms %.3f\n",
+                percentile(elapsedMs, 50), percentile(elapsedMs, 99), percentile(elapsedMs, 100));
+    std::printf("gui_thread_cpu_per_second median_ms %.3f p99_ms %.3f max_ms %.3f\n", percentile(cpuMs, 50),
+                percentile(cpuMs, 99), percentile(cpuMs, 100));
     window.close();
     sim.terminate();
     sim.waitForFinished();

@@ -54,6 +54,7 @@ void Menu::geometry()
     setupFrame = new SetupFrame(client, connectionFrame, this);
     debugOutput = new QTextEdit(this);
     debugOutput->setReadOnly(true);
+    debugOutput->setUndoRedoEnabled(false);
     debugWindow = new DebugWindow(debugOutput, this);
 }
 
