@@ -1,21 +1,25 @@
 // Main window: stored settings with their defaults and fallbacks, tab gating, store names.
+#include "Boosting.h"
 #include "ConnectionFrame.h"
+#include "DebugWindow.h"
 #include "InfoPage.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "Logging.h"
 #include "LoginPage.h"
 #include "MemoryCredentialStore.h"
+#include "Menu.h"
 #include "OnxGUI.h"
 #include "OutputNumerical.h"
 #include "PageHeader.h"
 #include "Validation.h"
 
-#include <QScreen>
-#include <QSettings>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,7 +85,8 @@ private slots:
         QCOMPARE(Language::instance().current_connection_type.load(), 2);
         QCOMPARE(window.pos(), QPoint(50, 50));
         QCOMPARE(window.width(), 1450);
-        QCOMPARE(window.height(), OnxGUI::defaultHeight(QGuiApplication::primaryScreen()->geometry().height()));
+        QCOMPARE(window.height(),
+                 OnxGUI::defaultHeight(QGuiApplication::primaryScreen()->geometry().height()));
         QCOMPARE(window.tabWidget()->count(), 5);
         for (int i = 1; i < 5; ++i)
             QVERIFY(!window.tabWidget()->isTabEnabled(i));
@@ -159,7 +164,8 @@ private slots:
         QTest::newRow("level 3") << 3 << true << QList<bool>{true, true, true, false, true} << 1;
         QTest::newRow("level 4") << 4 << true << QList<bool>{true, true, true, true, true} << 1;
         QTest::newRow("level 5") << 5 << true << QList<bool>{true, true, true, true, true} << 1;
-        QTest::newRow("logged out at level 5") << 5 << false << QList<bool>{true, false, false, false, false} << 0;
+        QTest::newRow("logged out at level 5")
+            << 5 << false << QList<bool>{true, false, false, false, false} << 0;
     }
     void tabGatingFollowsTheLevel()
     {
@@ -220,7 +226,13 @@ private slots:
             QCOMPARE(window.tabWidget()->tabText(i), langua.translate(titles.at(i)));
         QCOMPARE(window.tabWidget()->tabText(3), QString("Validierung"));
         QCOMPARE(window.loginPage()->copyrightLabel->text(), langua.translate("CopyrightText"));
-        QCOMPARE(window.findChild<OutputNumerical *>()->valuesGroup->title(), langua.translate("REPORTEDVALUES"));
+        const Menu &menu = *window.settingsPage();
+        QCOMPARE(menu.logging->group->title(), langua.translate("DataLogging"));
+        QCOMPARE(menu.boostButton->group->title(), langua.translate("BOOSTING"));
+        QCOMPARE(menu.boostButton->boostButton->text(), langua.translate("Boost5Min"));
+        QCOMPARE(menu.debugWindow->group->title(), langua.translate("STATUS"));
+        QCOMPARE(window.findChild<OutputNumerical *>()->valuesGroup->title(),
+                 langua.translate("REPORTEDVALUES"));
         QCOMPARE(window.findChild<Validation *>()->startValidationButton->text(),
                  langua.translate("StartValidation"));
         QCOMPARE(window.findChild<InfoPage *>()->propertiesGroup->title(),
@@ -252,7 +264,8 @@ private slots:
         QVERIFY(!window.connection()->login_OK);
         QVERIFY(window.connection()->GUIPasswordBox->isEnabled());
         QCOMPARE(window.connection()->loginButton->text(), Language::instance().translate("Login"));
-        QCOMPARE(window.connection()->OnxErrorMessageField->text(), Language::instance().translate("ErrWrongOnx"));
+        QCOMPARE(window.connection()->OnxErrorMessageField->text(),
+                 Language::instance().translate("ErrWrongOnx"));
         QCOMPARE(window.loginPage()->loginInfoLabel->text(), Language::instance().translate("InfoNotLogin"));
         QCOMPARE(window.findChild<Validation *>()->header->loginInfoLabel->text(), QString("logged in"));
     }
