@@ -4,6 +4,7 @@
 #include "ConnectionFrame.h"
 #include "LineLabel.h"
 #include "MemoryCredentialStore.h"
+#include "Menu.h"
 #include "OnxGUI.h"
 #include "Palette.h"
 #include "UI_helper.h"
@@ -38,6 +39,14 @@ bool save(OnxGUI &window, int tab, const QString &path)
     return window.grab().save(path);
 }
 
+// The Settings page is taller than the window; its picture shows the whole page, console included.
+bool saveWholePage(OnxGUI &window, QWidget *page, const QString &path)
+{
+    window.tabWidget()->setCurrentWidget(page);
+    waitMs(300);
+    return page->grab().save(path);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -69,7 +78,7 @@ int main(int argc, char *argv[])
         frame.logout();
         waitMs(500);
         login(frame, QStringLiteral("LEVEL") + level);
-        ok = save(window, 1, outDir + "/settings-level" + level + ".png") && ok;
+        ok = saveWholePage(window, window.settingsPage(), outDir + "/settings-level" + level + ".png") && ok;
     }
     ok = save(window, 3, outDir + "/validation.png") && ok; // open at level 5 only
     window.close();
