@@ -1,0 +1,233 @@
+#include "CertificateDocument.h"
+
+#include "Language.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString cell(const QString &text, const char *align = "left")
+{
+    return QStringLiteral("<td align=\"%1\">%2</td>").arg(QLatin1String(align), text);
+}
+
+QString headCell(const QString &text, int widthPercent)
+{
+    return QStringLiteral("<th width=\"%1%\">%2</th>").arg(widthPercent).arg(text);
+}
+
+QString table(const QString &rows)
+{
+    return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">") + rows +
+           QStringLiteral("</table>");
+}
+
+QString heading(const QString &text)
+{
+    return QStringLiteral("<h3>%1</h3>").arg(escaped(text));
+}
+
+QLocale localeOf(int language)
+{
+    QLocale locale(language == 2 ? QLocale::German : language == 3 ? QLocale::Chinese : QLocale::English);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+} // namespace
+
+CertificateDocument::CertificateDocument(const CertificateData &data, const Language &language)
+    : data(data), language(language), locale(localeOf(language.current_language))
+{
+}
+
+QString CertificateDocument::verdictKey(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Pass:
+        return QStringLiteral("CertPass");
+    case Verdict::Fail:
+        return QStringLiteral("CertFail");
+    case Verdict::NotAssessed:
+        return QStringLiteral("CertNotAssessed");
+    case Verdict::Invalid:
+        break;
+    }
+    return QStringLiteral("CertInvalid");
+}
+
+QString CertificateDocument::valueNameKey(const QString &valueKey)
+{
+    if (valueKey == QLatin1String("Time constant"))
+        return QStringLiteral("CertTimeConstant");
+    if (valueKey.startsWith(QLatin1String("Normalized")) || valueKey == QLatin1String("Transfer"))
+        return QStringLiteral("Cert") + valueKey;
+    return valueKey;
+}
+
+QString CertificateDocument::tr(const QString &key) const
+{
+    return escaped(language.translate(key));
+}
+
+QString CertificateDocument::number(double v) const
+{
+    return locale.toString(v, 'g', 6);
+}
+
+QString CertificateDocument::orUnknown(const QString &text) const
+{
+    return text.isEmpty() ? tr(QStringLiteral("CertUnknown")) : escaped(text);
+}
+
+QString CertificateDocument::html() const
+{
+    return QStringLiteral("<html><body><h1>%1</h1>").arg(tr(QStringLiteral("CertTitle"))) + verdict() +
+           identity() + configuration() + calibration() + statistics() + files() + signature() +
+           QStringLiteral("</body></html>");
+}
+
+QString CertificateDocument::identity() const
+{
+    const QList<QPair<QString, QString>> lines{{"VeldrinOnxSerialNumber", data.serial},
+                                               {"OnxBoardSerial", data.boardSerial},
+                                               {"FirmwareVersion", data.firmware},
+                                               {"VeldrinOnxHardwareModel", data.hardware}};
+    QString rows;
+    for (const auto &line : lines)
+        rows += QStringLiteral("<tr>") + cell(tr(line.first)) + cell(orUnknown(line.second)) +
+                QStringLiteral("</tr>");
+    return heading(language.translate(QStringLiteral("CertDevice"))) + table(rows);
+}
+
+QString CertificateDocument::configuration() const
+{
+    QString rows;
+    for (const auto &line : data.configuration)
+        rows += QStringLiteral("<tr>") + cell(tr(line.first)) + cell(orUnknown(line.second)) +
+                QStringLiteral("</tr>");
+    return heading(language.translate(QStringLiteral("CertConfiguration"))) + table(rows);
+}
+
+QString CertificateDocument::calibration() const
+{
+    QString rows = QStringLiteral("<tr>") + cell(tr(QStringLiteral("CertCode4mA"))) +
+                   cell(orUnknown(data.code4mA)) + QStringLiteral("</tr><tr>") +
+                   cell(tr(QStringLiteral("CertCode20mA"))) + cell(orUnknown(data.code20mA)) +
+                   QStringLiteral("</tr>");
+    QString zeroSpan;
+    for (const auto &line : data.zeroSpan)
+        zeroSpan += QStringLiteral("<tr>") + cell(tr(line.first)) +
+                    cell(tr(line.second ? QStringLiteral("CertZeroSpanDone")
+                                        : QStringLiteral("CertZeroSpanNotDone"))) +
+                    QStringLiteral("</tr>");
+    if (zeroSpan.isEmpty())
+        zeroSpan = QStringLiteral("<tr>") + cell(tr(QStringLiteral("CertUnknown"))) + QStringLiteral("</tr>");
+    return heading(language.translate(QStringLiteral("CertCalibration"))) + table(rows) +
+           heading(language.translate(QStringLiteral("CertZeroSpan"))) + table(zeroSpan);
+}
+
+QString CertificateDocument::statistics() const
+{
+    QString head = QStringLiteral("<tr>");
+    const QList<QPair<const char *, int>> columns{
+        {"CertValue", 19}, {"CertCount", 6}, {"CertMean", 9},       {"CertStdDev", 9},    {"CertMin", 8},
+        {"CertMax", 8},    {"CertDrift", 9}, {"CertReference", 13}, {"CertDeviation", 9}, {"CertResult", 10}};
+    for (const auto &column : columns)
+        head += headCell(tr(QLatin1String(column.first)), column.second);
+    head += QStringLiteral("</tr>");
+    QString rows;
+    for (const ValueSummary &v : data.summary.values)
+        rows += statisticsRow(v);
+    const auto &s = data.summary;
+    const QString period =
+        language.translate(QStringLiteral("CertPeriod"))
+            .arg(s.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 s.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(s.rows));
+    return heading(language.translate(QStringLiteral("CertStatistics"))) +
+           QStringLiteral("<p>%1</p>").arg(escaped(period)) + table(head + rows) +
+           QStringLiteral("<p><small>%1</small></p>").arg(tr(QStringLiteral("CertDriftNote")));
+}
+
+QString CertificateDocument::statisticsRow(const ValueSummary &v) const
+{
+    QString row =
+        QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + cell(QString::number(v.count), "right");
+    for (double x : {v.mean, v.standardDeviation, v.min, v.max, v.driftPerHour})
+        row += cell(v.count > 0 ? number(x) : QStringLiteral("-"), "right");
+    if (v.hasReference) {
+        row +=
+            cell(number(v.reference.value) + QStringLiteral(" ± ") + number(v.reference.tolerance), "right") +
+            cell(number(v.deviation), "right") + cell(QStringLiteral("<b>%1</b>").arg(tr(resultKey(v))));
+    } else {
+        row += cell(QString()) + cell(QString()) + cell(QString());
+    }
+    return row + QStringLiteral("</tr>");
+}
+
+// A comparison inside a run that cannot be trusted proves nothing: it reads INVALID like the run.
+QString CertificateDocument::resultKey(const ValueSummary &v) const
+{
+    if (data.summary.verdict == Verdict::Invalid)
+        return verdictKey(Verdict::Invalid);
+    return v.pass ? verdictKey(Verdict::Pass) : verdictKey(Verdict::Fail);
+}
+
+QString CertificateDocument::reasonText(InvalidReason reason) const
+{
+    const auto &s = data.summary;
+    switch (reason) {
+    case InvalidReason::Unreadable:
+        return language.translate(QStringLiteral("CertReasonUnreadable"));
+    case InvalidReason::NoRows:
+        return language.translate(QStringLiteral("CertReasonNoRows"));
+    case InvalidReason::NaNValues:
+        return language.translate(QStringLiteral("CertReasonNaN")).arg(s.nanRows);
+    case InvalidReason::MalformedRows:
+        return language.translate(QStringLiteral("CertReasonMalformed")).arg(s.malformedRows);
+    case InvalidReason::StaleGaps:
+        return language.translate(QStringLiteral("CertReasonGaps")).arg(s.missingRows).arg(s.rows);
+    case InvalidReason::TooFewRows:
+        return language.translate(QStringLiteral("CertReasonTooFew")).arg(s.rows).arg(s.expectedRows);
+    case InvalidReason::SeveralDevices:
+        return language.translate(QStringLiteral("CertReasonDevices"));
+    case InvalidReason::ReferenceMissing:
+        break;
+    }
+    return language.translate(QStringLiteral("CertReasonReference"));
+}
+
+QString CertificateDocument::verdict() const
+{
+    QString text = QStringLiteral("<h2>%1: %2</h2>")
+                       .arg(tr(QStringLiteral("CertVerdict")), tr(verdictKey(data.summary.verdict)));
+    for (InvalidReason reason : data.summary.reasons)
+        text += QStringLiteral("<p>%1</p>").arg(escaped(reasonText(reason)));
+    return text;
+}
+
+QString CertificateDocument::files() const
+{
+    // Names and digests as paragraphs of their own: a table cell would break a digest anywhere.
+    QString text;
+    for (const FileDigest &f : data.summary.files)
+        text += QStringLiteral("<p>%1<br/><tt>%2</tt></p>")
+                    .arg(escaped(QFileInfo(f.path).fileName()), orUnknown(QString::fromLatin1(f.sha256)));
+    return heading(language.translate(QStringLiteral("CertReportFiles"))) + text;
+}
+
+QString CertificateDocument::signature() const
+{
+    return QStringLiteral("<p>&nbsp;</p>") +
+           table(QStringLiteral("<tr>") + cell(tr(QStringLiteral("CertIssued"))) +
+                 cell(data.issued.toString(QStringLiteral("yyyy-MM-dd HH:mm"))) +
+                 QStringLiteral("</tr><tr>") + cell(tr(QStringLiteral("CertOperator"))) +
+                 cell(orUnknown(data.operatorName)) + QStringLiteral("</tr><tr>") +
+                 cell(tr(QStringLiteral("CertSignature"))) + cell(QStringLiteral("<br/><br/>")) +
+                 QStringLiteral("</tr>"));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The certificate's text as rich text for a QTextDocument, in the catalogue's current language:
+// identity, configuration, calibration, zero and span, one table row per value, the verdict with its
+// reasons, the report files with their SHA-256, date, operator and a signature line.
+#include "CertificateData.h"
+
+#include <QLocale>
+#include <QString>
+
+class Language;
+
+class CertificateDocument
+{
+public:
+    CertificateDocument(const CertificateData &data, const Language &language);
+
+    QString html() const;
+
+    // Catalogue key of a verdict and of a value column's name.
+    static QString verdictKey(Verdict verdict);
+    static QString valueNameKey(const QString &valueKey);
+
+private:
+    QString tr(const QString &key) const;
+    QString number(double v) const;
+    QString orUnknown(const QString &text) const;
+    QString identity() const;
+    QString configuration() const;
+    QString calibration() const;
+    QString statistics() const;
+    QString statisticsRow(const ValueSummary &v) const;
+    QString resultKey(const ValueSummary &v) const;
+    QString verdict() const;
+    QString reasonText(InvalidReason reason) const;
+    QString files() const;
+    QString signature() const;
+
+    const CertificateData &data;
+    const Language &language;
+    const QLocale locale;
+};

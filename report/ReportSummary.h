@@ -1,0 +1,76 @@
+#pragma once
+// What the analysis of a report or log file found: one line per value column, the files it read with
+// their SHA-256, the device's parameter cells of the last row, and the verdict with its reasons.
+// Plain values; copied freely between threads.
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+enum class Verdict
+{
+    Pass,
+    Fail,
+    Invalid,
+    NotAssessed // a sound run, but no reference gas to compare with
+};
+
+// Why a run cannot be judged; each one makes the verdict Invalid.
+enum class InvalidReason
+{
+    Unreadable,      // a file of the family could not be opened
+    NoRows,          // not a single data row in the chosen time span
+    NaNValues,       // a value cell is "nan" or not a number
+    MalformedRows,   // a row with the wrong number of cells or an unreadable date or time
+    StaleGaps,       // missing rows in the time column over 10 % of the rows
+    TooFewRows,      // fewer rows than the run should have written
+    SeveralDevices,  // the serial number column changes within the run
+    ReferenceMissing // a reference was entered for a value the file does not hold
+};
+
+struct Reference
+{
+    QString key; // a value column key: "Hs", "WIs", "Density", "CO2", ...
+    double value = 0;
+    double tolerance = 0; // absolute, in the value's unit
+};
+
+struct ValueSummary
+{
+    QString key;
+    int count = 0;
+    double mean = 0;
+    double standardDeviation = 0; // sample deviation (n - 1); 0 for a single row
+    double min = 0;
+    double max = 0;
+    double driftPerHour = 0; // least-squares slope against time, value units per hour
+    bool hasReference = false;
+    Reference reference;
+    double deviation = 0; // mean - reference value
+    bool pass = false;    // |deviation| <= tolerance
+};
+
+struct FileDigest
+{
+    QString path;
+    QByteArray sha256; // lower-case hexadecimal, as sha256sum prints it
+};
+
+struct ReportSummary
+{
+    QList<FileDigest> files;
+    QList<ValueSummary> values;     // in column order
+    QMap<QString, QString> params;  // parameter cells of the last row, by parameter key
+    bool validationColumns = false; // the file holds the validation value columns
+    QDateTime first;                // time stamps of the first and last row (date and time column)
+    QDateTime last;
+    int rows = 0;
+    int expectedRows = 0; // 0: not checked
+    int missingRows = 0;  // rows the gaps in the time column stand for
+    int nanRows = 0;
+    int malformedRows = 0;
+    QList<InvalidReason> reasons;
+    Verdict verdict = Verdict::Invalid;
+};

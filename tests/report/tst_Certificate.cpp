@@ -1,0 +1,185 @@
+// The certificate PDF of the fixture report in each language: its text (through pdftotext) against a
+// golden text, its file name, and a serial that must not steer the path.
+#include "CertificateAssembler.h"
+#include "CertificateDocument.h"
+#include "CertificateWriter.h"
+#include "Language.h"
+#include "ReportAnalyzer.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(ONX_REPORT_FIXTURES);
+const QString Golden = QStringLiteral(ONX_REPORT_GOLDEN);
+
+QString normalized(const QString &text)
+{
+    return text.simplified();
+}
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString("<missing %1>").arg(path);
+}
+
+} // namespace
+
+class TestCertificate : public QObject
+{
+    Q_OBJECT
+
+    Language &language = Language::instance();
+    QTemporaryDir dir;
+
+    CertificateData fixtureData(const QString &report, Verdict *verdict = nullptr)
+    {
+        AnalysisOptions options;
+        options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.5};
+        options.expectedRows = 5;
+        CertificateData d;
+        d.summary = ReportAnalyzer(options).analyse(report);
+        if (verdict)
+            *verdict = d.summary.verdict;
+        d.serial = d.summary.params.value("VeldrinOnxSerialNumber");
+        d.boardSerial = "B-77";
+        d.firmware = d.summary.params.value("FirmwareVersion");
+        d.hardware = d.summary.params.value("VeldrinOnxHardwareModel");
+        d.configuration = {{"ReferenceConditions", d.summary.params.value("ReferenceConditions")},
+                           {"CorrelativeModel", d.summary.params.value("CorrelativeModel")}};
+        d.code4mA = "800";
+        d.code20mA = "4020";
+        d.zeroSpan = {{"ZeroedCO2", true}, {"SpannedCO2", false}};
+        d.operatorName = "Test Operator";
+        d.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5));
+        return d;
+    }
+
+    QString copyFixture()
+    {
+        const QString target = dir.filePath("report.csv");
+        QFile::remove(target);
+        return QFile::copy(Fixtures + "/comma/report.csv", target) ? target : QString();
+    }
+
+private slots:
+    void cleanup() { language.current_language = 1; }
+
+    void goldenText_data()
+    {
+        QTest::addColumn<int>("lang");
+        QTest::newRow("en") << 1;
+        QTest::newRow("de") << 2;
+        QTest::newRow("zh") << 3;
+    }
+
+    // CO2 passes (mean 3 against 3 ± 0.1); pressure fails (1001 against 1000 ± 0.5): overall FAIL.
+    void goldenText()
+    {
+        QFETCH(int, lang);
+        language.current_language = lang;
+        const QString report = copyFixture();
+        QVERIFY(!report.isEmpty());
+        Verdict verdict = Verdict::Invalid;
+        const CertificateData data = fixtureData(report, &verdict);
+        QCOMPARE(verdict, Verdict::Fail);
+
+        QString error;
+        const QString pdf = CertificateWriter::write(report, data, language, &error);
+        QCOMPARE(error, QString());
+        QCOMPARE(pdf, dir.filePath("0001234_20261214-1105_certificate.pdf"));
+
+        QProcess toText;
+        toText.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+        QVERIFY2(toText.waitForFinished(60000), "pdftotext did not finish");
+        QCOMPARE(toText.exitCode(), 0);
+        const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+        const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
+        if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
+            QFile out(goldenPath);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(text.toUtf8());
+        }
+        QCOMPARE(normalized(text), normalized(readText(goldenPath)));
+    }
+
+    void invalidRunSaysWhy()
+    {
+        const QString report = dir.filePath("short.csv");
+        QFile::remove(report);
+        QVERIFY(QFile::copy(Fixtures + "/comma/report.csv", report));
+        CertificateData data = fixtureData(report);
+        AnalysisOptions options;
+        options.expectedRows = 1200;
+        data.summary = ReportAnalyzer(options).analyse(report);
+        const QString html = CertificateDocument(data, language).html();
+        QVERIFY(html.contains("Overall verdict: INVALID"));
+        QVERIFY(html.contains("5 rows recorded, 1200 expected."));
+        QVERIFY(!html.contains("PASS")); // not even for CO2, which lies within its tolerance
+    }
+
+    void deviceFieldsOnlyFromTheSameDevice_data()
+    {
+        QTest::addColumn<QString>("deviceSerial"); // empty: logged out
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("same device") << "0001234" << true;
+        QTest::newRow("another device") << "0009999" << false;
+        QTest::newRow("logged out") << "" << false;
+    }
+
+    void deviceFieldsOnlyFromTheSameDevice()
+    {
+        QFETCH(QString, deviceSerial);
+        QFETCH(bool, taken);
+        const ReportSummary summary = ReportAnalyzer({}).analyse(Fixtures + "/comma/report.csv");
+        const RecordPtr device = RecordBuilder()
+                                     .add("VeldrinOnxSerialNumber", deviceSerial)
+                                     .add("OnxBoardSerial", QString("4711"))
+                                     .add("4mACalibrationCounter", qint64(655))
+                                     .add("20mACalibrationCounter", qint64(3276))
+                                     .add("4-20mAOutputParameter", QString("Hs"))
+                                     .build();
+        const ZeroSpanFlags flags{true, false, false, true};
+        const CertificateData d =
+            CertificateAssembler::assemble(summary, deviceSerial.isEmpty() ? nullptr : device.get(), &flags,
+                                           "  Test Operator ", QDateTime());
+        QCOMPARE(d.serial, QString("0001234")); // the report's own device, always
+        QCOMPARE(d.firmware, QString("v4.0.4b7"));
+        QCOMPARE(d.operatorName, QString("Test Operator"));
+        QCOMPARE(d.boardSerial, taken ? QString("4711") : QString());
+        QCOMPARE(d.code4mA, taken ? QString("655") : QString());
+        QCOMPARE(d.code20mA, taken ? QString("3276") : QString());
+        QCOMPARE(d.zeroSpan.size(), taken ? 4 : 0);
+        QCOMPARE(d.configuration.contains(qMakePair(QString("4-20mAOutputParameter"), QString("Hs"))), taken);
+        QVERIFY(d.configuration.contains(qMakePair(QString("ReferenceConditions"), QString("[15:15]"))));
+    }
+
+    void serialCannotSteerThePath_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "0001234"
+                               << "0001234_20261214-1105_certificate.pdf";
+        QTest::newRow("unknown") << ""
+                                 << "unknown_20261214-1105_certificate.pdf";
+        QTest::newRow("path") << "../../etc/x"
+                              << "unknown_20261214-1105_certificate.pdf";
+    }
+
+    void serialCannotSteerThePath()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, name);
+        CertificateData data;
+        data.serial = serial;
+        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 59));
+        QCOMPARE(CertificateWriter::pathFor("/data/run/report.csv", data), "/data/run/" + name);
+    }
+};
+
+QTEST_MAIN(TestCertificate)
+#include "tst_Certificate.moc"
