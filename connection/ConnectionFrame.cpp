@@ -426,8 +426,10 @@ void ConnectionFrame::receive_modbus_address(int unit)
 
 void ConnectionFrame::continue_login()
 {
-    if (attempt_connected)
+    if (attempt_connected) {
+        emit linkOpenedSignal();
         check_Onx_password();
+    }
     QString loginText;
     if (attempt_connected) {
         OnxErrorMessageField->clear();
@@ -542,6 +544,8 @@ void ConnectionFrame::logout(const QString &message)
             modbusAddressThread->stop();
             scanRunning = false;
         }
+        if (client.connected)
+            emit aboutToDisconnectSignal();
         client.disconnect();
         client.settings_refreshed = false;
         client.set_is_logging(false);

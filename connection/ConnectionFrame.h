@@ -106,6 +106,11 @@ signals:
     void startCheckSignal(bool start);
     void settingsSignal(const SettingsList &settings);
     void languageSignal();
+    // Sent while the link is still open, just before a logout closes it.
+    void aboutToDisconnectSignal();
+    // Sent when a login attempt has an open link, before the password writes: the first moment a
+    // write can reach the device again.
+    void linkOpenedSignal();
 
 private:
     class BusyScope;

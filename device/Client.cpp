@@ -354,16 +354,18 @@ void Client::set_DAC_calibration(int code4mA, int code20mA)
     });
 }
 
-void Client::set_DAC_test_code(int code, bool enable)
+bool Client::set_DAC_test_code(int code, bool enable)
 {
     if (!requireConnection())
-        return;
+        return false;
     BusSession bus(*this);
+    bool flagTaken = false;
     protectedWrite(bus, "ErrWriteDACOverwrite", true, [&] {
         custom_print(translate(enable ? "InfoStartAnalogTest" : "InfoStoppedAnalogTest"));
-        bus.write(Reg::Holding::DACTestEnable, {enable ? Reg::On : Reg::Off});
+        flagTaken = bus.write(Reg::Holding::DACTestEnable, {enable ? Reg::On : Reg::Off});
         bus.write(Reg::Holding::DACTestCode, words({code}));
     });
+    return flagTaken;
 }
 
 void Client::boost()

@@ -145,7 +145,8 @@ public:
     void span_CH4_sensor(double molPercent);
     void apply_config();
     void set_DAC_calibration(int code4mA, int code20mA);
-    void set_DAC_test_code(int code, bool enable = true);
+    // True when the device took the test flag (the 4-20 mA loop's release must be known to have happened).
+    bool set_DAC_test_code(int code, bool enable = true);
     void boost();
     // Starts (true) or stops the validation output; the three write results are not examined.
     void set_validation_output(bool on);

@@ -68,7 +68,22 @@ const QStringList catalogueKeys = {
     "WarnBufferAssign", "WarnBufferUpdate", "WarnCSVOpen", "WarnHardwareModel", "WarnModbus", "WarnPlotMin",
     "WarnPlotNum", "WarnSettingsNotUpdated", "WarnStaleData", "WarnUpdateSettingsPage", "WIi", "WIs", "Z",
     "ZERO_GROUP", "ZEROCH4_GROUP", "ZEROCHECKLIST", "ZeroedCH4", "ZeroedCO2", "ZeroFailed",
-    "ZeroingCH4Sensor", "ZeroingCO2Sensor", "ZeroMedium", "ZEROPROCEDUREINFORMATION"
+    "ZeroingCH4Sensor", "ZeroingCO2Sensor", "ZeroMedium", "ZEROPROCEDUREINFORMATION",
+    // commissioning certificate, forced output, guided calibration
+    "CertTitle", "CertDevice", "CertConfiguration", "CertUnitCode", "CertCalibration", "CertCode4mA",
+    "CertCode20mA", "CertZeroSpan", "CertZeroSpanDone", "CertZeroSpanNotDone", "CertUnknown",
+    "CertStatistics", "CertValue", "CertCount", "CertMean", "CertStdDev", "CertMin", "CertMax", "CertDrift",
+    "CertReference", "CertDeviation", "CertResult", "CertDriftNote", "CertNormalizedViscosity",
+    "CertNormalizedThermalConductivity", "CertTimeConstant", "CertTransfer", "CertVerdict", "CertPass",
+    "CertFail", "CertInvalid", "CertNotAssessed", "CertReasonUnreadable", "CertReasonNoRows", "CertReasonNaN",
+    "CertReasonMalformed", "CertReasonGaps", "CertReasonTooFew", "CertReasonDevices", "CertReasonReference",
+    "CertReportFiles", "CertPeriod", "CertIssued", "CertOperator", "CertSignature", "OutputForced",
+    "OutputForcedEnds", "WarnOutputForcedTimeout", "InfoOutputReleased", "ErrOutputRelease",
+    "GuidedCalibration", "GuidedCodeA", "GuidedCodeB", "GuidedReadingA", "GuidedReadingB", "GuidedDrive",
+    "GuidedCompute", "ErrGuidedCode", "ErrMeterReading", "ErrGuidedSamePoint", "ErrGuidedRange",
+    "InfoGuidedCodes", "CertificateTitle", "CertReferenceGas", "CertReferenceValue", "CertReferenceTolerance",
+    "CertRunButton", "CertFileButton", "CertChooseFile", "CertWorking", "InfoCertificateWritten",
+    "ErrCertificateWrite", "ErrReferenceValue"
 };
 
 // Keys completed with QString::arg, and how many arguments each takes.
@@ -76,7 +91,10 @@ const QHash<QString, int> formattedKeys = {
     {"ErrPass", 1},        {"ErrLevelPass", 1},     {"ErrUnexpected", 1},   {"InfoLogin", 2},
     {"InfoModbus", 1},     {"WarnModbus", 2},       {"ErrModbus", 1},       {"ErrModbusRange", 1},
     {"InfoAnalog", 2},     {"InfoAnalogSingle", 1}, {"InfoBoostingSeconds", 1}, {"InfoLogging", 1},
-    {"InfoPlotMinMax", 2}, {"ValidationFinished", 1}};
+    {"InfoPlotMinMax", 2}, {"ValidationFinished", 1},
+    {"CertReasonNaN", 1},  {"CertReasonMalformed", 1}, {"CertReasonGaps", 2}, {"CertReasonTooFew", 2},
+    {"CertPeriod", 3},     {"OutputForcedEnds", 1},    {"InfoGuidedCodes", 2}, {"InfoCertificateWritten", 2},
+    {"ErrCertificateWrite", 1}, {"ErrReferenceValue", 1}};
 
 constexpr int languageCount = 3;
 

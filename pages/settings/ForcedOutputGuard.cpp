@@ -1,0 +1,71 @@
+#include "ForcedOutputGuard.h"
+
+#include "Client.h"
+#include "ConnectionFrame.h"
+#include "Language.h"
+#include "custom_print.h"
+
+#include <algorithm>
+
+ForcedOutputGuard::ForcedOutputGuard(Client &client, std::chrono::milliseconds timeout, QObject *parent)
+    : QObject(parent), client(client), langua(Language::instance()), limit(timeout)
+{
+    warnTimer.setSingleShot(true);
+    endTimer.setSingleShot(true);
+    connect(&warnTimer, &QTimer::timeout, this, [this] {
+        const auto left = std::min(WarningBefore, limit);
+        custom_print(langua.translate("WarnOutputForcedTimeout"));
+        emit timeoutWarning(int(std::chrono::duration_cast<std::chrono::seconds>(left).count()));
+    });
+    connect(&endTimer, &QTimer::timeout, this, [this] { release(); });
+}
+
+void ForcedOutputGuard::testStarted(int testCode)
+{
+    code = testCode;
+    warnTimer.start(std::max(std::chrono::milliseconds(0), limit - WarningBefore));
+    endTimer.start(limit);
+    setOwed(true);
+}
+
+void ForcedOutputGuard::testCodeChanged(int testCode)
+{
+    code = testCode;
+}
+
+void ForcedOutputGuard::testStopped(bool released)
+{
+    warnTimer.stop();
+    endTimer.stop();
+    setOwed(!released);
+}
+
+bool ForcedOutputGuard::release()
+{
+    if (!owed)
+        return true;
+    warnTimer.stop();
+    endTimer.stop();
+    if (!client.connected || !client.set_DAC_test_code(code, false)) {
+        custom_print(langua.translate("ErrOutputRelease"));
+        return false;
+    }
+    custom_print(langua.translate("InfoOutputReleased"));
+    setOwed(false);
+    emit releasedSignal();
+    return true;
+}
+
+void ForcedOutputGuard::followLogin(ConnectionFrame &frame)
+{
+    connect(&frame, &ConnectionFrame::aboutToDisconnectSignal, this, [this] { release(); });
+    connect(&frame, &ConnectionFrame::linkOpenedSignal, this, [this] { release(); });
+}
+
+void ForcedOutputGuard::setOwed(bool on)
+{
+    if (owed == on)
+        return;
+    owed = on;
+    emit forcedChanged(on);
+}

@@ -1,0 +1,223 @@
+#include "CertificatePanel.h"
+
+#include "CertificateAssembler.h"
+#include "CertificateDocument.h"
+#include "CertificateWriter.h"
+#include "Client.h"
+#include "Defines.h"
+#include "Language.h"
+#include "SharedFont.h"
+#include "custom_print.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Rows a run leaves out right after logging starts, and the boundary seconds at both ends.
+constexpr int SkippedRows = 5;
+constexpr int BoundarySlack = 2;
+
+std::optional<double> numberFrom(const QLineEdit *edit)
+{
+    bool ok = false;
+    const double v = edit->text().trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+} // namespace
+
+const QStringList &CertificatePanel::referenceKeys()
+{
+    static const QStringList keys{"Hs", "WIs", "Density", "CO2"};
+    return keys;
+}
+
+CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
+    : QGroupBox(parent), client(client), langua(Language::instance())
+{
+    chooseFile = [this] {
+        return QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"), runReport, "*.csv");
+    };
+    geometry();
+    control();
+    appearance();
+}
+
+void CertificatePanel::geometry()
+{
+    referenceTitle = new QLabel(this);
+    for (const QString &key : referenceKeys()) {
+        referenceUsed << new QCheckBox(this);
+        referenceNames << new QLabel(this);
+        referenceValue << new QLineEdit(this);
+        referenceTolerance << new QLineEdit(this);
+        referenceNames.last()->setObjectName(key);
+    }
+    operatorTitle = new QLabel(this);
+    operatorName = new QLineEdit(this);
+    runButton = new QPushButton(this);
+    fileButton = new QPushButton(this);
+    message = new QLabel(this);
+}
+
+void CertificatePanel::control()
+{
+    for (int i = 0; i < referenceUsed.size(); ++i) {
+        QLineEdit *value = referenceValue[i];
+        QLineEdit *tolerance = referenceTolerance[i];
+        value->setEnabled(false);
+        tolerance->setEnabled(false);
+        connect(referenceUsed[i], &QCheckBox::toggled, this, [value, tolerance](bool on) {
+            value->setEnabled(on);
+            tolerance->setEnabled(on);
+        });
+    }
+    connect(runButton, &QPushButton::clicked, this, [this] {
+        AnalysisOptions options;
+        options.notBefore = runStart;
+        options.expectedRows = runExpectedRows;
+        certify(runReport, options);
+    });
+    connect(fileButton, &QPushButton::clicked, this, [this] {
+        const QString path = chooseFile();
+        if (!path.isEmpty())
+            certify(path, {});
+    });
+}
+
+void CertificatePanel::appearance()
+{
+    setFont(shared_font());
+    message->setWordWrap(true);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(referenceTitle, 0, 0, 1, 4);
+    for (int i = 0; i < referenceUsed.size(); ++i) {
+        grid->addWidget(referenceUsed[i], i + 1, 0);
+        grid->addWidget(referenceNames[i], i + 1, 1);
+        grid->addWidget(referenceValue[i], i + 1, 2);
+        grid->addWidget(referenceTolerance[i], i + 1, 3);
+    }
+    const int row = referenceUsed.size() + 1;
+    grid->addWidget(operatorTitle, row, 0, 1, 2);
+    grid->addWidget(operatorName, row, 2, 1, 2);
+    grid->addWidget(runButton, row + 1, 0, 1, 2);
+    grid->addWidget(fileButton, row + 1, 2, 1, 2);
+    grid->addWidget(message, row + 2, 0, 1, 4);
+    setBusy(false);
+    update_text();
+}
+
+void CertificatePanel::update_text()
+{
+    setTitle(langua.translate("CertificateTitle"));
+    referenceTitle->setText(langua.translate("CertReferenceGas"));
+    for (int i = 0; i < referenceNames.size(); ++i) {
+        referenceNames[i]->setText(langua.translate(referenceKeys()[i]));
+        referenceValue[i]->setPlaceholderText(langua.translate("CertReferenceValue"));
+        referenceTolerance[i]->setPlaceholderText(langua.translate("CertReferenceTolerance"));
+    }
+    operatorTitle->setText(langua.translate("CertOperator"));
+    runButton->setText(langua.translate("CertRunButton"));
+    fileButton->setText(langua.translate("CertFileButton"));
+}
+
+void CertificatePanel::runStarted(const QDateTime &start)
+{
+    runStart = start;
+    runReady = false;
+    setBusy(busy);
+}
+
+void CertificatePanel::runFinished(const QString &reportPath, int recordedSeconds)
+{
+    runReport = reportPath;
+    runExpectedRows = std::max(0, recordedSeconds - SkippedRows - BoundarySlack);
+    runReady = true;
+    setBusy(busy);
+}
+
+std::optional<QList<Reference>> CertificatePanel::references()
+{
+    QList<Reference> out;
+    for (int i = 0; i < referenceUsed.size(); ++i) {
+        if (!referenceUsed[i]->isChecked())
+            continue;
+        const auto value = numberFrom(referenceValue[i]);
+        const auto tolerance = numberFrom(referenceTolerance[i]);
+        if (!value || !tolerance || *tolerance < 0) {
+            fail(langua.translate("ErrReferenceValue").arg(langua.translate(referenceKeys()[i])));
+            return std::nullopt;
+        }
+        out << Reference{referenceKeys()[i], *value, *tolerance};
+    }
+    return out;
+}
+
+void CertificatePanel::certify(const QString &reportPath, AnalysisOptions options)
+{
+    if (busy)
+        return;
+    const auto refs = references();
+    if (!refs)
+        return;
+    options.references = *refs;
+    message->setText(langua.translate("CertWorking"));
+    setBusy(true);
+    auto result = std::make_shared<ReportSummary>();
+    QThread *worker = QThread::create(
+        [result, reportPath, options] { *result = ReportAnalyzer(options).analyse(reportPath); });
+    connect(worker, &QThread::finished, this, [this, worker, result, reportPath] {
+        worker->deleteLater();
+        setBusy(false);
+        print(reportPath, *result);
+    });
+    worker->start();
+}
+
+void CertificatePanel::print(const QString &reportPath, const ReportSummary &summary)
+{
+    const Records latest = client.latestRecords();
+    const bool loggedIn = client.connected && latest.ParamDict && !latest.ParamDict->isEmpty();
+    const ZeroSpanFlags flags{client.CO2Zeroed, client.CO2Spanned, client.CH4Zeroed, client.CH4Spanned};
+    const CertificateData data =
+        CertificateAssembler::assemble(summary, loggedIn ? latest.ParamDict.get() : nullptr,
+                                       loggedIn ? &flags : nullptr, operatorName->text(), now());
+    QString error;
+    const QString pdf = CertificateWriter::write(reportPath, data, langua, &error);
+    if (pdf.isEmpty()) {
+        fail(langua.translate("ErrCertificateWrite").arg(error));
+        return;
+    }
+    const QString text = langua.translate("InfoCertificateWritten")
+                             .arg(langua.translate(CertificateDocument::verdictKey(summary.verdict)), pdf);
+    message->setText(text);
+    custom_print(text);
+    emit certificateWritten(pdf);
+}
+
+void CertificatePanel::fail(const QString &text)
+{
+    message->setText(text);
+    custom_print(text);
+    emit certificateFailed(text);
+}
+
+void CertificatePanel::setBusy(bool on)
+{
+    busy = on;
+    fileButton->setEnabled(!on);
+    runButton->setEnabled(!on && runReady);
+    for (QPushButton *button : {runButton, fileButton})
+        button->setStyleSheet(button->isEnabled() ? Defines::activeButtonStyle
+                                                  : Defines::inactiveButtonStyle);
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The certificate block of the Validation page: the reference gas (any of Hs, WIs, density and CO2,
+// each with its tolerance) and the operator's name, taken before a run; after the run a one-click
+// certificate of its report, and on demand one for any report or log file chosen from disk. The file is
+// read in a worker thread; the PDF is printed in the main thread and lands beside the report.
+// Refusals and results show in the block's message line.
+#include "ReportAnalyzer.h"
+
+#include <QDateTime>
+#include <QGroupBox>
+
+#include <functional>
+#include <optional>
+
+class Client;
+class Language;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class CertificatePanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    static const QStringList &referenceKeys(); // "Hs", "WIs", "Density", "CO2"
+
+    explicit CertificatePanel(Client &client, QWidget *parent = nullptr);
+
+    void update_text();
+
+    // The Validation page: a run started (rows before `start` are not the run's), and it ended
+    // having switched logging on for `recordedSeconds`.
+    void runStarted(const QDateTime &start);
+    void runFinished(const QString &reportPath, int recordedSeconds);
+
+    // The entered references, or nothing (with a message) when one that is ticked is not usable.
+    std::optional<QList<Reference>> references();
+
+    QList<QCheckBox *> referenceUsed;
+    QList<QLineEdit *> referenceValue;
+    QList<QLineEdit *> referenceTolerance;
+    QLineEdit *operatorName = nullptr;
+    QPushButton *runButton = nullptr;
+    QPushButton *fileButton = nullptr;
+    QLabel *message = nullptr;
+
+    // The save and open dialogs and the clock, replaceable by tests.
+    std::function<QString()> chooseFile;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+
+signals:
+    void certificateWritten(const QString &pdfPath);
+    void certificateFailed(const QString &text);
+
+private:
+    void geometry();
+    void control();
+    void appearance();
+    void certify(const QString &reportPath, AnalysisOptions options);
+    void print(const QString &reportPath, const ReportSummary &summary);
+    void fail(const QString &text);
+    void setBusy(bool busy);
+
+    Client &client;
+    Language &langua;
+    QLabel *referenceTitle = nullptr;
+    QLabel *operatorTitle = nullptr;
+    QList<QLabel *> referenceNames;
+    QDateTime runStart;
+    QString runReport;
+    int runExpectedRows = 0;
+    bool runReady = false; // a run ended and its report can be certified
+    bool busy = false;
+};

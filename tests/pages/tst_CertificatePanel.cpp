@@ -1,0 +1,140 @@
+// The Validation page's certificate block: which references it accepts, the certificate of a chosen file
+// and of the last run (only the run's rows, with the rows it should have written), beside the report.
+#include "CertificatePanel.h"
+#include "Client.h"
+#include "Language.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString Params = QStringLiteral("[15:15],0001234,s1,s2,Enabled,10,1,Bexa,v4.0.4b7,Arvo,MNISO");
+
+QString rows(int from, int count, double co2)
+{
+    QString out;
+    for (int i = from; i < from + count; ++i)
+        out += QStringLiteral("2026:12:14,%1,%2,0.95,1.02,20.5,1001.0,3.5,0.25,%3\n")
+                   .arg(QTime(10, 0).addSecs(i).toString("HH:mm:ss"))
+                   .arg(co2)
+                   .arg(Params);
+    return out;
+}
+
+} // namespace
+
+class TestCertificatePanel : public QObject
+{
+    Q_OBJECT
+
+    Language &language = Language::instance();
+    Client client{language};
+    QTemporaryDir dir;
+
+    QString report(const QString &name, const QString &body)
+    {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        f.write("Date (YYYY:MM:DD),Time (hh:mm:ss), CO2, ..., \n" + body.toUtf8());
+        return f.fileName();
+    }
+
+    static void setReference(CertificatePanel &panel, int index, const QString &value,
+                             const QString &tolerance)
+    {
+        panel.referenceUsed[index]->setChecked(true);
+        panel.referenceValue[index]->setText(value);
+        panel.referenceTolerance[index]->setText(tolerance);
+    }
+
+private slots:
+    void references_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("tolerance");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("point") << "2.5"
+                               << "0.1" << true;
+        QTest::newRow("decimal comma") << "2,5"
+                                       << "0,1" << true;
+        QTest::newRow("zero tolerance") << "2.5"
+                                        << "0" << true;
+        QTest::newRow("negative tolerance") << "2.5"
+                                            << "-0.1" << false;
+        QTest::newRow("no value") << ""
+                                  << "0.1" << false;
+        QTest::newRow("text") << "abc"
+                              << "0.1" << false;
+        QTest::newRow("infinite") << "inf"
+                                  << "0.1" << false;
+    }
+
+    void references()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, tolerance);
+        QFETCH(bool, accepted);
+        CertificatePanel panel(client);
+        panel.referenceValue[0]->setText("not ticked, not read");
+        setReference(panel, 3, value, tolerance); // CO2
+        const auto refs = panel.references();
+        QCOMPARE(bool(refs), accepted);
+        if (accepted) {
+            QCOMPARE(refs->size(), 1);
+            QCOMPARE(refs->at(0).key, QString("CO2"));
+            QCOMPARE(refs->at(0).value, 2.5);
+        } else {
+            QVERIFY(panel.message->text().contains(language.translate("CO2")));
+        }
+    }
+
+    void chosenFileGetsItsCertificate()
+    {
+        const QString path = report("chosen.csv", rows(0, 20, 2.5));
+        CertificatePanel panel(client);
+        panel.now = [] { return QDateTime(QDate(2026, 12, 14), QTime(12, 30)); };
+        panel.chooseFile = [path] { return path; };
+        setReference(panel, 3, "2.5", "0.05");
+        QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
+        QVERIFY(!panel.runButton->isEnabled()); // no run yet
+        panel.fileButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
+        QCOMPARE(written.at(0).at(0).toString(), dir.filePath("0001234_20261214-1230_certificate.pdf"));
+        QVERIFY(QFileInfo(written.at(0).at(0).toString()).size() > 1000);
+        QVERIFY(panel.message->text().contains(language.translate("CertPass")));
+    }
+
+    // The run's certificate counts only the rows since the run's start, and expects one a second while
+    // logging was on: a report that stopped early is INVALID.
+    void lastRunCountsItsOwnRows()
+    {
+        const QString path = report("run.csv", rows(0, 10, 9.0) + rows(100, 50, 2.5));
+        CertificatePanel panel(client);
+        setReference(panel, 3, "2.5", "0.05");
+        QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
+
+        panel.runStarted(QDateTime(QDate(2026, 12, 14), QTime(10, 1, 0), Qt::UTC));
+        QVERIFY(!panel.runButton->isEnabled());
+        panel.runFinished(path, 57); // 57 s of logging: 50 rows after the 5 left out and the boundaries
+        QVERIFY(panel.runButton->isEnabled());
+        panel.runButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
+        QVERIFY2(panel.message->text().contains(language.translate("CertPass")),
+                 qPrintable(panel.message->text()));
+
+        panel.runFinished(path, 120); // the report should hold 113 rows
+        panel.runButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 30000);
+        QVERIFY(panel.message->text().contains(language.translate("CertInvalid")));
+    }
+};
+
+QTEST_MAIN(TestCertificatePanel)
+#include "tst_CertificatePanel.moc"
