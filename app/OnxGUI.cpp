@@ -5,6 +5,8 @@
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "DebugWindow.h"
+#include "ForcedOutputBanner.h"
+#include "ForcedOutputGuard.h"
 #include "ImagePath.h"
 #include "InMain.h"
 #include "InfoPage.h"
@@ -164,6 +166,11 @@ void OnxGUI::assemblePages()
     remembered = std::make_unique<RememberedPasswords>(*credentialStore);
     remembered->load_into(client);
     connectionFrame = std::make_unique<ConnectionFrame>(client);
+    guard = std::make_unique<ForcedOutputGuard>(client);
+    guard->followLogin(*connectionFrame);
+    // Above the tabs, so that it shows whichever tab is open.
+    forcedBanner = new ForcedOutputBanner(*guard, widget);
+    static_cast<QVBoxLayout *>(widget->layout())->insertWidget(0, forcedBanner);
 
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);
@@ -239,6 +246,7 @@ void OnxGUI::update_text()
     outputNumerical->update_text();
     validation->update_text();
     infopage->update_text();
+    forcedBanner->update_text();
 }
 
 void OnxGUI::start_check_signal(bool start)
@@ -266,6 +274,7 @@ void OnxGUI::checking_ID(bool flag)
 
 void OnxGUI::closeEvent(QCloseEvent *event)
 {
+    guard->release();
     settings.setValue("window size", size());
     settings.setValue("window position", pos());
     remembered->store_from(client);

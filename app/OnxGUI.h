@@ -12,6 +12,8 @@ class QTabWidget;
 class CheckID;
 class Client;
 class ConnectionFrame;
+class ForcedOutputBanner;
+class ForcedOutputGuard;
 class InMain;
 class InfoPage;
 class Language;
@@ -47,6 +49,7 @@ public:
     ConnectionFrame *connection() const { return connectionFrame.get(); }
     LoginPage *loginPage() const { return loginpage; }
     Menu *settingsPage() const { return menu; }
+    ForcedOutputGuard *outputGuard() const { return guard.get(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -72,6 +75,9 @@ private:
     std::unique_ptr<RememberedPasswords> remembered;
     // The frame is shown by the login page but shared by all pages, so the window owns it.
     std::unique_ptr<ConnectionFrame> connectionFrame;
+    // Counts the 4-20 mA output as forced while a test holds it; released at logout and window close.
+    std::unique_ptr<ForcedOutputGuard> guard;
+    ForcedOutputBanner *forcedBanner = nullptr;
     LoginPage *loginpage = nullptr;
     Menu *menu = nullptr;
     OutputNumerical *outputNumerical = nullptr;

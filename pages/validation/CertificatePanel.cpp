@@ -131,17 +131,26 @@ void CertificatePanel::update_text()
     fileButton->setText(langua.translate("CertFileButton"));
 }
 
-void CertificatePanel::runStarted(const QDateTime &start)
+void CertificatePanel::runStarted()
 {
-    runStart = start;
+    // Report rows carry the wall clock without a zone; so does the start they are compared with.
+    const QDateTime t = now();
+    runStart = QDateTime(t.date(), t.time(), Qt::UTC);
+    recordingStart = QDateTime();
     runReady = false;
     setBusy(busy);
 }
 
-void CertificatePanel::runFinished(const QString &reportPath, int recordedSeconds)
+void CertificatePanel::recordingStarted()
+{
+    recordingStart = now();
+}
+
+void CertificatePanel::runFinished(const QString &reportPath)
 {
     runReport = reportPath;
-    runExpectedRows = std::max(0, recordedSeconds - SkippedRows - BoundarySlack);
+    const int recorded = recordingStart.isValid() ? int(recordingStart.secsTo(now())) : 0;
+    runExpectedRows = std::max(0, recorded - SkippedRows - BoundarySlack);
     runReady = true;
     setBusy(busy);
 }

@@ -29,10 +29,11 @@ public:
 
     void update_text();
 
-    // The Validation page: a run started (rows before `start` are not the run's), and it ended
-    // having switched logging on for `recordedSeconds`.
-    void runStarted(const QDateTime &start);
-    void runFinished(const QString &reportPath, int recordedSeconds);
+    // The Validation page: a run started (rows stamped before are not the run's), it switched logging on,
+    // and it ended with its report at `reportPath`. The clock is `now`.
+    void runStarted();
+    void recordingStarted();
+    void runFinished(const QString &reportPath);
 
     // The entered references, or nothing (with a message) when one that is ticked is not usable.
     std::optional<QList<Reference>> references();
@@ -68,6 +69,7 @@ private:
     QLabel *operatorTitle = nullptr;
     QList<QLabel *> referenceNames;
     QDateTime runStart;
+    QDateTime recordingStart;
     QString runReport;
     int runExpectedRows = 0;
     bool runReady = false; // a run ended and its report can be certified

@@ -1,5 +1,7 @@
 #include "Validation.h"
 
+#include "CertificatePanel.h"
+
 #include "CH4_span.h"
 #include "CH4_zero.h"
 #include "CO2_span.h"
@@ -77,6 +79,7 @@ void Validation::geometry()
                                                    QStringLiteral("InfoLoggingPopup"));
     pbar = new QProgressBar(validationFrame);
     startValidationButton = new QPushButton(text("StartValidation"), validationFrame);
+    certificatePanel = new CertificatePanel(client, this);
     resultLabel = new QLabel(validationFrame);
 }
 
@@ -116,6 +119,7 @@ void Validation::appearance()
     grid->addWidget(header, row++, 0, 1, 2);
     grid->addWidget(new QLabel(this), row++, 0);
     grid->addWidget(validationFrame, row++, 0, 1, 2);
+    grid->addWidget(certificatePanel, row++, 0, 1, 2);
     grid->addWidget(co2Zero, row++, 0, 1, 2);
     grid->addWidget(new QLabel(this), row++, 0);
     grid->addWidget(co2Span, row++, 0, 1, 2);
@@ -184,6 +188,7 @@ void Validation::on_startValidationButton_clicked()
     client.set_log_format(comma_period);
     client.set_log_file_name(validationFile);
 
+    certificatePanel->runStarted();
     progressThread = std::make_unique<ProgressThread>(duration, timings.tick);
     connect(progressThread.get(), &ProgressThread::_signal, this, &Validation::signal_accept);
     progressThread->start();
@@ -202,6 +207,7 @@ void Validation::signal_accept(int progress)
     if (!recording && !loginEndedDuringRun && duration * progress / 100.0 > timings.recordingThreshold) {
         recording = true;
         client.set_is_logging(true);
+        certificatePanel->recordingStarted();
     }
 }
 
@@ -217,6 +223,7 @@ void Validation::stop_validation()
     restoreUserLogging();
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
+    certificatePanel->runFinished(validationFile);
 }
 
 // Name, format and granularity first, so the distribution thread never sees logging on with the run's
@@ -271,6 +278,7 @@ void Validation::update_text()
     for (CalibrationProcedure *procedure :
          std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span})
         procedure->update_text();
+    certificatePanel->update_text();
 }
 
 void Validation::set_windows_instances(QWidget *menu, QWidget *loginpage, QWidget *outputNumerical,

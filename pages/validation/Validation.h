@@ -18,6 +18,7 @@
 #include <memory>
 
 class CH4_span;
+class CertificatePanel;
 class CH4_zero;
 class CO2_span;
 class CO2_zero;
@@ -78,6 +79,7 @@ public:
     CO2_span *co2Span = nullptr;
     CH4_zero *ch4Zero = nullptr;
     CH4_span *ch4Span = nullptr;
+    CertificatePanel *certificatePanel = nullptr;
 
 signals:
     // false when a run starts, true when it ends.

@@ -120,16 +120,22 @@ private slots:
         setReference(panel, 3, "2.5", "0.05");
         QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
 
-        panel.runStarted(QDateTime(QDate(2026, 12, 14), QTime(10, 1, 0), Qt::UTC));
+        QDateTime clock(QDate(2026, 12, 14), QTime(10, 1, 0));
+        panel.now = [&clock] { return clock; };
+        panel.runStarted();
         QVERIFY(!panel.runButton->isEnabled());
-        panel.runFinished(path, 57); // 57 s of logging: 50 rows after the 5 left out and the boundaries
+        clock = clock.addSecs(93);
+        panel.recordingStarted();
+        clock = clock.addSecs(57); // 57 s of logging: 50 rows after the 5 left out and the boundaries
+        panel.runFinished(path);
         QVERIFY(panel.runButton->isEnabled());
         panel.runButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
         QVERIFY2(panel.message->text().contains(language.translate("CertPass")),
                  qPrintable(panel.message->text()));
 
-        panel.runFinished(path, 120); // the report should hold 113 rows
+        clock = clock.addSecs(63); // the report should now hold 113 rows
+        panel.runFinished(path);
         panel.runButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 30000);
         QVERIFY(panel.message->text().contains(language.translate("CertInvalid")));

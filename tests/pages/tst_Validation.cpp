@@ -5,6 +5,7 @@
 #include "CH4_span.h"
 #include "CO2_span.h"
 #include "CO2_zero.h"
+#include "CertificatePanel.h"
 #include "DropDownLabel.h"
 #include "ImagePath.h"
 #include "MyQComboBox.h"
@@ -17,6 +18,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -125,6 +128,7 @@ private slots:
     void runWithLoggingOnAppendsFromTheStartAndHandsBack();
     void loginEndedDuringTheRunLeavesLoggingOff();
     void languageChangeReachesEveryPart();
+    void finishedRunGetsItsCertificate();
 };
 
 void tst_Validation::incompleteCheckListOpensNoDialog()
@@ -317,3 +321,43 @@ void tst_Validation::languageChangeReachesEveryPart()
 
 QTEST_MAIN(tst_Validation)
 #include "tst_Validation.moc"
+
+// A shortened run against the simulator, then one click: the certificate lands beside the report and
+// states the device and the verdict. ONX_KEEP_CERTIFICATE names a copy to keep (the README's figure).
+void tst_Validation::finishedRunGetsItsCertificate()
+{
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    CertificatePanel &panel = *page.certificatePanel;
+    rig.userLogging(false);
+    rig.answer = rig.path("report.csv");
+    rig.tickAll();
+    panel.referenceUsed[3]->setChecked(true); // CO2, with a tolerance the simulator's value lies within
+    panel.referenceValue[3]->setText("2");
+    panel.referenceTolerance[3]->setText("100");
+    panel.operatorName->setText("Test Operator");
+    QVERIFY(!panel.runButton->isEnabled());
+    QSignalSpy tabs(&page, &Validation::validationSignal);
+    page.startValidationButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2, 30000);
+
+    QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
+    QVERIFY(panel.runButton->isEnabled());
+    panel.runButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(written.count(), 1, 30000);
+    const QString pdf = written.first().at(0).toString();
+    QCOMPARE(QFileInfo(pdf).dir(), QFileInfo(rig.answer).dir());
+    QProcess toText;
+    toText.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
+    QVERIFY(toText.waitForFinished(60000));
+    const QString textOfPdf = QString::fromUtf8(toText.readAllStandardOutput());
+    QVERIFY2(textOfPdf.contains("Overall verdict: PASS"), qPrintable(textOfPdf));
+    QVERIFY(textOfPdf.contains(rig.h.client.get_Onx_serial_number()));
+    QVERIFY(textOfPdf.contains("report.csv"));
+    const QString keep = qEnvironmentVariable("ONX_KEEP_CERTIFICATE");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QVERIFY(QFile::copy(pdf, keep));
+    }
+}
