@@ -61,7 +61,7 @@ void measure(Language &language, int continuations, int rows)
     us.reserve(static_cast<std::size_t>(rows));
     for (int i = 0; i < rows; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
-        logger.step(records, "2024:03:07", timeText(i), s);
+        logger.step(records, true, "2024:03:07", timeText(i), s);
         us.push_back(
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }

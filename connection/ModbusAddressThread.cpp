@@ -9,6 +9,7 @@ ModbusAddressThread::ModbusAddressThread(Client &client, QObject *parent)
     : ModbusAddressThread(
           client.unit, [&client](int unit) { return probeClient(client, unit); }, parent)
 {
+    scanning = &client.address_scans;
 }
 
 ProbeAnswer ModbusAddressThread::probeClient(Client &client, int unit)
@@ -49,7 +50,13 @@ void ModbusAddressThread::stop()
 
 void ModbusAddressThread::run()
 {
+    // The data poll keeps off the bus meanwhile: at a unit where nothing answers it would only cost
+    // time-outs between the probes and count towards a stale-data logout that ends the scan.
+    if (scanning)
+        ++*scanning;
     const int unit = find();
+    if (scanning)
+        --*scanning;
     finished = true;
     emit modbus_address_signal(unit);
 }

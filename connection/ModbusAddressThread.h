@@ -3,7 +3,8 @@
 // order until one answers, and emits the unit found or -1.
 // Thread: its own std::thread, started once; stop() may come from the main thread at any time and takes
 // effect before the next scan step (the probe in progress is finished first). The probe takes the bus
-// lock for one probe only, so the data poll runs between probes. Results leave by queued signals.
+// lock for one probe only; over a client, the client's data poll pauses while the scan runs. Results
+// leave by queued signals.
 // A probe that finds the link closed ends the scan: a closed link cannot answer at any unit.
 #include <QObject>
 #include <QString>
@@ -60,6 +61,7 @@ private:
     bool answers(int unit, QString *error = nullptr);
 
     AddressProbe probe;
+    std::atomic<int> *scanning = nullptr; // the client's count of running scans
     std::atomic<bool> cancel_scan{false};
     bool linkGone = false; // worker only
     std::atomic<bool> finished{false};

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -47,10 +48,10 @@ Client &Client::instance()
     return *client;
 }
 
-Client::Client(Language &language, qint64 logSizeLimit)
+Client::Client(Language &language, LogLimits logLimits)
     : compositionRange(keyList(Reg::correlativeModelKeys.data(), Reg::correlativeModelKeys.size())),
       hardwareEditionNames(language.translate(Defines::hardwareModels)), language(language),
-      monotonicNow([] { return Clock::now(); }), pollTexts(language), logger(language, logSizeLimit)
+      monotonicNow([] { return Clock::now(); }), pollTexts(language), logger(language, std::move(logLimits))
 {
 }
 
@@ -69,7 +70,7 @@ void Client::connect(int unitId, const QString &portName, int baudrate)
     unit = unitId;
     port.set(portName);
     baud = baudrate;
-    auto opened = LibModbusLink::rtu(portName, baudrate);
+    auto opened = LibModbusLink::rtu(portName, baudrate, responseTimeout);
     if (!opened->isOpen())
         custom_print(QStringLiteral("Could not open %1: %2").arg(portName, opened->openError()));
     connectLink(std::move(opened));
@@ -77,7 +78,8 @@ void Client::connect(int unitId, const QString &portName, int baudrate)
 
 void Client::connect_tcp(const QString &host, const QString &portText)
 {
-    auto opened = LibModbusLink::tcp(host, portText);
+    unit = Reg::DefaultUnit; // a unit found on an earlier link says nothing about this one
+    auto opened = LibModbusLink::tcp(host, portText, responseTimeout);
     if (!opened->isOpen())
         custom_print(
             QStringLiteral("Could not connect to %1:%2: %3").arg(host, portText, opened->openError()));
@@ -91,6 +93,8 @@ void Client::connectLink(std::unique_ptr<ModbusLink> opened)
     link = std::move(opened);
     linkLostSeen = false;
     linkLostEvent = false;
+    stale = 0; // the stale polls of an earlier link must not count towards this one's logout
+    buffer.update([](Acquired &a) { a.latestGood = false; });
     connected = open;
 }
 
@@ -445,39 +449,46 @@ void Client::front_action()
 
 int Client::getData(const QString &, const QString &)
 {
-    if (!connected)
+    if (!connected || address_scans > 0)
         return stale;
     BusSession bus(*this);
     if (!connected)
         return stale; // disconnected while waiting for the bus
-    Words regs;
+    Words regs(Reg::InputCount, 0);
     const auto readBlock = [&](int block) {
         Words words;
-        const ModbusLink::Result r = bus.readInputRegisters(Reg::blockStart(block), Reg::BlockSize, words);
+        const int count = Reg::pollReadCount(block);
+        const ModbusLink::Result r = bus.readInputRegisters(Reg::pollReadStart(block), count, words);
         if (r.outcome == ModbusLink::Outcome::LinkLost && !linkLostSeen) {
             linkLostSeen = true;
             custom_print(QStringLiteral("Link lost: %1").arg(r.error));
             linkLostEvent = true;
         }
-        if (!r.ok() || words.size() != Reg::BlockSize)
+        if (!r.ok() || words.size() != std::size_t(count))
             return false;
-        regs.insert(regs.end(), words.begin(), words.end());
+        std::copy(words.begin(), words.end(), regs.begin() + Reg::pollReadStart(block));
         return true;
     };
     // A failed first block makes the poll stale already; reading the second would only add a time-out.
-    if (!readBlock(0) || !readBlock(1)) {
-        ++stale;
-        custom_print(translate("WarnStaleData"));
-        return stale;
-    }
-    stale = 0;
+    if (!readBlock(0) || !readBlock(1))
+        return stalePoll();
     const bool validation = get_validation_running();
     try {
         const PollDecoder::Result poll = PollDecoder(*this, regs.data()).run(validation);
         publish(poll.records, poll.settings.empty() ? nullptr : &poll.settings);
     } catch (const std::exception &e) {
         custom_print(QStringLiteral("Could not decode the poll: %1").arg(QString::fromLocal8Bit(e.what())));
+        return stalePoll();
     }
+    stale = 0;
+    return stale;
+}
+
+int Client::stalePoll()
+{
+    buffer.update([](Acquired &a) { a.latestGood = false; });
+    ++stale;
+    custom_print(translate("WarnStaleData"));
     return stale;
 }
 
@@ -487,8 +498,14 @@ void Client::publish(const Records &records, const SettingsList *snapshot)
         settings_list.set(*snapshot);
         settings_refreshed = true;
     }
-    if (!records.DataDict->isEmpty() && !records.ParamDict->isEmpty())
-        buffer.exchange(records); // the previous records are released outside the buffer lock
+    Records previous;
+    buffer.update([&](Acquired &a) {
+        a.latestGood = true;
+        if (records.DataDict->isEmpty() || records.ParamDict->isEmpty())
+            return;
+        ++a.goodPolls;
+        previous = std::exchange(a.records, records); // released outside the buffer lock
+    });
 }
 
 LogSettings Client::logSettings() const
@@ -505,8 +522,10 @@ LogSettings Client::logSettings() const
 
 Records Client::provideData(const QString &date, const QString &time)
 {
-    const Records records = buffer.get();
-    logger.step(records, date, time, logSettings());
+    const Acquired latest = buffer.get();
+    const bool fresh = latest.latestGood && latest.goodPolls != lastPassPoll;
+    lastPassPoll = latest.goodPolls;
+    logger.step(latest.records, fresh, date, time, logSettings());
     front_action();
-    return records;
+    return latest.records;
 }

@@ -49,7 +49,7 @@ public:
     // The process's client; the first call creates it with the process's catalogue.
     static Client &instance();
     // A private client (tests, benchmarks); the process's one is instance().
-    explicit Client(Language &language, qint64 logSizeLimit = LogFileChooser::DefaultSizeLimit);
+    explicit Client(Language &language, LogLimits logLimits = {});
     ~Client() override;
     Client(const Client &) = delete;
     Client &operator=(const Client &) = delete;
@@ -65,6 +65,9 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<int> unit{Reg::DefaultUnit};
     std::mutex lock; // the bus lock; take it through BusSession
+
+    // The response time-out of the links that connect and connect_tcp open (tests shorten it).
+    std::chrono::milliseconds responseTimeout{350};
 
     QString portName() const { return port.get(); }
     int baudrate() const { return baud; }
@@ -170,14 +173,19 @@ public:
     // Replaces the monotonic clock of the boost countdown (tests).
     void setMonotonicClock(std::function<Clock::time_point()> now);
 
-    // ---- Acquisition
-    // --------------------------------------------------------------------------------------- One poll: reads
-    // the 200 input registers, decodes them, publishes the records; returns the stale count.
+    // ---- Acquisition ------------------------------------------------------------------------------
+    // One poll: reads the 200 input registers, decodes them, publishes the records; returns the stale
+    // count. A poll whose reads fail or whose registers do not decode is stale.
     int getData(const QString &date = {}, const QString &time = {});
     // One distribution pass: the latest records, after the logging step and the boost button update.
+    // The logging step gets them as fresh only when the latest poll was good and no earlier pass had
+    // them, so a frozen buffer never becomes a log row.
     Records provideData(const QString &date, const QString &time);
-    Records latestRecords() const { return buffer.get(); }
+    Records latestRecords() const { return buffer.get().records; }
     int staleCount() const { return stale; }
+    // Address scans in progress; while there is one the data poll stays off the bus and its stale
+    // count rests (the scan may spend minutes at units where nothing answers).
+    std::atomic<int> address_scans{0};
     // True once per connection, after a poll found the link gone and could not reopen it.
     bool take_link_lost() { return linkLostEvent.exchange(false); }
 
@@ -195,6 +203,7 @@ private:
     void span(double molPercent, Reg::Word command, const char *sentText);
     void sensorCommand(Reg::Word command, const char *sentText);
     void publish(const Records &records, const SettingsList *snapshot);
+    int stalePoll();
     QString translate(const QString &key) const;
     LogSettings logSettings() const;
 
@@ -220,7 +229,14 @@ private:
     Guarded<bool> is_logging{false};
     Guarded<QString> board_serial;
     Guarded<QString> tcd_sensor_id;
-    Guarded<Records> buffer;
+    struct Acquired
+    {
+        Records records;
+        quint64 goodPolls = 0;   // numbers the records: a pass can tell whether it has had them
+        bool latestGood = false; // the latest poll was complete and decoded
+    };
+    Guarded<Acquired> buffer;
+    quint64 lastPassPoll = 0; // distribution thread only: the poll the previous pass had
 
     Guarded<std::optional<Clock::time_point>> boostStart;
     Guarded<std::function<Clock::time_point()>> monotonicNow;

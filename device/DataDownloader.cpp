@@ -18,7 +18,10 @@ DataDownloader::~DataDownloader()
 
 void DataDownloader::start()
 {
-    worker.start(schedule.period, {}, [this] { poll(); });
+    std::function<bool()> align;
+    if (schedule.alignToSecondStart)
+        align = [this] { return worker.alignToWallClock(0, 100); };
+    worker.start(schedule.period, std::move(align), [this] { poll(); });
 }
 
 void DataDownloader::stop()

@@ -1,5 +1,7 @@
 #pragma once
-// The polling thread: once a period it runs the client's poll while the client is connected, signals
+// The polling thread: once a period, from the start of a wall-clock second (so that every poll is done
+// well before the distribution pass in the middle of the second takes its records, and each pass finds
+// exactly one new poll), it runs the client's poll while the client is connected, signals
 // stale data once the stale count passes the limit (on every poll from then on), and signals a lost
 // link once per connection. Signals are emitted from the worker thread; receivers in the GUI thread get
 // them queued. Destroying it stops and joins the worker.
@@ -19,6 +21,7 @@ public:
     {
         std::chrono::milliseconds period{1000};
         int staleLimit = 20; // the signal comes from the poll after this many stale ones
+        bool alignToSecondStart = true;
     };
 
     explicit DataDownloader(Client &client, QObject *parent = nullptr);

@@ -19,7 +19,7 @@ void DataProvider::start()
 {
     std::function<bool()> align;
     if (schedule.alignToMidSecond)
-        align = [this] { return alignToMidSecond(); };
+        align = [this] { return worker.alignToWallClock(450, 550); };
     worker.start(schedule.period, std::move(align), [this] { pass(); });
 }
 
@@ -32,16 +32,6 @@ bool DataProvider::isMidSecond(const QDateTime &t)
 {
     const int ms = t.time().msec();
     return ms >= 450 && ms <= 550;
-}
-
-bool DataProvider::alignToMidSecond()
-{
-    for (;;) {
-        if (!worker.sleepFor(std::chrono::milliseconds(50)))
-            return false;
-        if (isMidSecond(QDateTime::currentDateTime()))
-            return true;
-    }
 }
 
 void DataProvider::pass()

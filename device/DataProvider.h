@@ -38,7 +38,6 @@ signals:
     void data_provided(Records records);
 
 private:
-    bool alignToMidSecond();
     void pass();
 
     Client &client;

@@ -30,6 +30,13 @@ public:
         fn(value_);
     }
 
+    // Changes the value in place under the lock; `change` must not take another lock.
+    template <typename Change> void update(Change &&change)
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        change(value_);
+    }
+
     // Puts `value` in and hands the old value out, to be destroyed outside the lock.
     T exchange(T value)
     {

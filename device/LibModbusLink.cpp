@@ -3,7 +3,6 @@
 #include <modbus.h>
 
 #include <cerrno>
-#include <thread>
 
 namespace {
 
@@ -52,9 +51,13 @@ std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QSt
 LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout)
     : ctx(ctx), kind(kind), timeout(timeout)
 {
-    if (!ctx)
-        return;
-    const auto usec = static_cast<uint32_t>(std::chrono::microseconds(timeout).count());
+    if (ctx)
+        setTimeouts(timeout);
+}
+
+void LibModbusLink::setTimeouts(std::chrono::milliseconds t)
+{
+    const auto usec = static_cast<uint32_t>(std::chrono::microseconds(t).count());
     modbus_set_response_timeout(ctx, usec / 1000000, usec % 1000000);
     modbus_set_byte_timeout(ctx, usec / 1000000, usec % 1000000);
 }
@@ -70,10 +73,29 @@ LibModbusLink::~LibModbusLink()
 
 bool LibModbusLink::connectContext()
 {
-    if (modbus_connect(ctx) == 0)
-        return true;
-    lastOpenError = errorText(errno);
-    return false;
+    if (modbus_connect(ctx) != 0) {
+        lastOpenError = errorText(errno);
+        return false;
+    }
+    if (kind == Kind::Rtu)
+        drain(); // answers meant for an earlier session may still be in the port or on their way
+    return true;
+}
+
+void LibModbusLink::drain()
+{
+    // Each receive waits QuietGap for a first byte (then QuietGap between bytes) and takes in one
+    // frame or piece of one; a time-out means the line has just been quiet for QuietGap.
+    setTimeouts(QuietGap);
+    const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
+    std::uint8_t frame[MODBUS_RTU_MAX_ADU_LENGTH];
+    do {
+        modbus_flush(ctx);
+        if (modbus_receive_confirmation(ctx, frame) < 0 && errno == ETIMEDOUT)
+            break;
+    } while (std::chrono::steady_clock::now() < deadline);
+    modbus_flush(ctx);
+    setTimeouts(timeout);
 }
 
 void LibModbusLink::close()
@@ -112,9 +134,7 @@ void LibModbusLink::resynchronise(int error)
         open = connectContext();
         return;
     }
-    if (error == ETIMEDOUT)
-        std::this_thread::sleep_for(timeout); // let a late answer arrive, then drop it
-    modbus_flush(ctx);
+    drain(); // the rest of a broken or unwanted frame
 }
 
 LibModbusLink::Result LibModbusLink::failed(int error)
@@ -135,6 +155,7 @@ template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit,
     Result failure;
     if (!ensureOpen(failure) || !selectUnit(unit, failure))
         return failure;
+    modbus_flush(ctx); // whatever came before this request is not its answer
     const int rc = call();
     if (rc < 0)
         return failed(errno);

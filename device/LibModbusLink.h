@@ -1,10 +1,16 @@
 #pragma once
-// ModbusLink on libmodbus, over RTU (serial port) or TCP. libmodbus hands a late answer to the next
-// request as if it were that request's answer and never resynchronises by itself, so every failed
-// transaction is followed here by a resynchronisation: on RTU the rest of the time-out is waited out
-// and the port flushed (a lost or broken port is reopened); on TCP the connection is closed and made
-// again. A link that cannot be reopened reports LinkLost and tries again at the next transaction.
-// The byte time-out equals the response time-out, so a truncated frame costs no more than that.
+// ModbusLink on libmodbus, over RTU (serial port) or TCP. libmodbus hands an answer that arrives
+// after the time-out to the next request as if it were that request's answer, and RTU answers carry
+// no transaction id, so the link keeps every answer with its own request:
+// - the input is flushed after the port opens and before every request, so nothing that arrived
+//   before a request (a late answer, a repeated one, bytes left from an earlier session) is read as
+//   its answer;
+// - after a failed transaction the RTU line is drained until it has been quiet for QuietGap, and a TCP
+//   connection is made afresh (a lost or broken port is reopened);
+// - what arrives during a request's own wait is checked by libmodbus (unit, function, CRC, byte count
+//   or transaction id) and, for the poll, by the two reads' different lengths (RegisterMap.h).
+// An unanswered request costs its time-out plus QuietGap. A link that cannot be reopened reports
+// LinkLost and tries again at the next transaction. The byte time-out equals the response time-out.
 // Used under the client's bus lock only.
 #include "ModbusLink.h"
 
@@ -17,6 +23,11 @@ class LibModbusLink : public ModbusLink
 {
 public:
     static constexpr std::chrono::milliseconds DefaultTimeout{350};
+    // Silence that ends a drain: many times the gap between the bytes of one frame, even through a
+    // USB converter that delivers in 16 ms batches.
+    static constexpr std::chrono::milliseconds QuietGap{50};
+    // A line that never falls quiet is left after this long; the next request's flush does the rest.
+    static constexpr std::chrono::milliseconds DrainLimit{2000};
 
     // Each returns a link that may have failed to open: see isOpen() and openError().
     static std::unique_ptr<LibModbusLink> rtu(const QString &port, int baud,
@@ -46,6 +57,8 @@ private:
     bool selectUnit(int unit, Result &failure);
     Result failed(int error);
     void resynchronise(int error);
+    void setTimeouts(std::chrono::milliseconds t);
+    void drain();
     template <typename Call> Result transact(int unit, int expected, Call &&call);
 
     _modbus *ctx = nullptr;

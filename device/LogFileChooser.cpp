@@ -44,7 +44,8 @@ void LogFileChooser::rescan(const QString &configured)
     const QRegularExpression member(QLatin1Char('^') + QRegularExpression::escape(stemName) +
                                     QStringLiteral("_(\\d+)(\\..{3})$"));
     const QDir dir = info.dir();
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString &name :
+         dir.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
         const auto m = member.match(name);
         if (!m.hasMatch())
             continue;
@@ -52,7 +53,7 @@ void LogFileChooser::rescan(const QString &configured)
         const int number = m.captured(1).toInt(&ok);
         if (!ok)
             continue;
-        const bool archived = m.captured(2) != CsvEnding;
+        const bool archived = m.captured(2) != CsvEnding || !QFileInfo(dir.filePath(name)).isFile();
         // On a tie the archived member wins: its number is taken and the family moves on.
         if (number > top.number || (number == top.number && archived))
             top = Member{number, dir.filePath(name), archived};
@@ -62,7 +63,17 @@ void LogFileChooser::rescan(const QString &configured)
 void LogFileChooser::followNewer()
 {
     while (QFileInfo::exists(continuation(top.number + 1)))
-        top = Member{top.number + 1, continuation(top.number + 1), false};
+        top = Member{top.number + 1, continuation(top.number + 1),
+                     !QFileInfo(continuation(top.number + 1)).isFile()};
+}
+
+LogFileChooser::Member LogFileChooser::nextFree() const
+{
+    // A name taken by anything but a file (a folder, say) is passed over, never written to.
+    int number = top.number + 1;
+    while (QFileInfo::exists(continuation(number)))
+        ++number;
+    return Member{number, continuation(number), false};
 }
 
 LogFileChooser::Choice LogFileChooser::choose(const QString &configured)
@@ -75,10 +86,8 @@ LogFileChooser::Choice LogFileChooser::choose(const QString &configured)
         rescan(configured);
     else
         followNewer();
-
-    if (top.archived || QFileInfo(top.path).size() > sizeLimit) {
-        top = Member{top.number + 1, continuation(top.number + 1), false};
-        return {top.path, true};
-    }
-    return {top.path, false};
+    if (!top.archived && QFileInfo(top.path).isFile() && QFileInfo(top.path).size() <= sizeLimit)
+        return {top.path, false};
+    top = nextFree();
+    return {top.path, true};
 }

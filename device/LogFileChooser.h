@@ -29,11 +29,12 @@ private:
     {
         int number = -1;
         QString path;
-        bool archived = false; // another four-character ending than ".csv"
+        bool archived = false; // another four-character ending than ".csv", or not a file: taken
     };
 
     void rescan(const QString &configured);
     void followNewer();
+    Member nextFree() const;
     QString continuation(int number) const;
 
     const qint64 sizeLimit;

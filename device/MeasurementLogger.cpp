@@ -2,26 +2,14 @@
 
 #include "Defines.h"
 #include "Language.h"
+#include "LogAppender.h"
 #include "custom_print.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
-#include <QTextStream>
-
-#include <stdexcept>
+#include <QStandardPaths>
 
 namespace {
-
-// Appends `text` in one write; throws with the reason when the file cannot be opened or written.
-void appendText(const QString &path, const QString &text)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
-        throw std::runtime_error(QString("cannot open %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray bytes = text.toLocal8Bit();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw std::runtime_error(QString("cannot write %1: %2").arg(path, file.errorString()).toStdString());
-}
 
 const QStringList &minuteGranularities()
 {
@@ -29,10 +17,13 @@ const QStringList &minuteGranularities()
     return list;
 }
 
+// Queue bookkeeping beyond the texts themselves, generously.
+constexpr qint64 RowOverhead = 256;
+
 } // namespace
 
-MeasurementLogger::MeasurementLogger(const Language &language, qint64 sizeLimit)
-    : language(language), formatter(language), chooser(sizeLimit)
+MeasurementLogger::MeasurementLogger(const Language &language, Limits limits)
+    : language(language), limits(std::move(limits)), formatter(language), chooser(this->limits.sizeLimit)
 {
 }
 
@@ -51,61 +42,78 @@ bool MeasurementLogger::rowDue(const QString &time, int granularity)
     return minutes % (granularity / 60) == 0;
 }
 
-void MeasurementLogger::step(const Records &records, const QString &date, const QString &time,
+QString MeasurementLogger::fallbackOf(const QString &path)
+{
+    const QString csv = QStringLiteral(".csv");
+    return (path.endsWith(csv) ? path.chopped(csv.size()) : path) + QStringLiteral(".fallback.csv");
+}
+
+void MeasurementLogger::step(const Records &records, bool fresh, const QString &date, const QString &time,
                              const LogSettings &settings)
 {
-    if (!(settings.identityOk && settings.logging && !records.DataDict->isEmpty() &&
-          !records.ParamDict->isEmpty())) {
-        state.averaging = Averaging{};
-        return;
+    if (settings.identityOk && settings.logging && !records.DataDict->isEmpty() &&
+        !records.ParamDict->isEmpty()) {
+        announce(fresh, time);
+        makeRows(records, fresh, date, time, settings);
+    } else {
+        averaging = Averaging{};
+        outage = false;
     }
-    pending.push_back(Entry{records, date, time, false});
-    try {
-        while (!pending.empty()) {
-            State next = state;
-            processHead(pending.front(), settings, next);
-            state = next;
-            pending.pop_front();
-        }
-    } catch (const std::exception &e) {
-        custom_print(e);
-        custom_print(language.translate("WarnCSVOpen"));
-    }
+    // Rows already made carry their own file, so they are written whether or not logging goes on.
+    writeQueue(mainQueue, mainStreak, [this](const MainRow &row) { writeMain(row); });
+    writeQueue(rawQueue, rawStreak, [this](const RawRow &row) { writeRaw(row); });
+    divertOverflow();
 }
 
-void MeasurementLogger::processHead(Entry &entry, const LogSettings &settings, State &next)
+void MeasurementLogger::announce(bool fresh, const QString &time)
+{
+    if (fresh == !outage)
+        return;
+    outage = !fresh;
+    custom_print(
+        outage ? QStringLiteral("No new measurement at %1: log rows stop until the device answers again.")
+                     .arg(time)
+               : QStringLiteral("New measurements at %1: log rows resume.").arg(time));
+}
+
+void MeasurementLogger::makeRows(const Records &records, bool fresh, const QString &date, const QString &time,
+                                 const LogSettings &settings)
 {
     if (settings.validation) {
-        log(entry, *entry.records.DataDict, settings, next);
-        next.averaging = Averaging{};
-    } else {
-        granularity_log(entry, settings, next);
+        averaging = Averaging{};
+        if (!fresh)
+            return;
+        ++validationSkip;
+        queueMain(records, *records.DataDict, date, time, settings, validationSkip <= 5);
+        return;
     }
+    validationSkip = 0;
+    if (averaging.firstWrite) {
+        queueMain(records, Record(), date, time, settings, true); // starts a due file with its header
+        averaging.firstWrite = false;
+    }
+    if (fresh)
+        averageIn(records);
+    if (!rowDue(time, settings.granularity))
+        return;
+    if (averaging.counter > 1)
+        queueMain(averaging.latestFresh, *meansRecord(), date, time, settings, false);
+    averaging = Averaging{};
+    averaging.firstWrite = false;
 }
 
-void MeasurementLogger::granularity_log(Entry &entry, const LogSettings &settings, State &next)
+void MeasurementLogger::averageIn(const Records &records)
 {
-    Averaging &avg = next.averaging;
-    if (avg.firstWrite) {
-        log(entry, Record(), settings, next, true);
-        avg.firstWrite = false;
-    }
-    const bool due = rowDue(entry.time, settings.granularity);
-    for (const auto &[key, value] : entry.records.DataDict->entries()) {
+    for (const auto &[key, value] : records.DataDict->entries()) {
         const int i = Defines::outputValues.indexOf(key);
         if (i >= 0)
-            avg.means[i] += (recordNumber(value) - avg.means[i]) / avg.counter;
+            averaging.means[i] += (recordNumber(value) - averaging.means[i]) / averaging.counter;
     }
-    ++avg.counter;
-    if (due) {
-        log(entry, *meansRecord(avg), settings, next);
-        const bool firstWrite = avg.firstWrite;
-        avg = Averaging{};
-        avg.firstWrite = firstWrite;
-    }
+    ++averaging.counter;
+    averaging.latestFresh = records;
 }
 
-RecordPtr MeasurementLogger::meansRecord(const Averaging &averaging) const
+RecordPtr MeasurementLogger::meansRecord() const
 {
     RecordBuilder b;
     for (int i = 0; i < Defines::outputValues.size(); ++i)
@@ -113,33 +121,139 @@ RecordPtr MeasurementLogger::meansRecord(const Averaging &averaging) const
     return b.build();
 }
 
-void MeasurementLogger::log(Entry &entry, const Record &values, const LogSettings &settings, State &next,
-                            bool headerOnly)
+void MeasurementLogger::queueMain(const Records &records, const Record &values, const QString &date,
+                                  const QString &time, const LogSettings &settings, bool headerOnly)
 {
-    const LogFileChooser::Choice choice = chooser.choose(settings.fileName);
-    currentFile = choice.path;
-    next.validationSkip = settings.validation ? next.validationSkip + 1 : 0;
-    const bool writeRow = !headerOnly && (!settings.validation || next.validationSkip > 5);
-
-    if (!entry.mainWritten) {
-        QString text;
-        if (choice.starting)
-            text += formatter.mainHeader(settings.comma, settings.validation);
-        if (writeRow)
-            text += LogFormatter::mainRow(values, *entry.records.ParamDict, entry.date, entry.time,
-                                          settings.comma, settings.validation);
-        appendText(choice.path, text);
-        entry.mainWritten = !headerOnly;
+    MainRow row;
+    row.fileName = settings.fileName;
+    row.comma = settings.comma;
+    row.validation = settings.validation;
+    const Record &raw = *records.VELRawDict;
+    row.withRaw = !raw.isEmpty() && raw.number(QStringLiteral("normTau")) != 0.0;
+    if (!headerOnly) {
+        row.text = LogFormatter::mainRow(values, *records.ParamDict, date, time, row.comma, row.validation);
+        if (row.withRaw)
+            row.rawText = LogFormatter::rawRow(raw, date, time, row.comma);
     }
+    queuedBytes += cost(row);
+    mainQueue.push_back(std::move(row));
+}
 
-    const Record &raw = *entry.records.VELRawDict;
-    if (raw.isEmpty() || raw.number("normTau") == 0.0)
+template <typename Row, typename Write>
+void MeasurementLogger::writeQueue(std::deque<Row> &queue, Streak &streak, Write &&write)
+{
+    while (!queue.empty()) {
+        try {
+            write(queue.front());
+        } catch (const std::exception &e) {
+            failed(streak, e);
+            return;
+        }
+        queuedBytes -= cost(queue.front());
+        queue.pop_front();
+    }
+    if (!streak.error.isEmpty()) {
+        custom_print(QStringLiteral("The log can be written again; the waiting rows are written."));
+        streak.error.clear();
+    }
+}
+
+void MeasurementLogger::failed(Streak &streak, const std::exception &e)
+{
+    // Once per failure, not once a second: the rows wait, and the console says so again only when
+    // the reason changes.
+    const QString error = QString::fromLocal8Bit(e.what());
+    if (error == streak.error)
         return;
-    const QString rawPath = LogFileChooser::companionOf(currentFile);
-    QString text;
-    if (!QFileInfo::exists(rawPath))
-        text += formatter.rawHeader(settings.comma);
-    if (writeRow)
-        text += LogFormatter::rawRow(raw, entry.date, entry.time, settings.comma);
-    appendText(rawPath, text);
+    streak.error = error;
+    custom_print(e);
+    custom_print(language.translate("WarnCSVOpen"));
+}
+
+void MeasurementLogger::writeMain(const MainRow &row)
+{
+    const LogFileChooser::Choice choice = chooser.choose(row.fileName);
+    const QString text =
+        (choice.starting ? formatter.mainHeader(row.comma, row.validation) : QString()) + row.text;
+    if (!text.isEmpty())
+        LogAppender::append(choice.path, text);
+    queueRaw(row, choice.path);
+}
+
+void MeasurementLogger::writeRaw(const RawRow &row)
+{
+    const QString text =
+        (QFileInfo::exists(row.path) ? QString() : formatter.rawHeader(row.comma)) + row.text;
+    if (!text.isEmpty())
+        LogAppender::append(row.path, text);
+}
+
+void MeasurementLogger::queueRaw(const MainRow &row, const QString &mainPath)
+{
+    if (!row.withRaw)
+        return;
+    RawRow raw{LogFileChooser::companionOf(mainPath), row.comma, row.rawText};
+    queuedBytes += cost(raw);
+    rawQueue.push_back(std::move(raw));
+}
+
+void MeasurementLogger::divertOverflow()
+{
+    // The oldest rows go first, so each file still reads in time order.
+    while (queuedBytes > limits.pendingBytes && !mainQueue.empty()) {
+        const MainRow row = std::move(mainQueue.front());
+        mainQueue.pop_front();
+        queuedBytes -= cost(row);
+        if (row.text.isEmpty())
+            continue; // a header check: the fallback file gets its header with its first row
+        const QString used =
+            writeFallback(row.fileName, formatter.mainHeader(row.comma, row.validation), row.text);
+        if (!used.isEmpty())
+            queueRaw(row, used);
+    }
+    while (queuedBytes > limits.pendingBytes && !rawQueue.empty()) {
+        const RawRow row = std::move(rawQueue.front());
+        rawQueue.pop_front();
+        queuedBytes -= cost(row);
+        if (!row.text.isEmpty())
+            writeFallback(row.path, formatter.rawHeader(row.comma), row.text);
+    }
+}
+
+QString MeasurementLogger::writeFallback(const QString &path, const QString &header, const QString &text)
+{
+    const QString beside = fallbackOf(path);
+    const QString folder = limits.fallbackFolder.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                               : limits.fallbackFolder;
+    QDir().mkpath(folder); // the log's own folder is the user's; it is never made here
+    QString reason;
+    for (const QString &candidate : {beside, QDir(folder).filePath(QFileInfo(beside).fileName())}) {
+        try {
+            const bool isNew = QFileInfo(candidate).size() == 0;
+            LogAppender::append(candidate, (isNew ? header : QString()) + text);
+        } catch (const std::exception &e) {
+            reason += QString::fromLocal8Bit(e.what()) + QStringLiteral("; ");
+            continue;
+        }
+        if (!announcedFallbacks.contains(candidate)) {
+            announcedFallbacks.insert(candidate);
+            custom_print(QStringLiteral("%1 cannot take more waiting rows: the oldest ones go to %2")
+                             .arg(path, candidate));
+        }
+        return candidate;
+    }
+    custom_print(QStringLiteral("A log row for %1 could not be written anywhere (%2) and is lost: %3")
+                     .arg(path, reason, text.trimmed()));
+    return {};
+}
+
+qint64 MeasurementLogger::cost(const MainRow &row) const
+{
+    return RowOverhead + qint64(sizeof(QChar)) * (row.fileName.size() + row.text.size() + row.rawText.size());
+}
+
+qint64 MeasurementLogger::cost(const RawRow &row) const
+{
+    return RowOverhead + qint64(sizeof(QChar)) * (row.path.size() + row.text.size());
 }

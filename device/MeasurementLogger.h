@@ -1,14 +1,23 @@
 #pragma once
-// The logging step of each distribution pass: queues the pass's records, averages them over the chosen
-// granularity and appends rows to the log file and its raw-sensor companion. An entry leaves the queue
-// only once everything it has to write is on disk; a failed write keeps it (and those behind it) for
-// the next pass, which writes them in order with their own dates and times, and the averaging state
-// is committed only together with a successful write, so a retried entry is averaged in once.
+// The logging step of each distribution pass: averages the pass's records over the chosen granularity
+// and appends rows to the log file and its raw-sensor companion.
+//
+// What it guarantees about rows: a row stands only for fresh polls (a pass whose latest poll is stale
+// writes none, an averaging period averages fresh polls only and writes nothing without one), and the
+// console says once per outage when rows stop and when they resume. A row is formatted when it is
+// made, for the file and format configured then, and waits in a queue until it is on disk, whole: a
+// failed write is cut back and retried at the next pass, in order, with the row's own date and time.
+// The main file and the companion have their own queues, so a failing companion never holds back the
+// main file. The queues hold at most `pendingBytes` of row text; beyond that the oldest rows go, in
+// order, to a fallback file beside the log ("<name>.fallback.csv"), or in the fallback folder when
+// that fails, announced once on the console with its path. A row that no file takes is reported on
+// the console, never dropped silently.
 // Runs in the distribution thread only; takes no lock.
 #include "LogFileChooser.h"
 #include "LogFormatter.h"
 #include "Records.h"
 
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -26,52 +35,100 @@ struct LogSettings
     bool validation = false;
 };
 
+struct LogLimits
+{
+    // 16 MiB of row text: about 20,000 rows of 1-second logging, over five hours of a full disk.
+    static constexpr qint64 DefaultPendingBytes = 16 * 1024 * 1024;
+
+    qint64 sizeLimit = LogFileChooser::DefaultSizeLimit; // of one log file
+    qint64 pendingBytes = DefaultPendingBytes;
+    QString fallbackFolder; // empty: the user's data folder
+};
+
 class MeasurementLogger
 {
 public:
-    explicit MeasurementLogger(const Language &language, qint64 sizeLimit = LogFileChooser::DefaultSizeLimit);
+    using Limits = LogLimits;
 
-    // One pass: date "2024:03:07", time "09:05:03".
-    void step(const Records &records, const QString &date, const QString &time, const LogSettings &settings);
+    explicit MeasurementLogger(const Language &language, Limits limits = {});
 
-    int pendingCount() const { return static_cast<int>(pending.size()); }
+    // One pass: date "2024:03:07", time "09:05:03"; `fresh` when the records come from a poll that
+    // no earlier pass had and the latest poll was good.
+    void step(const Records &records, bool fresh, const QString &date, const QString &time,
+              const LogSettings &settings);
+
+    // Rows (and header-only checks) waiting for the main file, and rows waiting for companions.
+    int pendingCount() const { return static_cast<int>(mainQueue.size()); }
+    int pendingRawCount() const { return static_cast<int>(rawQueue.size()); }
+    qint64 pendingBytes() const { return queuedBytes; }
 
     // Whether a granularity makes a row due at this time text.
     static bool rowDue(const QString &time, int granularity);
+    // "data.csv" -> "data.fallback.csv".
+    static QString fallbackOf(const QString &path);
 
 private:
-    struct Entry
+    // A main-file row, or a header-only check (empty `text`), for the family of `fileName`.
+    struct MainRow
     {
-        Records records;
-        QString date;
-        QString time;
-        bool mainWritten = false; // its main row is on disk; only the companion row is left
+        QString fileName;
+        bool comma = true;
+        bool validation = false;
+        QString text;
+        QString rawText; // the companion row; empty: header only
+        bool withRaw = false;
     };
-
+    // A companion row for a known file; empty `text`: header only.
+    struct RawRow
+    {
+        QString path;
+        bool comma = true;
+        QString text;
+    };
     struct Averaging
     {
         std::array<double, 16> means{};
         int counter = 1;
         bool firstWrite = true;
+        Records latestFresh; // parameters and raw values for the period's row
     };
-
-    // What the writer may change; copied before an entry and kept only when the entry succeeded.
-    struct State
+    // A queue's failure streak: the message is printed once per streak and reason.
+    struct Streak
     {
-        Averaging averaging;
-        int validationSkip = 0;
+        QString error;
     };
 
-    void processHead(Entry &entry, const LogSettings &settings, State &state);
-    void granularity_log(Entry &entry, const LogSettings &settings, State &state);
-    void log(Entry &entry, const Record &values, const LogSettings &settings, State &state,
-             bool headerOnly = false);
-    RecordPtr meansRecord(const Averaging &averaging) const;
+    void announce(bool fresh, const QString &time);
+    void makeRows(const Records &records, bool fresh, const QString &date, const QString &time,
+                  const LogSettings &settings);
+    void averageIn(const Records &records);
+    void queueMain(const Records &records, const Record &values, const QString &date, const QString &time,
+                   const LogSettings &settings, bool headerOnly);
+    template <typename Row, typename Write>
+    void writeQueue(std::deque<Row> &queue, Streak &streak, Write &&write);
+    void writeMain(const MainRow &row);
+    void writeRaw(const RawRow &row);
+    void queueRaw(const MainRow &row, const QString &mainPath);
+    void divertOverflow();
+    // Appends to the fallback of `path` (beside it, else in the fallback folder); the path used, or
+    // empty when neither took it.
+    QString writeFallback(const QString &path, const QString &header, const QString &text);
+    void failed(Streak &streak, const std::exception &e);
+    RecordPtr meansRecord() const;
+    qint64 cost(const MainRow &row) const;
+    qint64 cost(const RawRow &row) const;
 
     const Language &language;
+    const Limits limits;
     LogFormatter formatter;
     LogFileChooser chooser;
-    std::deque<Entry> pending;
-    State state;
-    QString currentFile;
+    std::deque<MainRow> mainQueue;
+    std::deque<RawRow> rawQueue;
+    qint64 queuedBytes = 0;
+    Averaging averaging;
+    int validationSkip = 0;
+    bool outage = false;
+    Streak mainStreak;
+    Streak rawStreak;
+    QSet<QString> announcedFallbacks;
 };

@@ -47,6 +47,17 @@ bool PeriodicWorker::sleepFor(Clock::duration d)
     return sleepUntil(Clock::now() + d);
 }
 
+bool PeriodicWorker::alignToWallClock(int fromMs, int toMs)
+{
+    for (;;) {
+        if (!sleepFor(std::chrono::milliseconds(50)))
+            return false;
+        const int ms = QTime::currentTime().msec();
+        if (ms >= fromMs && ms <= toMs)
+            return true;
+    }
+}
+
 bool PeriodicWorker::sleepUntil(Clock::time_point deadline)
 {
     std::unique_lock<std::mutex> hold(wakeLock);

@@ -32,6 +32,9 @@ public:
 
     // For `align`: sleeps unless stopped; false when stopped.
     bool sleepFor(Clock::duration d);
+    // For `align`: sleeps in 50 ms steps until the wall-clock millisecond lies in [fromMs, toMs] (a
+    // window wider than a step); false when stopped.
+    bool alignToWallClock(int fromMs, int toMs);
 
 private:
     bool sleepUntil(Clock::time_point deadline);

@@ -24,13 +24,24 @@ constexpr int FnReadHolding = 3;    // only for the address probe
 constexpr int FnReadInput = 4;      // every measured, status and identity read
 constexpr int FnWriteMultiple = 16; // every write, single words included
 
-// The data poll: two blocks of 100 input registers.
+// The input registers: two blocks of 100.
 constexpr int BlockSize = 100;
 constexpr int BlockCount = 2;
 constexpr int InputCount = BlockSize * BlockCount;
 constexpr int blockStart(int block)
 {
     return block * BlockSize;
+}
+// The data poll reads block 0 whole and block 1 without its unused first register (100). RTU answers
+// carry no transaction id; with different lengths an answer to one read can never pass libmodbus's
+// byte-count check as the answer to the other, so a late or repeated answer cannot swap the blocks.
+constexpr int pollReadStart(int block)
+{
+    return block == 0 ? 0 : BlockSize + 1;
+}
+constexpr int pollReadCount(int block)
+{
+    return block == 0 ? BlockSize : BlockSize - 1;
 }
 
 // ---- Input registers (read with function 4) ---------------------------------------------------------

@@ -31,6 +31,8 @@ QString ControlCommands::execute(const QString &line)
         return get(args);
     if (verb == "set")
         return set(args);
+    if (verb == "late-ms")
+        return lateDelay(args);
     return "error unknown command \"" + verb + "\"";
 }
 
@@ -40,11 +42,33 @@ QString ControlCommands::fault(const QStringList &args)
         faults.clear();
         return "ok";
     }
-    const auto f = args.size() == 3 ? FaultInjector::fromName(args[1]) : std::nullopt;
-    if (!f || (args[2] != "on" && args[2] != "off"))
-        return "error usage: fault NAME on|off, or fault off; NAME is one of " +
+    const auto f = args.size() >= 3 ? FaultInjector::fromName(args[1]) : std::nullopt;
+    const QString mode = args.value(2);
+    double seconds = 0;
+    bool timed = false;
+    if (args.size() == 4 && mode == "on")
+        seconds = args[3].toDouble(&timed);
+    const bool plain = args.size() == 3 && (mode == "on" || mode == "off" || mode == "once");
+    if (!f || !(plain || (timed && seconds > 0)))
+        return "error usage: fault NAME on [SECONDS]|once|off, or fault off; NAME is one of " +
                FaultInjector::names().join(' ');
-    faults.set(*f, args[2] == "on");
+    if (timed)
+        faults.setUntil(*f, FaultInjector::Clock::now() +
+                                std::chrono::duration_cast<FaultInjector::Clock::duration>(
+                                    std::chrono::duration<double>(seconds)));
+    else if (mode == "once")
+        faults.setOnce(*f);
+    else
+        faults.set(*f, mode == "on");
+    return "ok";
+}
+
+QString ControlCommands::lateDelay(const QStringList &args)
+{
+    int ms = 0;
+    if (args.size() != 2 || !parseNumber(args[1], 60000, ms))
+        return "error usage: late-ms MS (0 to 60000)";
+    faults.lateDelay = std::chrono::milliseconds(ms);
     return "ok";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The text commands of the control channel, one line in, one line out ("ok ..." or "error ...").
 // Applies them to the device model and the fault switches; no I/O. Server thread only.
-//   fault NAME on|off   fault off   faults
+//   fault NAME on [SECONDS]|once|off   fault off   faults   late-ms MS
 //   get input N         get holding N        set input N VALUE
 #include <QString>
 
@@ -18,6 +18,7 @@ private:
     QString fault(const QStringList &args);
     QString get(const QStringList &args);
     QString set(const QStringList &args);
+    QString lateDelay(const QStringList &args);
 
     DeviceModel &model;
     FaultInjector &faults;

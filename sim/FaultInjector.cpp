@@ -2,7 +2,7 @@
 
 namespace {
 const std::array<const char *, FaultInjector::Count> faultNames{
-    "silent", "exception", "corrupt", "truncate", "late", "serial-change", "nan", "bad-codes"};
+    "silent", "exception", "corrupt", "truncate", "late", "serial-change", "nan", "bad-codes", "duplicate"};
 }
 
 std::optional<Fault> FaultInjector::fromName(const QString &name)
@@ -26,11 +26,40 @@ QStringList FaultInjector::names()
     return all;
 }
 
+void FaultInjector::set(Fault fault, bool on)
+{
+    states[index(fault)] = State{on, false, std::nullopt};
+}
+
+void FaultInjector::setUntil(Fault fault, Clock::time_point until)
+{
+    states[index(fault)] = State{true, false, until};
+}
+
+void FaultInjector::setOnce(Fault fault)
+{
+    states[index(fault)] = State{true, true, std::nullopt};
+}
+
 QStringList FaultInjector::active() const
 {
     QStringList on;
-    for (std::size_t i = 0; i < flags.size(); ++i)
-        if (flags[i])
+    for (std::size_t i = 0; i < states.size(); ++i)
+        if (states[i].on)
             on << faultNames[i];
     return on;
+}
+
+void FaultInjector::expire(Clock::time_point now)
+{
+    for (State &s : states)
+        if (s.on && s.until && now >= *s.until)
+            s = State{};
+}
+
+void FaultInjector::requestHandled()
+{
+    for (State &s : states)
+        if (s.once)
+            s = State{};
 }

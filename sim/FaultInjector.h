@@ -1,9 +1,11 @@
 #pragma once
-// The faults the simulator can show, switched by name at start and through the control channel.
-// Owned by the server thread; not shared with other threads.
+// The faults the simulator can show, switched by name at start and through the control channel: on
+// until switched off, on for a while, or once (for the next request addressed to the device). Also
+// holds the delay of the `late` fault. Owned by the server thread; not shared with other threads.
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <chrono>
 #include <optional>
 
 enum class Fault
@@ -16,23 +18,42 @@ enum class Fault
     SerialChange, // the serial number changes on every read that covers it
     Nan,          // every measured real is NaN
     BadCodes,     // code words out of their ranges
+    Duplicate,    // the answer is sent twice
 };
 
 class FaultInjector
 {
 public:
-    static constexpr int Count = 8;
+    using Clock = std::chrono::steady_clock;
+    static constexpr int Count = 9;
 
     static std::optional<Fault> fromName(const QString &name);
     static QString name(Fault fault);
     static QStringList names();
 
-    void set(Fault fault, bool on) { flags[index(fault)] = on; }
-    bool isOn(Fault fault) const { return flags[index(fault)]; }
-    void clear() { flags.fill(false); }
+    void set(Fault fault, bool on);
+    // On until `until`, then off by itself.
+    void setUntil(Fault fault, Clock::time_point until);
+    // On for the next request only.
+    void setOnce(Fault fault);
+    bool isOn(Fault fault) const { return states[index(fault)].on; }
+    void clear() { states.fill(State{}); }
     QStringList active() const;
 
+    // Switches off the faults whose time has run out.
+    void expire(Clock::time_point now);
+    // A request addressed to the device was handled: one-shot faults are spent.
+    void requestHandled();
+
+    std::chrono::milliseconds lateDelay{500};
+
 private:
+    struct State
+    {
+        bool on = false;
+        bool once = false;
+        std::optional<Clock::time_point> until;
+    };
     static std::size_t index(Fault f) { return static_cast<std::size_t>(f); }
-    std::array<bool, Count> flags{};
+    std::array<State, Count> states{};
 };

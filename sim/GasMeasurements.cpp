@@ -19,7 +19,7 @@ double drift(double seconds, double amplitude, double period, double phase)
 struct Scale
 {
     double energy;   // MJ/m³ -> unit
-    double pressure; // mbar -> unit
+    double pressure; // mbar -> unit: the metric systems report pascals, the imperial ones psi
     double density;  // kg/m³ -> unit
     bool fahrenheit;
 };
@@ -28,13 +28,13 @@ Scale scaleFor(int unitCode)
 {
     switch (unitCode) {
     case Reg::UnitCode::kWh:
-        return {1.0 / 3.6, 1.0, 1.0, false};
+        return {1.0 / 3.6, 100.0, 1.0, false};
     case Reg::UnitCode::Btu:
         return {26.839, 0.0145038, 0.0624280, true};
     case Reg::UnitCode::Therm:
         return {26.839e-5, 0.0145038, 0.0624280, true};
     default:
-        return {1.0, 1.0, 1.0, false};
+        return {1.0, 100.0, 1.0, false};
     }
 }
 

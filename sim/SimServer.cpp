@@ -21,9 +21,11 @@ constexpr int BaudRate = 19200;
 constexpr int BitsPerByte = 10; // start, 8 data, stop
 constexpr int PollMs = 100;
 constexpr auto ReopenInterval = std::chrono::milliseconds(500);
-// Short, so that a frame for another unit does not swallow the next request (see receiveForeignRtu).
-constexpr int RtuResponseTimeoutUs = 50000;
-constexpr int DrainTimeoutUs = 1000;
+// An RTU frame ends with silence on the line; what is left after this much silence is taken as a whole
+// (and usually dropped for its CRC).
+constexpr int RtuSilenceMs = 20;
+constexpr int TcpHeaderLength = 7;
+constexpr int MaxTcpLength = 254; // unit identifier and PDU
 
 QString systemError(const QString &what)
 {
@@ -100,7 +102,6 @@ void SimServer::openRtu()
     if (!ctx)
         throw StartError(systemError("cannot create the RTU server for " + config.serialPath).toStdString());
     modbus_set_slave(ctx, config.unit);
-    modbus_set_response_timeout(ctx, 0, RtuResponseTimeoutUs);
     if (modbus_connect(ctx) < 0)
         throw StartError(systemError("cannot open the serial device " + config.serialPath).toStdString());
     rtuOpen = true;
@@ -126,7 +127,8 @@ void SimServer::run(const std::atomic<bool> &stop)
         for (int fd : controlFds)
             fds.push_back({fd, POLLIN, 0});
 
-        const int ready = ::poll(fds.data(), fds.size(), PollMs);
+        const int wait = isRtu() && !inbox.empty() ? RtuSilenceMs : PollMs;
+        const int ready = ::poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno != EINTR)
             throw std::runtime_error(systemError("poll").toStdString());
         for (const pollfd &p : fds) {
@@ -144,6 +146,9 @@ void SimServer::run(const std::atomic<bool> &stop)
                     return commands.execute(line);
                 });
         }
+        faults.expire(Clock::now());
+        if (isRtu())
+            takeRtuFrameAfterSilence();
         if (isRtu() && !rtuOpen && Clock::now() >= nextReopen)
             reopenRtu();
     }
@@ -160,33 +165,75 @@ void SimServer::acceptClient()
 
 void SimServer::receive()
 {
-    std::uint8_t request[MODBUS_TCP_MAX_ADU_LENGTH];
-    const int rc = modbus_receive(ctx, request);
-    if (rc > 0) {
-        handleRequest(request, rc);
-    } else if (rc == 0) {
-        receiveForeignRtu(request);
-    } else if (!isRtu() || errno == ECONNRESET || errno == EIO || errno == EBADF) {
+    // Only the bytes that are there: a client that sends a frame slowly never holds up the loop, the
+    // control channel or the next client.
+    std::uint8_t bytes[512];
+    const ssize_t n = isRtu() ? ::read(linkSocket(), bytes, sizeof bytes)
+                              : ::recv(linkSocket(), bytes, sizeof bytes, MSG_DONTWAIT);
+    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         closeLink();
-    } else {
-        modbus_flush(ctx); // a broken frame on a live line: start afresh with the next one
+        return;
+    }
+    if (n < 0)
+        return;
+    inbox.insert(inbox.end(), bytes, bytes + n);
+    lastByte = Clock::now();
+    if (isRtu())
+        takeRtuFrames();
+    else
+        takeTcpFrames();
+}
+
+void SimServer::takeTcpFrames()
+{
+    // The MBAP length tells where each request ends, whatever its function fields claim.
+    while (inbox.size() >= TcpHeaderLength) {
+        const int following = word(inbox.data() + 4);
+        if (following < 2 || following > MaxTcpLength) {
+            closeLink(); // not Modbus TCP: nothing after it can be framed
+            return;
+        }
+        const std::size_t length = 6 + static_cast<std::size_t>(following);
+        if (inbox.size() < length)
+            return;
+        const Frame frame = takeFrame(length);
+        handleRequest(frame.data(), static_cast<int>(length));
     }
 }
 
-void SimServer::receiveForeignRtu(const std::uint8_t *frame)
+void SimServer::takeRtuFrames()
 {
-    // libmodbus passed over a frame whose unit is not its own, and would now take the next frame to
-    // arrive within the response time-out as that unit's answer and drop it. Let that wait run out at
-    // once, while the client is still waiting for an answer and sends nothing.
-    modbus_set_response_timeout(ctx, 0, DrainTimeoutUs);
-    std::uint8_t ignored[MODBUS_RTU_MAX_ADU_LENGTH];
-    modbus_receive(ctx, ignored);
-    modbus_set_response_timeout(ctx, 0, RtuResponseTimeoutUs);
+    for (;;) {
+        const int length = ResponseFrames::rtuRequestLength(inbox.data(), static_cast<int>(inbox.size()));
+        if (length == 0 || static_cast<std::size_t>(length) > inbox.size())
+            return; // incomplete, or a function whose frame only silence can end
+        if (!ResponseFrames::rtuCrcIsValid(inbox.data(), length)) {
+            inbox.clear(); // out of step: start afresh with the next frame
+            return;
+        }
+        const Frame frame = takeFrame(static_cast<std::size_t>(length));
+        handleRequest(frame.data(), length);
+    }
+}
 
-    // The device answers at its changed address too, which libmodbus does not know of.
-    const int length = ResponseFrames::rtuRequestLength(frame, MODBUS_RTU_MAX_ADU_LENGTH);
-    if (length > 0 && model.answersTo(frame[0]) && ResponseFrames::rtuCrcIsValid(frame, length))
-        handleRequest(frame, length);
+void SimServer::takeRtuFrameAfterSilence()
+{
+    if (inbox.empty() || Clock::now() - lastByte < std::chrono::milliseconds(RtuSilenceMs))
+        return;
+    const int length = static_cast<int>(std::min<std::size_t>(inbox.size(), MODBUS_RTU_MAX_ADU_LENGTH));
+    const Frame frame = takeFrame(static_cast<std::size_t>(length));
+    inbox.clear();
+    if (ResponseFrames::rtuCrcIsValid(frame.data(), length))
+        handleRequest(frame.data(), length); // another function: an exception answer
+}
+
+SimServer::Frame SimServer::takeFrame(std::size_t length)
+{
+    // Zero beyond the frame, so that short requests read as counts of 0, not as foreign memory.
+    Frame frame{};
+    std::copy(inbox.begin(), inbox.begin() + static_cast<long>(length), frame.begin());
+    inbox.erase(inbox.begin(), inbox.begin() + static_cast<long>(length));
+    return frame;
 }
 
 void SimServer::closeLink()
@@ -197,6 +244,7 @@ void SimServer::closeLink()
                          qPrintable(config.serialPath));
             modbus_close(ctx);
             rtuOpen = false;
+            inbox.clear();
             nextReopen = Clock::now() + ReopenInterval;
         }
         return;
@@ -206,6 +254,7 @@ void SimServer::closeLink()
         ::close(fd);
         modbus_set_socket(ctx, -1);
     }
+    inbox.clear();
 }
 
 void SimServer::reopenRtu()
@@ -227,6 +276,7 @@ void SimServer::handleRequest(const std::uint8_t *request, int length)
         return; // silence, as on a bus where another device would answer
 
     const auto now = Clock::now();
+    faults.expire(now); // requests queued behind a late answer come after a timed fault may have run out
     model.update(now);
     std::vector<Reg::Word> words;
     const int start = word(request + h + 1);
@@ -237,10 +287,21 @@ void SimServer::handleRequest(const std::uint8_t *request, int length)
             words.push_back(static_cast<Reg::Word>(word(request + h + 6 + 2 * i)));
         writeLog.record(function, unit, start, words);
     }
+    answer(request, length, start, words, now);
+    faults.requestHandled();
+}
+
+void SimServer::answer(const std::uint8_t *request, int length, int start,
+                       const std::vector<Reg::Word> &words, Clock::time_point now)
+{
+    const int h = modbus_get_header_length(ctx);
+    const int function = request[h];
     if (faults.isOn(Fault::Silent))
         return;
+    const int copies = faults.isOn(Fault::Duplicate) ? 2 : 1;
     if (faults.isOn(Fault::Exception)) {
-        modbus_reply_exception(ctx, request, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
+        for (int i = 0; i < copies; ++i)
+            modbus_reply_exception(ctx, request, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
         return;
     }
     if (function != Reg::FnReadHolding && function != Reg::FnReadInput && function != Reg::FnWriteMultiple) {
@@ -251,12 +312,12 @@ void SimServer::handleRequest(const std::uint8_t *request, int length)
         model.write(start, words, now); // a refused protected write is answered all the same
     fillMapping(request, h);
     if (faults.isOn(Fault::Late))
-        std::this_thread::sleep_for(std::chrono::milliseconds(config.lateMs));
+        std::this_thread::sleep_for(faults.lateDelay); // the device itself is slow: everything waits
     if (config.pace)
         pace(request, h);
-    if (answerWithFault(request, h))
-        return;
-    modbus_reply(ctx, request, length, mapping);
+    for (int i = 0; i < copies; ++i)
+        if (!answerWithFault(request, h))
+            modbus_reply(ctx, request, length, mapping);
 }
 
 bool SimServer::answerWithFault(const std::uint8_t *request, int headerLength)

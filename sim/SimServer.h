@@ -1,6 +1,7 @@
 #pragma once
 // The Modbus transport of the simulator: listens on TCP (one client at a time; a new connection
-// replaces the old one) or serves an RTU serial device (reopened when the line goes away), filters
+// replaces the old one) or serves an RTU serial device (reopened when the line goes away), frames the
+// requests itself from the bytes that have arrived (so a slow client never blocks the loop), filters
 // unit identifiers, applies the transport faults, logs writes and hands requests to the DeviceModel.
 // Also serves the control channel. Everything runs in the thread that calls run(); `stop` may be set
 // from a signal handler or another thread.
@@ -9,6 +10,7 @@
 #include "ResponseFrames.h"
 #include "SimConfig.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <modbus.h>
@@ -47,10 +49,16 @@ private:
     int linkSocket() const { return ctx ? modbus_get_socket(ctx) : -1; }
     void acceptClient();
     void receive();
-    void receiveForeignRtu(const std::uint8_t *frame);
+    void takeTcpFrames();
+    void takeRtuFrames();
+    void takeRtuFrameAfterSilence();
+    using Frame = std::array<std::uint8_t, MODBUS_TCP_MAX_ADU_LENGTH>;
+    Frame takeFrame(std::size_t length);
     void closeLink();
     void reopenRtu();
     void handleRequest(const std::uint8_t *request, int length);
+    void answer(const std::uint8_t *request, int length, int start, const std::vector<Reg::Word> &words,
+                std::chrono::steady_clock::time_point now);
     bool answerWithFault(const std::uint8_t *request, int headerLength);
     void fillMapping(const std::uint8_t *request, int headerLength);
     void sendRaw(const ResponseFrames::Bytes &bytes);
@@ -68,4 +76,6 @@ private:
     int boundPort = 0;
     bool rtuOpen = false;
     std::chrono::steady_clock::time_point nextReopen;
+    std::vector<std::uint8_t> inbox; // bytes of the request being received
+    std::chrono::steady_clock::time_point lastByte;
 };

@@ -68,6 +68,7 @@ int main(int argc, char *argv[])
     try {
         config = SimConfig::fromArguments(app.arguments().mid(1));
         switchOnFaults(config.faults, faults);
+        faults.lateDelay = std::chrono::milliseconds(config.lateMs);
     } catch (const ConfigError &e) {
         std::fprintf(stderr, "onx-sim: %s\n", e.what());
         return BadUsage;

@@ -72,6 +72,9 @@ private slots:
     void logoutAndForcedLogout();
     void rememberedOnlyAfterLevel0();
     void serialLoginWithThePollingThread();
+    void scanOutlastsTheStaleLimit_data();
+    void scanOutlastsTheStaleLimit();
+    void tcpLoginAfterAStaleDataLogout();
 };
 
 void TstLogin::verdicts_data()
@@ -364,6 +367,106 @@ void TstLogin::serialLoginWithThePollingThread()
     h.click();
     QVERIFY(!h.client.connected);
     downloader.stop();
+}
+
+namespace {
+
+// The polling thread at a quick pace, with the output page's stale-data logout.
+std::unique_ptr<DataDownloader> quickPolls(FrameHarness &h)
+{
+    auto downloader = std::make_unique<DataDownloader>(h.client, DataDownloader::Schedule{20ms, 20, false});
+    QObject::connect(downloader.get(), &DataDownloader::stale_data_signal, &h.frame,
+                     [&h] { h.frame.logout(text("ErrStaleData")); });
+    downloader->start();
+    return downloader;
+}
+
+} // namespace
+
+void TstLogin::scanOutlastsTheStaleLimit_data()
+{
+    QTest::addColumn<bool>("serial");
+    QTest::addColumn<int>("deviceUnit");
+    QTest::addColumn<QString>("typedUnit");
+    QTest::newRow("tcp, device at 200") << false << 200 << "";
+    QTest::newRow("rtu, device at 18, 100 typed") << true << 18 << "100";
+}
+
+void TstLogin::scanOutlastsTheStaleLimit()
+{
+    // The scan takes far longer than 21 polls; the poll keeps off the bus meanwhile and no stale-data
+    // logout ends it.
+    QFETCH(bool, serial);
+    QFETCH(int, deviceUnit);
+    QFETCH(QString, typedUnit);
+    PtyPair pty;
+    std::unique_ptr<SimProcess> sim;
+    if (serial) {
+        QVERIFY(pty.start());
+        sim = std::make_unique<SimProcess>(
+            QStringList{"--rtu", pty.serverSide(), "--unit", QString::number(deviceUnit)});
+        QVERIFY(sim->waitReady());
+    } else {
+        sim = SimProcess::onLowTcpPort({"--unit", QString::number(deviceUnit)});
+        QVERIFY(sim);
+    }
+    ConsoleCapture console;
+    FrameHarness h({{pty.clientSide(), "pty"}});
+    if (!serial)
+        h.client.responseTimeout = 60ms; // 200 unanswered probes at the full time-out would take 70 s
+    if (serial)
+        h.useSerial(1, typedUnit);
+    else
+        h.useTcp(QString::number(sim->port()));
+    h.passwords(Gui, level(2));
+    const auto downloader = quickPolls(h);
+    QElapsedTimer t;
+    t.start();
+    h.click();
+    QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), 1, 60000);
+    downloader->stop();
+    QCOMPARE(h.lastTabs(), qMakePair(2, true));
+    QCOMPARE(h.client.unit.load(), deviceUnit);
+    QVERIFY(console.mentions(keyText("InfoModbus", {QString::number(deviceUnit)})));
+    QVERIFY(!console.mentions(text("ErrStaleData")));
+    // Each unanswered probe costs about one time-out, not two.
+    const int probes = deviceUnit + 3;
+    const qint64 perProbe = t.elapsed() / probes;
+    QVERIFY2(perProbe < (serial ? 600 : 200), qPrintable(QString::number(perProbe)));
+}
+
+void TstLogin::tcpLoginAfterAStaleDataLogout()
+{
+    const auto first = SimProcess::onLowTcpPort({"--unit", "25"});
+    const auto second = SimProcess::onLowTcpPort();
+    QVERIFY(first && second);
+    FrameHarness h;
+    h.useTcp(QString::number(first->port()));
+    h.passwords(Gui, level(2));
+    h.click();
+    QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), 1, 20000);
+    QCOMPARE(h.lastTabs(), qMakePair(2, true));
+    QCOMPARE(h.client.unit.load(), 25);
+
+    QCOMPARE(first->control("fault silent on"), QStringLiteral("ok"));
+    auto downloader = quickPolls(h);
+    QTRY_COMPARE_WITH_TIMEOUT(h.error(), text("ErrStaleData"), 30000);
+    QVERIFY(h.idleLoggedOut());
+    downloader->stop();
+    QTest::qWait(200); // stale signals of polls that were under way when the link closed
+    const int tabsBefore = h.tabs.count();
+
+    // Another device at the default unit: the old link's stale count and unit must not carry over.
+    downloader = quickPolls(h);
+    h.useTcp(QString::number(second->port()));
+    h.click();
+    QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), tabsBefore + 1, 20000);
+    QCOMPARE(h.lastTabs(), qMakePair(2, true));
+    QCOMPARE(h.client.unit.load(), 18);
+    QTest::qWait(300); // polls go on at the pace of 20 ms: none may log out
+    QCOMPARE(h.tabs.count(), tabsBefore + 1);
+    QCOMPARE(loginWrites(*second).size(), 3);
+    downloader->stop();
 }
 
 QTEST_MAIN(TstLogin)

@@ -38,10 +38,23 @@ private slots:
         client->connectLink(std::make_unique<FakeLink>(device));
     }
 
+    void staleSignalFromThe21stPoll_data()
+    {
+        QTest::addColumn<bool>("undecodable"); // else silent
+        QTest::newRow("silent device") << false;
+        QTest::newRow("undecodable registers") << true;
+    }
+
     void staleSignalFromThe21stPoll()
     {
+        QFETCH(bool, undecodable);
         ConsoleCapture console;
-        device->silent = true;
+        if (undecodable) {
+            std::lock_guard<std::mutex> hold(device->m);
+            device->input[Reg::Input::CorrelativeModel] = 31;
+        } else {
+            device->silent = true;
+        }
         std::atomic<int> readsAtFirstSignal{-1};
         DataDownloader downloader(*client, {std::chrono::milliseconds(5), 20});
         QueuedCount spy(&downloader, &DataDownloader::stale_data_signal);
@@ -55,7 +68,8 @@ private slots:
         downloader.start();
         QTRY_VERIFY(spy.count >= 2);
         downloader.stop();
-        QCOMPARE(readsAtFirstSignal.load(), 21); // a silent poll stops after its first block
+        // A silent poll stops after its first block; an undecodable one reads both.
+        QCOMPARE(readsAtFirstSignal.load(), undecodable ? 42 : 21);
     }
 
     void goodPollsKeepQuiet()

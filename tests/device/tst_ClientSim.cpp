@@ -1,6 +1,7 @@
 // The client against onx-sim over TCP and over a socat pty pair: decoded polls, protected writes as
-// the simulator logs them, no answer ever taken for another request under late, corrupt and truncated
-// answers, stale data under silence, and a server or pty that goes away in the middle of a sequence.
+// the simulator logs them, no answer ever taken for another request under late, repeated, left-over,
+// corrupt and truncated answers, stale data and a gap in the log under silence, and a server or pty
+// that goes away in the middle of a sequence.
 #include "Client.h"
 #include "ConsoleCapture.h"
 #include "DataDownloader.h"
@@ -53,11 +54,16 @@ struct Rig
             return false;
         client = std::make_unique<Client>(language);
         client->level_password_words.set(levelPassword());
+        reconnect();
+        return client->connected;
+    }
+
+    void reconnect()
+    {
         if (rtu)
             client->connect(Reg::DefaultUnit, pty.clientSide());
         else
             client->connect_tcp("127.0.0.1", QString::number(sim->port()));
-        return client->connected;
     }
 
     QString input(int reg) { return sim->control(QString("get input %1").arg(reg)).section(' ', 1); }
@@ -73,7 +79,9 @@ class TestClientSim : public QObject
 
     // Fields from both blocks that never change on the simulator: a block answered with another
     // request's registers cannot pass.
-    void verifyRecordsMatch(Rig &rig)
+    void verifyRecordsMatch(Rig &rig) { verifyRecordsMatch(rig, expectedSensorId(rig)); }
+
+    void verifyRecordsMatch(Rig &rig, const QString &sensorId)
     {
         const Records r = rig.client->latestRecords();
         QVERIFY(!r.ParamDict->isEmpty());
@@ -81,10 +89,15 @@ class TestClientSim : public QObject
         QCOMPARE(r.ParamDict->text("FirmwareVersion"), QString("v4.0.4b7"));
         QCOMPARE(r.ParamDict->text("OnxBoardSerial"), QString("305419896"));
         QCOMPARE(r.ParamDict->text("VeldrinOnxModbusAddress"), QString("18"));
+        QCOMPARE(r.ParamDict->text("TCDSensorID"), sensorId);
+    }
+
+    QString expectedSensorId(Rig &rig)
+    {
         QString id = "0x";
         for (int i = 0; i < 6; ++i)
             id += QString("%1").arg(rig.input(Reg::Input::SensorIdOther + i).toInt(), 4, 16, QChar('0'));
-        QCOMPARE(r.ParamDict->text("TCDSensorID"), id.left(24));
+        return id.left(24);
     }
 
     void transports()
@@ -265,6 +278,106 @@ private slots:
         QCOMPARE(rig.client->getData(), 2);
         QVERIFY(t.elapsed() < 5000);
         verifyRecordsMatchAfterLoss(rig);
+    }
+
+    // Late, repeated and left-over answers, once or for a while: every poll either fails or decodes
+    // into records whose fields from both blocks are the device's, and two polls after the fault the
+    // link works again.
+    void strayAnswersNeverSwapBlocks_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("fault"); // control command
+        QTest::addColumn<int>("lateMs");
+        QTest::addColumn<int>("faultMs");    // how long polls go on under the fault
+        QTest::addColumn<bool>("reconnect"); // a new connection right after the first failed poll
+        for (const char *t : {"tcp", "rtu"}) {
+            const auto row = [t](const char *name) -> QTestData & {
+                return QTest::newRow(QString("%1 %2").arg(t, name).toLatin1());
+            };
+            row("late 0.5 s once") << t << "fault late once" << 500 << 1500 << false;
+            row("late 0.8 s once") << t << "fault late once" << 800 << 1500 << false;
+            row("late 1.2 s once") << t << "fault late once" << 1200 << 2000 << false;
+            row("late 0.7 s for 3 s") << t << "fault late on 3" << 700 << 4000 << false;
+            row("late 1.2 s for 3 s") << t << "fault late on 3" << 1200 << 5000 << false;
+            row("duplicated answers for 2 s") << t << "fault duplicate on 2" << 0 << 2500 << false;
+            row("answer left over from before connect") << t << "fault late once" << 800 << 0 << true;
+        }
+    }
+
+    void strayAnswersNeverSwapBlocks()
+    {
+        QFETCH(QString, transport);
+        QFETCH(QString, fault);
+        QFETCH(int, lateMs);
+        QFETCH(int, faultMs);
+        QFETCH(bool, reconnect);
+        Rig rig;
+        QVERIFY(rig.start(transport, language));
+        const QString sensorId = expectedSensorId(rig);
+        ConsoleCapture console;
+        QCOMPARE(rig.sim->control(QString("late-ms %1").arg(lateMs)), QString("ok"));
+        QCOMPARE(rig.sim->control(fault), QString("ok"));
+        const auto poll = [&] {
+            const int stale = rig.client->getData();
+            if (stale == 0)
+                verifyRecordsMatch(rig, sensorId);
+            return stale;
+        };
+        QElapsedTimer t;
+        t.start();
+        if (reconnect) {
+            QVERIFY(poll() > 0);
+            rig.client->disconnect();
+            QTest::qWait(lateMs + 400); // the late answer lands while nobody listens
+            rig.reconnect();
+            QCOMPARE(poll(), 0);
+            return;
+        }
+        for (int n = 0; t.elapsed() < faultMs; ++n) {
+            poll();
+            QTest::qWait(int(std::max<qint64>(0, 500 * (n + 1) - t.elapsed())));
+        }
+        poll();
+        QCOMPARE(poll(), 0);
+        QCOMPARE(poll(), 0);
+    }
+
+    // A silent spell leaves a gap in the log: no row repeats the last values, and the rows before and
+    // after are whole.
+    void silenceLeavesAGapInTheLog_data() { transports(); }
+    void silenceLeavesAGapInTheLog()
+    {
+        QFETCH(QString, transport);
+        Rig rig;
+        QVERIFY(rig.start(transport, language));
+        QTemporaryDir dir;
+        const QString file = dir.filePath("gap.csv");
+        Client &c = *rig.client;
+        c.set_log_file_name(file);
+        c.set_is_logging(true);
+        c.set_password_OK(true);
+        ConsoleCapture console;
+        const QStringList plan{"ok", "ok", "silent", "silent", "silent", "ok", "ok"};
+        for (int i = 0; i < plan.size(); ++i) {
+            if (i > 0 && plan[i] != plan[i - 1])
+                QCOMPARE(rig.sim->control(plan[i] == "silent" ? "fault silent on" : "fault silent off"),
+                         QString("ok"));
+            c.getData();
+            c.provideData("2024:03:07", QString("10:00:%1").arg(i, 2, 10, QChar('0')));
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList rows = QString::fromLocal8Bit(f.readAll()).split('\n', Qt::SkipEmptyParts).mid(1);
+        QStringList times;
+        for (const QString &row : rows) {
+            QCOMPARE(row.count(','), rows[0].count(','));
+            times << row.section(',', 1, 1);
+        }
+        QCOMPARE(times, (QStringList{"10:00:00", "10:00:01", "10:00:05", "10:00:06"}));
+        QCOMPARE(rows[2].section(',', 18), rows[0].section(',', 18)); // same device, same parameters
+        QVERIFY(
+            console.printed("No new measurement at 10:00:02: log rows stop until the device answers again."));
+        QVERIFY(console.printed("New measurements at 10:00:05: log rows resume."));
     }
 
 private:

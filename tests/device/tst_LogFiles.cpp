@@ -1,5 +1,7 @@
-// Log cells, rows and headers in both formats, averaging windows, continuation files and rows kept
-// queued while a file cannot be written.
+// Log cells, rows and headers in both formats, averaging windows, continuation files, no rows from
+// stale passes, whole rows on a full disk, and rows kept queued (then diverted to a fallback file) while
+// a file cannot be written.
+#include "ConsoleCapture.h"
 #include "Defines.h"
 #include "Language.h"
 #include "LogFileChooser.h"
@@ -10,7 +12,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <limits>
+#include <sys/resource.h>
 
 namespace {
 
@@ -172,15 +176,15 @@ private slots:
         Records r = sampleRecords(1.0);
         r.DataDict = data.build();
         for (int i = 0; i < 7; ++i)
-            logger.step(r, "2024:03:07", QString("10:00:0%1").arg(i), s);
+            logger.step(r, true, "2024:03:07", QString("10:00:0%1").arg(i), s);
         QStringList rows = lines(file);
         QCOMPARE(rows.size(), 3); // header, then the sixth and seventh pass
         QVERIFY(rows[1].startsWith("2024:03:07,10:00:05,2.0,2.0,2.0,2.0,2.0,2.0,2.0,[60"));
 
         s.validation = false;
-        logger.step(r, "2024:03:07", "10:00:07", s);
+        logger.step(r, true, "2024:03:07", "10:00:07", s);
         s.validation = true;
-        logger.step(r, "2024:03:07", "10:00:08", s);
+        logger.step(r, true, "2024:03:07", "10:00:08", s);
         QCOMPARE(lines(file).size(), 4); // the normal row; the count starts again
     }
 
@@ -216,22 +220,22 @@ private slots:
         const QString file = dir.filePath("avg.csv");
         MeasurementLogger logger(language);
         const LogSettings s = settingsFor(file, 60);
-        logger.step(sampleRecords(10.0), "2024:03:07", "10:00:58", s);
-        logger.step(sampleRecords(20.0), "2024:03:07", "10:00:59", s);
-        logger.step(sampleRecords(60.0), "2024:03:07", "10:01:00", s);
-        logger.step(sampleRecords(99.0), "2024:03:07", "10:01:01", s);
+        logger.step(sampleRecords(10.0), true, "2024:03:07", "10:00:58", s);
+        logger.step(sampleRecords(20.0), true, "2024:03:07", "10:00:59", s);
+        logger.step(sampleRecords(60.0), true, "2024:03:07", "10:01:00", s);
+        logger.step(sampleRecords(99.0), true, "2024:03:07", "10:01:01", s);
         QStringList rows = lines(file);
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows[1].startsWith("2024:03:07,10:01:00,30.0,1.0,"));
         QVERIFY(rows[1].contains(",-1.0,-1.0,")); // O2 and H2S averaged as reals
 
-        logger.step(sampleRecords(1.0), "2024:03:07", "10:02:00", s);
+        logger.step(sampleRecords(1.0), true, "2024:03:07", "10:02:00", s);
         QVERIFY(lines(file).last().startsWith("2024:03:07,10:02:00,50.0,"));
 
         LogSettings off = s;
         off.logging = false;
-        logger.step(sampleRecords(1000.0), "2024:03:07", "10:02:30", off); // resets the average
-        logger.step(sampleRecords(4.0), "2024:03:07", "10:03:00", s);
+        logger.step(sampleRecords(1000.0), true, "2024:03:07", "10:02:30", off); // resets the average
+        logger.step(sampleRecords(4.0), true, "2024:03:07", "10:03:00", s);
         QVERIFY(lines(file).last().startsWith("2024:03:07,10:03:00,4.0,"));
     }
 
@@ -240,11 +244,11 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath("data.csv");
         MeasurementLogger logger(language);
-        logger.step(sampleRecords(1.0, 0.0), "2024:03:07", "10:00:00", settingsFor(file));
+        logger.step(sampleRecords(1.0, 0.0), true, "2024:03:07", "10:00:00", settingsFor(file));
         QVERIFY(QFileInfo::exists(file));
         QVERIFY(!QFileInfo::exists(dir.filePath("data.VELRaw.csv")));
 
-        logger.step(sampleRecords(1.0, 3.25), "2024:03:07", "10:00:01", settingsFor(file, 1, false));
+        logger.step(sampleRecords(1.0, 3.25), true, "2024:03:07", "10:00:01", settingsFor(file, 1, false));
         const QStringList raw = lines(dir.filePath("data.VELRaw.csv"));
         QCOMPARE(raw.size(), 2);
         QVERIFY(raw[0].startsWith(language.translate("LogTimeFormatComma").replace(',', ';') + "; "));
@@ -260,14 +264,14 @@ private slots:
         const QString file = sub + "/data.csv";
         makeFile(file, 10'000'001);
         MeasurementLogger logger(language);
-        logger.step(sampleRecords(1.0), "2024:03:07", "10:00:00", settingsFor(file));
+        logger.step(sampleRecords(1.0), true, "2024:03:07", "10:00:00", settingsFor(file));
         QCOMPARE(QFileInfo(file).size(), qint64(10'000'001));
         QStringList rows = lines(sub + "/data_1.csv");
         QCOMPARE(rows.size(), 2);
         QVERIFY(rows[0].startsWith(language.translate("LogTimeFormatComma")));
         QVERIFY(QFileInfo::exists(sub + "/data_1.VELRaw.csv"));
 
-        logger.step(sampleRecords(1.0), "2024:03:07", "10:00:01", settingsFor(file));
+        logger.step(sampleRecords(1.0), true, "2024:03:07", "10:00:01", settingsFor(file));
         QCOMPARE(lines(sub + "/data_1.csv").size(), 3); // appended, no second header
     }
 
@@ -299,6 +303,13 @@ private slots:
                                        << "data_3_4.csv" << true;
         QTest::newRow("missing name wins") << QStringList{"data_1.csv:5"} << "data.csv"
                                            << "data.csv" << true;
+        QTest::newRow("folder in the family") << QStringList{"data.csv:500", "data_1.csv:dir"} << "data.csv"
+                                              << "data_2.csv" << true;
+        QTest::newRow("folder next in line")
+            << QStringList{"data.csv:500", "data_1.csv:500", "data_2.csv:dir", "data_3.csv:dir"} << "data.csv"
+            << "data_4.csv" << true;
+        QTest::newRow("folder at the name") << QStringList{"data.csv:dir"} << "data.csv"
+                                            << "data_1.csv" << true;
     }
 
     void choosingTheFile()
@@ -308,8 +319,12 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(bool, starting);
         QTemporaryDir dir;
-        for (const QString &e : existing)
-            makeFile(dir.filePath(e.section(':', 0, 0)), e.section(':', 1).toLongLong());
+        for (const QString &e : existing) {
+            if (e.endsWith(":dir"))
+                QVERIFY(QDir().mkpath(dir.filePath(e.section(':', 0, 0))));
+            else
+                makeFile(dir.filePath(e.section(':', 0, 0)), e.section(':', 1).toLongLong());
+        }
         LogFileChooser chooser(100);
         const LogFileChooser::Choice c = chooser.choose(dir.filePath(configured));
         QCOMPARE(c.path, dir.filePath(chosen));
@@ -340,12 +355,12 @@ private slots:
         const QString file = sub + "/q.csv";
         MeasurementLogger logger(language);
         const LogSettings s = settingsFor(file, 60);
-        logger.step(sampleRecords(10.0), "2024:03:07", "10:00:59", s); // header due: fails
-        logger.step(sampleRecords(20.0), "2024:03:07", "10:01:00", s);
-        logger.step(sampleRecords(90.0), "2024:03:07", "10:01:01", s);
-        QCOMPARE(logger.pendingCount(), 3);
+        logger.step(sampleRecords(10.0), true, "2024:03:07", "10:00:59", s); // header due: fails
+        logger.step(sampleRecords(20.0), true, "2024:03:07", "10:01:00", s);
+        logger.step(sampleRecords(90.0), true, "2024:03:07", "10:01:01", s);
+        QCOMPARE(logger.pendingCount(), 2); // the header check and the 10:01:00 row
         QVERIFY(QDir().mkpath(sub));
-        logger.step(sampleRecords(50.0), "2024:03:07", "10:02:00", s);
+        logger.step(sampleRecords(50.0), true, "2024:03:07", "10:02:00", s);
         QCOMPARE(logger.pendingCount(), 0);
         const QStringList rows = lines(file);
         QCOMPARE(rows.size(), 3);
@@ -353,23 +368,174 @@ private slots:
         QVERIFY(rows[2].startsWith("2024:03:07,10:02:00,70.0,"));
     }
 
-    void companionFailureDoesNotRepeatMainRow()
+    void companionFailureHoldsNothingBack()
     {
         QTemporaryDir dir;
         const QString file = dir.filePath("c.csv");
         QVERIFY(QDir().mkpath(dir.filePath("c.VELRaw.csv"))); // a directory where the file should go
         MeasurementLogger logger(language);
-        logger.step(sampleRecords(1.0), "2024:03:07", "10:00:00", settingsFor(file));
-        logger.step(sampleRecords(2.0), "2024:03:07", "10:00:01", settingsFor(file));
-        QCOMPARE(logger.pendingCount(), 2);
-        QVERIFY(QDir(dir.filePath("c.VELRaw.csv")).removeRecursively());
-        logger.step(sampleRecords(3.0), "2024:03:07", "10:00:02", settingsFor(file));
+        logger.step(sampleRecords(1.0), true, "2024:03:07", "10:00:00", settingsFor(file));
+        logger.step(sampleRecords(2.0), true, "2024:03:07", "10:00:01", settingsFor(file));
         QCOMPARE(logger.pendingCount(), 0);
+        QCOMPARE(logger.pendingRawCount(), 2);
+        QCOMPARE(lines(file).size(), 3);
+        QVERIFY(QDir(dir.filePath("c.VELRaw.csv")).removeRecursively());
+        logger.step(sampleRecords(3.0), true, "2024:03:07", "10:00:02", settingsFor(file));
+        QCOMPARE(logger.pendingRawCount(), 0);
         QCOMPARE(lines(file).size(), 4);
         const QStringList raw = lines(dir.filePath("c.VELRaw.csv"));
         QCOMPARE(raw.size(), 4);
         QVERIFY(raw[1].startsWith("2024:03:07,10:00:00,"));
         QVERIFY(raw[3].startsWith("2024:03:07,10:00:02,"));
+    }
+
+    // Passes "time hs" (fresh) or "time -" (stale: the buffer still holds the last value, 99).
+    void stalePassesWriteNoRows_data()
+    {
+        QTest::addColumn<int>("granularity");
+        QTest::addColumn<bool>("validation");
+        QTest::addColumn<QStringList>("passes");
+        QTest::addColumn<QStringList>("rows"); // "time hs" of each row written
+
+        QTest::newRow("1 s") << 1 << false
+                             << QStringList{"10:00:00 1", "10:00:01 2", "10:00:02 -", "10:00:03 -",
+                                            "10:00:04 5"}
+                             << QStringList{"10:00:00 1.0", "10:00:01 2.0", "10:00:04 5.0"};
+        QTest::newRow("60 s, fresh part of the period")
+            << 60 << false
+            << QStringList{"10:00:58 10", "10:00:59 -", "10:01:00 -", "10:01:01 -", "10:02:00 -"}
+            << QStringList{"10:01:00 10.0"};
+        QTest::newRow("60 s, period without a fresh poll")
+            << 60 << false << QStringList{"10:00:59 -", "10:01:00 -", "10:01:30 4", "10:02:00 8"}
+            << QStringList{"10:02:00 6.0"};
+        QTest::newRow("validation report")
+            << 1 << true << QStringList{"10:00:00 1", "10:00:01 -", "10:00:02 2", "10:00:03 3", "10:00:04 4",
+                                        "10:00:05 -", "10:00:06 5", "10:00:07 6", "10:00:08 -"}
+            << QStringList{"10:00:07 6.0"};
+    }
+
+    void stalePassesWriteNoRows()
+    {
+        QFETCH(int, granularity);
+        QFETCH(bool, validation);
+        QFETCH(QStringList, passes);
+        QFETCH(QStringList, rows);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("gap.csv");
+        LogSettings s = settingsFor(file, granularity);
+        s.validation = validation;
+        MeasurementLogger logger(language);
+        ConsoleCapture console;
+        for (const QString &pass : passes) {
+            const QString hs = pass.section(' ', 1);
+            Records r = sampleRecords(hs == "-" ? 99.0 : hs.toDouble());
+            if (validation) {
+                RecordBuilder data;
+                for (const QString &key : Defines::outputValuesVal)
+                    data.add(key, key == "CO2" ? r.DataDict->number("Hs") : 2.0);
+                r.DataDict = data.build();
+            }
+            logger.step(r, hs != "-", "2024:03:07", pass.section(' ', 0, 0), s);
+        }
+        QStringList written = lines(file).mid(1);
+        for (QString &row : written)
+            row = row.section(',', 1, 1) + ' ' + row.section(',', 2, 2);
+        QCOMPARE(written, rows);
+        // The console tells when rows stop and resume, once each per outage.
+        const QStringList printed = console.take();
+        QCOMPARE(printed.filter("log rows stop").size(), 1 + (validation ? 2 : 0));
+        QVERIFY(printed.filter("log rows resume").size() <= printed.filter("log rows stop").size());
+    }
+
+    void fullDiskLeavesWholeRows()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("full.csv");
+        MeasurementLogger logger(language);
+        ConsoleCapture console;
+        // The file system takes 3000 bytes of this process's files: the next row is cut off in the middle.
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &original), 0);
+        rlimit small = original;
+        small.rlim_cur = 3000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        int second = 0;
+        const auto pass = [&] {
+            logger.step(sampleRecords(second), true, "2024:03:07",
+                        QTime(10, 0).addSecs(second).toString("HH:mm:ss"), settingsFor(file));
+            ++second;
+        };
+        while (second < 20)
+            pass();
+        QVERIFY(logger.pendingCount() > 0);
+        QVERIFY(QFileInfo(file).size() <= 3000);
+        QVERIFY(console.printed(language.translate("WarnCSVOpen")));
+        const QStringList printed = console.take();
+        QVERIFY2(!printed.filter(file + ": File too large").isEmpty(), qPrintable(printed.join('|')));
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &original), 0);
+        pass();
+        QCOMPARE(logger.pendingCount(), 0);
+
+        const QStringList all = lines(file);
+        QCOMPARE(all.size(), 1 + second);
+        for (int i = 1; i < all.size(); ++i) {
+            QCOMPARE(all[i].count(','), all[1].count(','));
+            QCOMPARE(all[i].section(',', 1, 1), QTime(10, 0).addSecs(i - 1).toString("HH:mm:ss"));
+            QCOMPARE(all[i].section(',', 2, 2).toDouble(), double(i - 1));
+        }
+    }
+
+    void waitingRowsOverflowToAFallbackFile_data()
+    {
+        QTest::addColumn<bool>("folderMissing"); // else only the log file itself cannot be opened
+        QTest::newRow("beside the log") << false;
+        QTest::newRow("in the fallback folder") << true;
+    }
+
+    void waitingRowsOverflowToAFallbackFile()
+    {
+        QFETCH(bool, folderMissing);
+        QTemporaryDir dir;
+        const QString logDir = dir.filePath(folderMissing ? "gone" : "logs");
+        if (!folderMissing) {
+            QVERIFY(QDir().mkpath(logDir));
+            // A link into nowhere: the log file cannot be created, its neighbours can.
+            QVERIFY(QFile::link(dir.filePath("nowhere/x.csv"), logDir + "/q.csv"));
+        }
+        const QString file = logDir + "/q.csv";
+        MeasurementLogger::Limits limits;
+        limits.pendingBytes = 6000;
+        limits.fallbackFolder = dir.filePath("data");
+        MeasurementLogger logger(language, limits);
+        ConsoleCapture console;
+        for (int i = 0; i < 30; ++i) {
+            logger.step(sampleRecords(i), true, "2024:03:07", QString("10:00:%1").arg(i, 2, 10, QChar('0')),
+                        settingsFor(file));
+            QVERIFY(logger.pendingBytes() <= limits.pendingBytes);
+        }
+        const QString fallback =
+            folderMissing ? dir.filePath("data/q.fallback.csv") : logDir + "/q.fallback.csv";
+        const QStringList diverted = lines(fallback);
+        QVERIFY(diverted.size() > 2);
+        QVERIFY(diverted[0].startsWith(language.translate("LogTimeFormatComma")));
+        QVERIFY(console.printed("the oldest ones go to " + fallback));
+        QCOMPARE(console.take().filter("the oldest ones go to").size(), 1);
+
+        // The log comes back: the rows still waiting follow, so between them every pass has its row.
+        if (folderMissing)
+            QVERIFY(QDir().mkpath(logDir));
+        else
+            QVERIFY(QFile::remove(file));
+        logger.step(sampleRecords(30), true, "2024:03:07", "10:00:30", settingsFor(file));
+        QCOMPARE(logger.pendingCount(), 0);
+        QStringList times;
+        for (const QString &row : diverted.mid(1) + lines(file).mid(1))
+            times << row.section(',', 1, 1);
+        QStringList expected;
+        for (int i = 0; i <= 30; ++i)
+            expected << QString("10:00:%1").arg(i, 2, 10, QChar('0'));
+        QCOMPARE(times, expected);
     }
 };
 

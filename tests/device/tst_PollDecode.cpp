@@ -290,7 +290,11 @@ private slots:
         client->settings_refreshed = false;
         applyPatch(*device, patch);
         ConsoleCapture console;
-        QCOMPARE(client->getData(), 0);
+        // Undecodable registers make the poll stale like a failed read, so a stream of them ends in
+        // the stale-data logout instead of freezing the display.
+        QCOMPARE(client->getData(), 1);
+        QCOMPARE(client->getData(), 2);
+        QVERIFY(console.printed(language.translate("WarnStaleData")));
         const Records after = client->latestRecords();
         QCOMPARE(after.DataDict, before.DataDict);
         QCOMPARE(after.ParamDict, before.ParamDict);

@@ -1,5 +1,6 @@
 #include "ControlCommands.h"
 #include "DeviceModel.h"
+#include "FaultInjector.h"
 #include "ResponseFrames.h"
 
 #include <QtTest>
@@ -47,6 +48,7 @@ private slots:
     void contentFaults();
     void controlCommands_data();
     void controlCommands();
+    void faultsRunOut();
     void rtuFramesCheck();
 
 private:
@@ -292,8 +294,15 @@ void tst_DeviceModel::measurementsFollowUnitSystem()
     QVERIFY(inputReal(Reg::Input::Hi) < hsKWh);
     const double z = inputReal(Reg::Input::Z);
     QVERIFY(z > 0.99 && z < 1.0);
+    // Pressure travels in pascals in the metric systems and in psi in the imperial ones.
+    const double pa = inputReal(Reg::Input::Pressure);
+    QVERIFY2(pa > 100000 && pa < 102600, qPrintable(QString::number(pa)));
     protectedWrite(Reg::Holding::Unit, {Reg::UnitCode::MJ});
     QCOMPARE(qRound(inputReal(Reg::Input::Hs) / hsKWh * 100), 360);
+    QCOMPARE(inputReal(Reg::Input::Pressure), pa);
+    protectedWrite(Reg::Holding::Unit, {Reg::UnitCode::Btu});
+    QCOMPARE(qRound(inputReal(Reg::Input::Pressure) * 100), qRound(pa / 6894.76 * 100));
+    protectedWrite(Reg::Holding::Unit, {Reg::UnitCode::MJ});
     // Values drift, but slowly.
     model->update(t0 + 1s);
     const double later = inputReal(Reg::Input::Hs);
@@ -347,6 +356,11 @@ void tst_DeviceModel::controlCommands_data()
     QTest::newRow("fault off") << QStringList{"fault nan on", "fault nan off", "faults"} << "ok ";
     QTest::newRow("all off") << QStringList{"fault silent on", "fault corrupt on", "fault off", "faults"}
                              << "ok ";
+    QTest::newRow("timed fault") << QStringList{"fault late on 3", "faults"} << "ok late";
+    QTest::newRow("timed fault, bad time") << QStringList{"fault late on soon"} << "error";
+    QTest::newRow("one-shot fault") << QStringList{"fault duplicate once", "faults"} << "ok duplicate";
+    QTest::newRow("late delay") << QStringList{"late-ms 900"} << "ok";
+    QTest::newRow("late delay out of range") << QStringList{"late-ms 70000"} << "error";
     QTest::newRow("unknown fault") << QStringList{"fault jam on"} << "error";
     QTest::newRow("bad register") << QStringList{"get input 200"} << "error";
     QTest::newRow("bad value") << QStringList{"set input 47 70000"} << "error";
@@ -365,6 +379,20 @@ void tst_DeviceModel::controlCommands()
     QVERIFY2(answer.startsWith(lastAnswer), qPrintable(answer));
     if (lastAnswer.startsWith("ok"))
         QCOMPARE(answer, lastAnswer);
+}
+
+void tst_DeviceModel::faultsRunOut()
+{
+    FaultInjector faults;
+    const auto now = FaultInjector::Clock::now();
+    faults.setUntil(Fault::Late, now + 3s);
+    faults.setOnce(Fault::Duplicate);
+    faults.set(Fault::Nan, true);
+    faults.expire(now + 2s);
+    faults.requestHandled();
+    QCOMPARE(faults.active(), (QStringList{"late", "nan"}));
+    faults.expire(now + 3s);
+    QCOMPARE(faults.active(), QStringList{"nan"});
 }
 
 void tst_DeviceModel::rtuFramesCheck()
