@@ -54,7 +54,7 @@ struct DeviceRig
 
     Client client{Language::instance()};
     std::unique_ptr<SimProcess> sim;
-    DataDownloader poller{client, DataDownloader::Schedule{200ms, 1000}};
+    DataDownloader poller{client, DataDownloader::Schedule{200ms, 1000, false}};
 };
 
 std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client)
