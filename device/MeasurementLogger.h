@@ -37,7 +37,7 @@ struct LogSettings
 
 struct LogLimits
 {
-    // 16 MiB of row text: about 20,000 rows of 1-second logging, over five hours of a full disk.
+    // 16 MiB of row text: about 8,000 one-second rows with their raw-sensor rows (two hours).
     static constexpr qint64 DefaultPendingBytes = 16 * 1024 * 1024;
 
     qint64 sizeLimit = LogFileChooser::DefaultSizeLimit; // of one log file
