@@ -8,6 +8,7 @@ DataProvider::DataProvider(Client &client, Schedule schedule, QObject *parent)
     : QObject(parent), client(client), schedule(schedule)
 {
     qRegisterMetaType<Records>("Records");
+    connect(this, &DataProvider::recordsWaiting, this, &DataProvider::deliverWaiting, Qt::QueuedConnection);
 }
 
 DataProvider::~DataProvider()
@@ -40,6 +41,26 @@ void DataProvider::pass()
         return;
     const QDateTime now = QDateTime::currentDateTime();
     const Records records = client.provideData(passDate(now), passTime(now));
-    if (!records.DataDict->isEmpty())
-        emit data_provided(records);
+    if (records.DataDict->isEmpty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(waitingLock);
+        waiting.push_back(records);
+    }
+    emit recordsWaiting(QPrivateSignal());
+}
+
+void DataProvider::deliverWaiting()
+{
+    for (;;) {
+        Records next;
+        {
+            std::lock_guard<std::mutex> lock(waitingLock);
+            if (waiting.empty())
+                return;
+            next = std::move(waiting.front());
+            waiting.pop_front();
+        }
+        emit data_provided(next);
+    }
 }

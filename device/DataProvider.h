@@ -1,14 +1,18 @@
 #pragma once
 // The distribution thread: aligned to the middle of the wall-clock second, once a period it runs the
 // client's distribution pass (logging step, boost button) while the client is connected and emits the
-// records it got, when there are any. Records are immutable and shared, so the queued signal copies
-// only three pointers. Destroying it stops and joins the worker.
+// records it got, when there are any, from the thread that owns it. Records are immutable and shared, so a
+// hand-off copies only three pointers; it goes through our own locked queue rather than a queued signal's
+// arguments, so the thread sanitizer sees the hand-off (Qt's own locking is invisible to it).
+// Destroying it stops and joins the worker.
 #include "PeriodicWorker.h"
 #include "Records.h"
 
 #include <QObject>
 
 #include <chrono>
+#include <deque>
+#include <mutex>
 
 class Client;
 
@@ -36,11 +40,15 @@ public:
 
 signals:
     void data_provided(Records records);
+    void recordsWaiting(QPrivateSignal);
 
 private:
     void pass();
+    void deliverWaiting();
 
     Client &client;
     const Schedule schedule;
     PeriodicWorker worker;
+    std::mutex waitingLock;
+    std::deque<Records> waiting; // guarded by waitingLock
 };
