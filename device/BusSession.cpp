@@ -16,7 +16,10 @@ ModbusLink::Result BusSession::writeRegisters(int address, const ModbusLink::Wor
 {
     ModbusLink::Result failure;
     ModbusLink *link = openLink(failure);
-    return link ? link->writeRegisters(client.unit, address, words) : failure;
+    const ModbusLink::Result result = link ? link->writeRegisters(client.unit, address, words) : failure;
+    if (!result.ok())
+        ++writeFailures;
+    return result;
 }
 
 ModbusLink::Result BusSession::readInputRegisters(int address, int count, ModbusLink::Words &out)

@@ -24,10 +24,13 @@ public:
     ModbusLink::Result readHoldingRegisters(int unit, int address, int count, ModbusLink::Words &out);
 
     bool write(int address, const ModbusLink::Words &words) { return writeRegisters(address, words).ok(); }
+    // Writes of this session that were not answered as good.
+    int failedWrites() const { return writeFailures; }
 
 private:
     ModbusLink *openLink(ModbusLink::Result &failure) const;
 
     Client &client;
     std::lock_guard<std::mutex> hold;
+    int writeFailures = 0;
 };

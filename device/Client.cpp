@@ -10,6 +10,7 @@
 #include "custom_print.h"
 
 #include <algorithm>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -218,6 +219,11 @@ void Client::SetModbusSystemSerial(qint64 serial)
     staged.system_serial = serial;
 }
 
+void Client::stage(const ApplyDict &values)
+{
+    staged = values;
+}
+
 // ---- Device operations --------------------------------------------------------------------------------
 
 bool Client::requireConnection() const
@@ -238,30 +244,57 @@ bool Client::relock(BusSession &bus)
     return bus.write(Reg::Holding::AccessLock, words(Reg::RelockWords));
 }
 
-void Client::protectedWrite(BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
-                            const std::function<void()> &payload)
+bool Client::protectedWrite(const char *unlockFailedKey, bool needsUnlock,
+                            const std::function<void(BusSession &)> &payload)
 {
+    BusSession bus(*this);
     const bool unlocked = unlock(bus);
+    bool completed = unlocked;
     if (!unlocked && unlockFailedKey)
         custom_print(translate(unlockFailedKey));
     if (unlocked || !needsUnlock) {
         try {
-            payload();
+            payload(bus);
         } catch (const std::exception &e) {
             custom_print(e);
+            completed = false;
         }
     }
     relock(bus);
+    return completed && bus.failedWrites() == 0;
+}
+
+void Client::setObserver(ClientObserver *observer)
+{
+    this->observer = observer;
+}
+
+void Client::notify(const std::function<void(ClientObserver &)> &tell)
+{
+    ClientObserver *const o = observer;
+    if (!o)
+        return;
+    try {
+        tell(*o);
+    } catch (const std::exception &e) {
+        custom_print(e);
+    }
 }
 
 void Client::setTime(const QDateTime &t)
 {
     if (!requireConnection())
         return;
+    const bool acknowledged = writeTime(t);
+    notify([&](ClientObserver &o) { o.clockSet(t, acknowledged); });
+}
+
+bool Client::writeTime(const QDateTime &t)
+{
     BusSession bus(*this);
     if (!unlock(bus)) {
         custom_print(translate("ErrWriteTimeDate"));
-        return;
+        return false;
     }
     const QDate d = t.date();
     const QTime h = t.time();
@@ -270,26 +303,36 @@ void Client::setTime(const QDateTime &t)
         custom_print(translate("ErrWriteTimeDate"));
     if (!relock(bus))
         custom_print(translate("ErrResetRegister"));
+    return bus.failedWrites() == 0;
 }
 
 void Client::sensorCommand(Reg::Word command, const char *sentText)
 {
     if (!requireConnection())
         return;
-    BusSession bus(*this);
-    protectedWrite(bus, nullptr, false, [&] {
+    const bool acknowledged = protectedWrite(nullptr, false, [&](BusSession &bus) {
         bus.write(Reg::Holding::SensorCommand, {command});
         if (sentText)
             custom_print(sentText);
     });
+    notifySensorCommand(command, std::numeric_limits<double>::quiet_NaN(), acknowledged);
+}
+
+void Client::notifySensorCommand(Reg::Word command, double molPercent, bool acknowledged)
+{
+    using C = ClientObserver::SensorCommand;
+    const C which = command == Reg::SensorCommand::ZeroCO2   ? C::ZeroCO2
+                    : command == Reg::SensorCommand::SpanCO2 ? C::SpanCO2
+                    : command == Reg::SensorCommand::ZeroCH4 ? C::ZeroCH4
+                                                             : C::SpanCH4;
+    notify([&](ClientObserver &o) { o.sensorCommandSent(which, molPercent, acknowledged); });
 }
 
 void Client::span(double molPercent, Reg::Word command, const char *sentText)
 {
     if (!requireConnection())
         return;
-    BusSession bus(*this);
-    protectedWrite(bus, nullptr, false, [&] {
+    const bool acknowledged = protectedWrite(nullptr, false, [&](BusSession &bus) {
         const Words concentration = words(Reg::holdingWords(molPercent));
         bus.write(Reg::Holding::SpanConcentration, concentration);
         std::this_thread::sleep_for(spanWait);
@@ -299,6 +342,7 @@ void Client::span(double molPercent, Reg::Word command, const char *sentText)
         if (sentText)
             custom_print(sentText);
     });
+    notifySensorCommand(command, molPercent, acknowledged);
 }
 
 void Client::zero_CO2_sensor()
@@ -327,8 +371,7 @@ void Client::apply_config()
         return;
     custom_print(translate("InfoApplyConfig"));
     const ApplyDict a = staged;
-    BusSession bus(*this);
-    protectedWrite(bus, "ErrWriteConfig", true, [&] {
+    const bool acknowledged = protectedWrite("ErrWriteConfig", true, [&](BusSession &bus) {
         namespace H = Reg::Holding;
         bus.write(H::Unit, words({a.unit, a.reference_condition}));
         bus.write(H::ModbusMovingAverage, words({a.moving_avg_modbus, a.moving_avg_number_modbus,
@@ -345,6 +388,7 @@ void Client::apply_config()
             bus.write(H::Custom20mA, words(Reg::holdingWords(a.custom_analog_max)));
         }
     });
+    notify([&](ClientObserver &o) { o.configurationApplied(a, acknowledged); });
 }
 
 void Client::set_DAC_calibration(int code4mA, int code20mA)
@@ -352,23 +396,23 @@ void Client::set_DAC_calibration(int code4mA, int code20mA)
     if (!requireConnection())
         return;
     custom_print(translate("InfoApplyDACCalibration"));
-    BusSession bus(*this);
-    protectedWrite(bus, "ErrWriteDACCalibration", true, [&] {
+    const bool acknowledged = protectedWrite("ErrWriteDACCalibration", true, [&](BusSession &bus) {
         bus.write(Reg::Holding::DAC4mA, words({code4mA, code20mA}));
     });
+    notify([&](ClientObserver &o) { o.calibrationWritten(code4mA, code20mA, acknowledged); });
 }
 
 bool Client::set_DAC_test_code(int code, bool enable)
 {
     if (!requireConnection())
         return false;
-    BusSession bus(*this);
     bool flagTaken = false;
-    protectedWrite(bus, "ErrWriteDACOverwrite", true, [&] {
+    const bool acknowledged = protectedWrite("ErrWriteDACOverwrite", true, [&](BusSession &bus) {
         custom_print(translate(enable ? "InfoStartAnalogTest" : "InfoStoppedAnalogTest"));
         flagTaken = bus.write(Reg::Holding::DACTestEnable, {enable ? Reg::On : Reg::Off});
         bus.write(Reg::Holding::DACTestCode, words({code}));
     });
+    notify([&](ClientObserver &o) { o.dacTestSet(code, enable, acknowledged); });
     return flagTaken;
 }
 
@@ -381,20 +425,21 @@ void Client::boost()
         custom_print(translate("WarnAlreadyBoosting"));
         return;
     }
-    BusSession bus(*this);
-    protectedWrite(bus, "ErrWriteBoost", true, [&] {
+    const bool acknowledged = protectedWrite("ErrWriteBoost", true, [&](BusSession &bus) {
         bus.write(Reg::Holding::Boost, {Reg::On});
         boostStart.set(monotonicNow.get()());
     });
+    notify([&](ClientObserver &o) { o.boostStarted(acknowledged); });
 }
 
 void Client::set_validation_output(bool on)
 {
     if (!requireConnection())
         return;
-    BusSession bus(*this);
-    protectedWrite(bus, nullptr, false,
-                   [&] { bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off}); });
+    const bool acknowledged = protectedWrite(nullptr, false, [&](BusSession &bus) {
+        bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off});
+    });
+    notify([&](ClientObserver &o) { o.validationOutputSet(on, acknowledged); });
 }
 
 // ---- Boost and DAC buttons --------------------------------------------------------------------------------

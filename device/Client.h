@@ -9,6 +9,7 @@
 // operation that takes it); a thread holding the bus lock takes at most one value lock at a time, and
 // no thread takes the bus lock while it holds a value lock. Published records are never changed.
 #include "ApplyDict.h"
+#include "ClientObserver.h"
 #include "Guarded.h"
 #include "MeasurementLogger.h"
 #include "ModbusLink.h"
@@ -139,6 +140,8 @@ public:
     void setAvgGranularitySelection(int seconds);
     void setModbusAddressSelection(int address);
     void SetModbusSystemSerial(qint64 serial);
+    // Stages a whole configuration at once (restoring a saved one).
+    void stage(const ApplyDict &values);
 
     // ---- Device operations (GUI thread; each holds the bus lock for its whole sequence) -----------------
     void setTime(const QDateTime &t);
@@ -153,6 +156,10 @@ public:
     void boost();
     // Starts (true) or stops the validation output; the three write results are not examined.
     void set_validation_output(bool on);
+
+    // Told after every device operation above, in the thread that ran it; null for none. Not owned; set
+    // before the operations run and cleared before the observer goes away.
+    void setObserver(ClientObserver *observer);
 
     // The pause after each span concentration write (tests shorten it).
     std::chrono::milliseconds spanWait{500};
@@ -196,10 +203,14 @@ private:
     bool requireConnection() const;
     bool unlock(class BusSession &bus);
     bool relock(class BusSession &bus);
-    // Unlock, the payload (skipped after a failed unlock when `needsUnlock`), relock; a failure raised by
-    // the payload is printed and the relock still written.
-    void protectedWrite(class BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
-                        const std::function<void()> &payload);
+    // Under the bus lock: unlock, the payload (skipped after a failed unlock when `needsUnlock`), relock;
+    // a failure raised by the payload is printed and the relock still written. True when every write
+    // was answered as good.
+    bool protectedWrite(const char *unlockFailedKey, bool needsUnlock,
+                        const std::function<void(class BusSession &)> &payload);
+    bool writeTime(const QDateTime &t);
+    void notify(const std::function<void(ClientObserver &)> &tell);
+    void notifySensorCommand(Reg::Word command, double molPercent, bool acknowledged);
     void span(double molPercent, Reg::Word command, const char *sentText);
     void sensorCommand(Reg::Word command, const char *sentText);
     void publish(const Records &records, const SettingsList *snapshot);
@@ -210,6 +221,7 @@ private:
     Language &language;
     ApplyDict staged;
 
+    std::atomic<ClientObserver *> observer{nullptr};
     std::unique_ptr<ModbusLink> link; // guarded by the bus lock
     Guarded<QString> port;
     std::atomic<int> baud{DefaultBaudrate};

@@ -94,7 +94,14 @@ const QHash<QString, int> formattedKeys = {
     {"InfoPlotMinMax", 2}, {"ValidationFinished", 1},
     {"CertReasonNaN", 1},  {"CertReasonMalformed", 1}, {"CertReasonGaps", 2}, {"CertReasonTooFew", 2},
     {"CertPeriod", 3},     {"OutputForcedEnds", 1},    {"InfoGuidedCodes", 2}, {"InfoCertificateWritten", 2},
-    {"ErrCertificateWrite", 1}, {"ErrReferenceValue", 1}};
+    {"ErrCertificateWrite", 1}, {"ErrReferenceValue", 1},
+    // Configuration files and the logbook.
+    {"ErrConfigRead", 1}, {"ErrConfigDeviceValue", 1}, {"ErrConfigNotJson", 1}, {"ErrConfigVersion", 1},
+    {"ErrConfigFileDamaged", 1}, {"ErrConfigFileWrite", 2}, {"ErrConfigFileRead", 2}, {"ErrConfigLevel", 1},
+    {"ErrConfigHardware", 2}, {"ErrConfigModel", 1}, {"ErrConfigReadBack", 1}, {"InfoConfigKept", 2},
+    {"InfoConfigSaved", 1}, {"InfoConfigDifferences", 1}, {"ErrConfigLogin", 1}, {"ErrConfigConnect", 1},
+    {"InfoConfigLoaded", 1}, {"InfoLogbookExported", 1}, {"ErrLogbookExport", 2}, {"ErrLogbookUnavailable", 1},
+    {"InfoLogbookDevice", 1}};
 
 constexpr int languageCount = 3;
 

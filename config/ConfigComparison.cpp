@@ -1,0 +1,47 @@
+#include "ConfigComparison.h"
+
+#include "ConfigFields.h"
+
+namespace {
+
+QString unitText(const DeviceConfiguration &c, const QString &key)
+{
+    return ConfigFields::unitOf(key, c.code(ConfigFields::Unit), c.code(ConfigFields::AnalogOutputParameter));
+}
+
+std::vector<ConfigRow> identityRows(const DeviceIdentity &l, const DeviceIdentity &r)
+{
+    return {{"VeldrinOnxSerialNumber", {}, l.serial, r.serial},
+            {"OnxBoardSerial", {}, l.boardSerial, r.boardSerial},
+            {"FirmwareVersion", {}, l.firmware, r.firmware},
+            {"VeldrinOnxHardwareModel", {}, l.hardwareEditionKey(), r.hardwareEditionKey()}};
+}
+
+} // namespace
+
+QString ConfigComparison::valueText(const DeviceConfiguration &config, const QString &key)
+{
+    const auto it = config.values.find(key);
+    if (it == config.values.end())
+        return {};
+    const QString number = QString::number(it->second, 'g', 12);
+    const QString meaning = ConfigFields::meaningOf(key, static_cast<int>(it->second));
+    return meaning.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, meaning);
+}
+
+ConfigComparison ConfigComparison::compare(const DeviceConfiguration &left, const DeviceConfiguration &right)
+{
+    ConfigComparison result;
+    result.identity = identityRows(left.identity, right.identity);
+    for (const ConfigFields::Field &f : ConfigFields::all) {
+        const QString key = QString::fromLatin1(f.key);
+        if (ConfigFields::same(key, left.value(f.key), right.value(f.key)))
+            continue;
+        const QString leftUnit = unitText(left, key);
+        const QString rightUnit = unitText(right, key);
+        const QString unit =
+            leftUnit == rightUnit ? leftUnit : QStringLiteral("%1 | %2").arg(leftUnit, rightUnit);
+        result.differences.push_back({key, unit, valueText(left, key), valueText(right, key)});
+    }
+    return result;
+}

@@ -1,0 +1,92 @@
+#include "ConfigFields.h"
+
+#include "Defines.h"
+#include "RegisterMap.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace ConfigFields {
+
+namespace {
+constexpr double WordMax = 65535;
+constexpr double BoundMax = 1000000;
+constexpr double DACMax = 4096;
+constexpr double GranularityMax = 86400;
+} // namespace
+
+const std::array<Field, 15> all{{
+    {Unit, Reg::Input::Unit, Encoding::Word, 1, 4},
+    {ReferenceConditions, Reg::Input::ReferenceFirst, Encoding::Reference, 1, 10},
+    {ModbusMovingAverage, Reg::Input::ModbusMovingAverage, Encoding::Word, 0, Reg::MovingAverageLast},
+    {ModbusMovingAverageCount, Reg::Input::ModbusMovingAverageCount, Encoding::Word, 0, WordMax},
+    {AnalogMovingAverage, Reg::Input::AnalogMovingAverage, Encoding::Word, 0, Reg::MovingAverageLast},
+    {AnalogMovingAverageCount, Reg::Input::AnalogMovingAverageCount, Encoding::Word, 0, WordMax},
+    {CorrelativeModel, Reg::Input::CorrelativeModel, Encoding::Word, 0, Reg::CorrelativeModelLast},
+    {MNModel, Reg::Input::MNModel, Encoding::Word, 0, Reg::MNModelLast},
+    {AnalogOutputParameter, Reg::Input::AnalogOutputParameter, Encoding::Word, Reg::AnalogParameterFirst,
+     Reg::AnalogParameterLast},
+    {Equivalent4mA, Reg::Input::Equivalent4mA, Encoding::Real, -BoundMax, BoundMax},
+    {Equivalent20mA, Reg::Input::Equivalent20mA, Encoding::Real, -BoundMax, BoundMax},
+    {AvgGranularity, Reg::Input::AvgGranularity, Encoding::WholeReal, 1, GranularityMax},
+    {ModbusAddress, Reg::Input::ModbusAddress, Encoding::Word, 1, Reg::MaxUnit},
+    {DAC4mA, Reg::Input::DAC4mA, Encoding::Word, 0, DACMax},
+    {DAC20mA, Reg::Input::DAC20mA, Encoding::Word, 0, DACMax},
+}};
+
+const Field *find(const QString &key)
+{
+    for (const Field &f : all)
+        if (key == QLatin1String(f.key))
+            return &f;
+    return nullptr;
+}
+
+QString unitOf(const QString &key, int unitCode, int analogCode)
+{
+    if (key == QLatin1String(AvgGranularity))
+        return QStringLiteral("s");
+    if (key != QLatin1String(Equivalent4mA) && key != QLatin1String(Equivalent20mA))
+        return {};
+    const char *parameter = Reg::analogParameterKey(analogCode);
+    const int column = parameter ? Defines::outputValues.indexOf(QString::fromLatin1(parameter)) : -1;
+    if (column < 0 || unitCode < 1 || unitCode > Defines::units.size())
+        return {};
+    return Defines::units[unitCode - 1][Defines::unitsVal[column]];
+}
+
+QString meaningOf(const QString &key, int value)
+{
+    const auto pick = [value](const auto &list, int first) -> QString {
+        const int i = value - first;
+        return i >= 0 && i < static_cast<int>(list.size()) ? QString::fromUtf8(list[i]) : QString();
+    };
+    if (key == QLatin1String(Unit)) {
+        const int row = value - 1;
+        return row >= 0 && row < Defines::units.size() ? Defines::units[row].mid(0, 4).join(", ") : QString();
+    }
+    if (key == QLatin1String(ReferenceConditions)) {
+        const auto condition = Reg::referenceCondition(value);
+        return condition ? QString::fromUtf8(condition->text) : QString();
+    }
+    if (key == QLatin1String(ModbusMovingAverage) || key == QLatin1String(AnalogMovingAverage))
+        return pick(Reg::movingAverageKeys, 0);
+    if (key == QLatin1String(CorrelativeModel))
+        return pick(Reg::correlativeModelKeys, 0);
+    if (key == QLatin1String(MNModel))
+        return pick(Reg::mnModelTexts, 0);
+    if (key == QLatin1String(AnalogOutputParameter))
+        return pick(Reg::analogParameterKeys, Reg::AnalogParameterFirst);
+    return {};
+}
+
+bool same(const QString &key, double a, double b)
+{
+    const Field *f = find(key);
+    if (f && f->encoding == Encoding::Real)
+        return std::fabs(a - b) <= 1e-5 + 1e-6 * std::max(std::fabs(a), std::fabs(b));
+    return a == b;
+}
+
+} // namespace ConfigFields

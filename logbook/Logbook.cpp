@@ -1,0 +1,215 @@
+#include "Logbook.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QVariant>
+
+namespace {
+
+const char *const Schema[] = {
+    "CREATE TABLE IF NOT EXISTS entries ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " at TEXT NOT NULL," // ISO 8601, UTC, milliseconds
+    " serial TEXT NOT NULL,"
+    " kind TEXT NOT NULL,"
+    " what TEXT NOT NULL,"
+    " old_value TEXT NOT NULL DEFAULT '',"
+    " new_value TEXT NOT NULL DEFAULT '',"
+    " acknowledged INTEGER," // NULL: not a device write
+    " verified INTEGER,"     // NULL: not read back
+    " detail TEXT NOT NULL DEFAULT '')",
+    "CREATE INDEX IF NOT EXISTS entries_by_device ON entries (serial, id)",
+};
+
+QVariant flag(const std::optional<bool> &b)
+{
+    return b ? QVariant(*b ? 1 : 0) : QVariant(QVariant::Int);
+}
+
+// A null text would bind as SQL NULL.
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
+
+std::optional<bool> flagOf(const QVariant &v)
+{
+    return v.isNull() ? std::nullopt : std::optional<bool>(v.toInt() != 0);
+}
+
+QString csvCell(QString text, QChar separator, bool decimalComma)
+{
+    bool number = false;
+    text.toDouble(&number);
+    if (decimalComma && number)
+        text.replace('.', ',');
+    if (text.contains(separator) || text.contains('"') || text.contains('\n'))
+        text = '"' + text.replace('"', "\"\"") + '"';
+    return text;
+}
+
+QString flagText(const std::optional<bool> &b)
+{
+    return b ? (*b ? QStringLiteral("yes") : QStringLiteral("no")) : QString();
+}
+
+} // namespace
+
+QString Logbook::defaultPath(const QString &organization, const QString &application)
+{
+    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    return data.filePath(organization + '/' + application + QStringLiteral("/logbook.sqlite"));
+}
+
+Logbook::Logbook(const QString &path)
+    : file(path), connection(QStringLiteral("logbook-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    open = openDatabase();
+}
+
+Logbook::~Logbook()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection, false);
+        if (db.isValid())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
+bool Logbook::fail(const QString &what, const QString &why) const
+{
+    error = QStringLiteral("%1: %2").arg(what, why);
+    return false;
+}
+
+bool Logbook::openDatabase()
+{
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
+        return fail(file, QStringLiteral("the SQLite driver of Qt SQL is not installed"));
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(file);
+    if (!db.open())
+        return fail(file, db.lastError().text());
+    QSqlQuery q(db);
+    if (!q.exec("PRAGMA user_version") || !q.next())
+        return fail(file, q.lastError().text());
+    const int version = q.value(0).toInt();
+    if (version > SchemaVersion)
+        return fail(file, QStringLiteral("schema version %1 is newer than this program's %2")
+                              .arg(version)
+                              .arg(SchemaVersion));
+    if (!q.exec("PRAGMA journal_mode=WAL") || !q.next() || q.value(0).toString() != QLatin1String("wal"))
+        return fail(file, QStringLiteral("cannot use write-ahead logging: ") + q.lastError().text());
+    if (!db.transaction())
+        return fail(file, db.lastError().text());
+    for (const char *statement : Schema)
+        if (!q.exec(QString::fromLatin1(statement))) {
+            db.rollback();
+            return fail(file, q.lastError().text());
+        }
+    if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion)) || !db.commit()) {
+        db.rollback();
+        return fail(file, q.lastError().text());
+    }
+    return true;
+}
+
+bool Logbook::add(LogbookEntry &e)
+{
+    if (!open)
+        return false;
+    if (!e.at.isValid())
+        e.at = QDateTime::currentDateTimeUtc();
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.prepare(
+        "INSERT INTO entries (at, serial, kind, what, old_value, new_value, acknowledged, verified, detail)"
+        " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant values[] = {e.at.toUTC().toString(Qt::ISODateWithMs),
+                               text(e.serial),
+                               text(e.kind),
+                               text(e.what),
+                               text(e.oldValue),
+                               text(e.newValue),
+                               flag(e.acknowledged),
+                               flag(e.verified),
+                               text(e.detail)};
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec())
+        return fail(file, q.lastError().text());
+    e.id = q.lastInsertId().toLongLong();
+    return true;
+}
+
+std::vector<LogbookEntry> Logbook::entries(const QString &serial, const QString &kind) const
+{
+    std::vector<LogbookEntry> out;
+    if (!open)
+        return out;
+    QSqlQuery q(QSqlDatabase::database(connection, false));
+    q.prepare("SELECT id, at, serial, kind, what, old_value, new_value, acknowledged, verified, detail"
+              " FROM entries WHERE serial = ? AND (? = '' OR kind = ?) ORDER BY id DESC");
+    q.addBindValue(text(serial));
+    q.addBindValue(text(kind));
+    q.addBindValue(text(kind));
+    if (!q.exec()) {
+        fail(file, q.lastError().text());
+        return out;
+    }
+    while (q.next()) {
+        LogbookEntry e;
+        e.id = q.value(0).toLongLong();
+        e.at = QDateTime::fromString(q.value(1).toString(), Qt::ISODateWithMs);
+        e.serial = q.value(2).toString();
+        e.kind = q.value(3).toString();
+        e.what = q.value(4).toString();
+        e.oldValue = q.value(5).toString();
+        e.newValue = q.value(6).toString();
+        e.acknowledged = flagOf(q.value(7));
+        e.verified = flagOf(q.value(8));
+        e.detail = q.value(9).toString();
+        out.push_back(e);
+    }
+    return out;
+}
+
+bool Logbook::exportCsv(const std::vector<LogbookEntry> &entries, const QString &path, bool commaFormat,
+                        QString *error)
+{
+    const QChar separator = commaFormat ? ',' : ';';
+    const bool decimalComma = !commaFormat;
+    QStringList lines{
+        QStringList{"time", "serial", "kind", "what", "old", "new", "acknowledged", "verified", "detail"}
+            .join(separator)};
+    for (const LogbookEntry &e : entries) {
+        const QString cells[] = {e.at.toLocalTime().toString(Qt::ISODate),
+                                 e.serial,
+                                 e.kind,
+                                 e.what,
+                                 e.oldValue,
+                                 e.newValue,
+                                 flagText(e.acknowledged),
+                                 flagText(e.verified),
+                                 e.detail};
+        QStringList row;
+        for (const QString &c : cells)
+            row << csvCell(c, separator, decimalComma);
+        lines << row.join(separator);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write((lines.join("\r\n") + "\r\n").toUtf8()) < 0 ||
+        !out.commit()) {
+        if (error)
+            *error = out.errorString();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The service logbook: an SQLite database (WAL mode, schema version in user_version) of what was done
+// to each device, kept across runs. One instance per thread that uses it (each has its own database
+// connection). A logbook that cannot be opened or written says so through its return values and
+// lastError(); it never throws, so callers can carry on with the device operation.
+#include "LogbookEntry.h"
+
+#include <QString>
+
+#include <vector>
+
+class Logbook
+{
+public:
+    static constexpr int SchemaVersion = 1;
+
+    // The logbook of this user: "logbook.sqlite" in the user's data folder of the organization and
+    // application (the branding profile's names, so the window and onx-config share one logbook).
+    static QString defaultPath(const QString &organization, const QString &application);
+
+    explicit Logbook(const QString &path);
+    ~Logbook();
+    Logbook(const Logbook &) = delete;
+    Logbook &operator=(const Logbook &) = delete;
+
+    bool isOpen() const { return open; }
+    QString path() const { return file; }
+    QString lastError() const { return error; }
+
+    // Stamps the entry with its id and, when unset, the current time. False when not recorded.
+    bool add(LogbookEntry &entry);
+    // The entries of one device, newest first; an empty kind means all kinds.
+    std::vector<LogbookEntry> entries(const QString &serial, const QString &kind = {}) const;
+
+    // CSV: comma format (comma between fields, point as decimal sign) or semicolon format
+    // (semicolon between fields, comma as decimal sign). False when the file could not be written.
+    static bool exportCsv(const std::vector<LogbookEntry> &entries, const QString &path, bool commaFormat,
+                          QString *error = nullptr);
+
+private:
+    bool openDatabase();
+    bool fail(const QString &what, const QString &why) const;
+
+    QString file;
+    QString connection;
+    bool open = false;
+    mutable QString error;
+};

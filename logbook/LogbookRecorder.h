@@ -1,0 +1,57 @@
+#pragma once
+// Turns what the client did into logbook entries, for the device the client is connected to (its serial
+// number as the poll or a configuration read last saw it). Installed as the client's observer; the
+// pages and tools add logins, zero/span verdicts and restores through the record* calls. A logbook that
+// cannot take an entry never stops anything: the console says what was not recorded. Runs in the thread
+// of the device operations (the GUI thread, or a tool's main thread).
+#include "ClientObserver.h"
+#include "LogbookEntry.h"
+
+#include <QString>
+
+#include <map>
+#include <optional>
+
+class Client;
+class Logbook;
+
+class LogbookRecorder : public ClientObserver
+{
+public:
+    // Installs itself as the client's observer; removes itself when destroyed.
+    LogbookRecorder(Client &client, Logbook &logbook);
+    ~LogbookRecorder() override;
+    LogbookRecorder(const LogbookRecorder &) = delete;
+    LogbookRecorder &operator=(const LogbookRecorder &) = delete;
+
+    // The serial number entries go under, when the poll's is not yet known (tools read it themselves).
+    void setSerial(const QString &serial) { serialOverride = serial; }
+    // What the device held before the next Apply, so that the entries show old and new values.
+    void setKnownConfiguration(const ApplyDict &values) { known[serial()] = values; }
+
+    void recordLogin(int level);
+    void recordZeroSpanVerdict(const QString &procedure, bool passed);
+    void recordValidationRun(const QString &reportFile, bool completed);
+    // The outcome of a restore or clone whose Apply was recorded already: verified or the values that
+    // did not take.
+    void recordVerification(const QString &source, bool verified, const QString &notTaken);
+
+    void configurationApplied(const ApplyDict &written, bool acknowledged) override;
+    void calibrationWritten(int code4mA, int code20mA, bool acknowledged) override;
+    void clockSet(const QDateTime &time, bool acknowledged) override;
+    void boostStarted(bool acknowledged) override;
+    void sensorCommandSent(SensorCommand command, double molPercent, bool acknowledged) override;
+    void validationOutputSet(bool on, bool acknowledged) override;
+    void dacTestSet(int code, bool enable, bool acknowledged) override;
+
+private:
+    QString serial() const;
+    void add(LogbookEntry entry);
+    LogbookEntry entry(const char *kind, const QString &what,
+                       std::optional<bool> acknowledged = std::nullopt) const;
+
+    Client &client;
+    Logbook &logbook;
+    QString serialOverride;
+    std::map<QString, ApplyDict> known; // by serial
+};

@@ -1,0 +1,299 @@
+// Configuration files without a device: the JSON round trip, files that must be refused, the decode of
+// values a file cannot hold, the comparison, and the restore plan (what is written, what is kept).
+#include "ConfigComparison.h"
+#include "ConfigFields.h"
+#include "ConfigFile.h"
+#include "ConfigRestore.h"
+#include "FakeLink.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+namespace F = ConfigFields;
+
+DeviceConfiguration typical(const std::function<void(std::vector<Reg::Word> &)> &change = {})
+{
+    FakeDevice device;
+    loadTypicalDevice(device);
+    if (change)
+        change(device.input);
+    auto decoded =
+        DeviceConfiguration::fromInputRegisters(device.input, QDateTime(QDate(2026, 3, 7), QTime(9, 5, 3)));
+    return std::get<DeviceConfiguration>(decoded);
+}
+
+QByteArray edited(const std::function<void(QJsonObject &)> &edit)
+{
+    QJsonObject root = QJsonDocument::fromJson(ConfigFile::toJson(typical())).object();
+    edit(root);
+    return QJsonDocument(root).toJson();
+}
+
+void setValue(QJsonObject &root, const QString &key, const QJsonValue &value)
+{
+    QJsonObject config = root["configuration"].toObject();
+    QJsonObject entry = config[key].toObject();
+    entry["value"] = value;
+    config[key] = entry;
+    root["configuration"] = config;
+}
+
+QString problemKey(const std::variant<DeviceConfiguration, ConfigProblem> &v)
+{
+    const auto *p = std::get_if<ConfigProblem>(&v);
+    return p ? p->key : QString();
+}
+
+QStringList keptKeys(const RestorePlan &plan)
+{
+    QStringList out;
+    for (const KeptValue &k : plan.kept)
+        out << k.key + ":" + k.reasonKey;
+    return out;
+}
+
+} // namespace
+
+class TestConfigCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileRoundTrip()
+    {
+        const DeviceConfiguration saved = typical();
+        const QByteArray json = ConfigFile::toJson(saved);
+        const QJsonObject root = QJsonDocument::fromJson(json).object();
+        QCOMPARE(root["version"].toInt(), 1);
+        QCOMPARE(root["identity"].toObject()["VeldrinOnxSerialNumber"].toString(), QString("0001234"));
+        QCOMPARE(root["identity"].toObject()["FirmwareVersion"].toString(), QString("v4.0.4b7"));
+        const QJsonObject config = root["configuration"].toObject();
+        QCOMPARE(config.size(), int(F::all.size()));
+        QCOMPARE(config["AvgGranularity"].toObject()["unit"].toString(), QString("s"));
+        // Analog output Hs in unit system 1: the bounds are heating values.
+        QCOMPARE(config["20mAEquivalent"].toObject()["unit"].toString(), QString("MJ/m³"));
+        QCOMPARE(config["ReferenceConditions"].toObject()["meaning"].toString(),
+                 QString("15°C/0°C, 1013.25 mbar"));
+
+        const auto loaded = ConfigFile::fromJson(json);
+        QVERIFY(std::holds_alternative<DeviceConfiguration>(loaded));
+        const DeviceConfiguration &back = std::get<DeviceConfiguration>(loaded);
+        QVERIFY(back.values == saved.values);
+        QCOMPARE(back.identity.serialNumber, qint64(1234));
+        QCOMPARE(back.identity.hardwareEdition, 1);
+        QCOMPARE(back.taken, saved.taken);
+        QVERIFY(ConfigComparison::compare(saved, back).same());
+        QCOMPARE(ConfigFile::suggestedName(saved), QString("0001234_20260307-090503.onxcfg.json"));
+    }
+
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("not JSON") << QByteArray("{\"format\": ") << "ErrConfigNotJson";
+        QTest::newRow("array") << QByteArray("[1, 2]") << "ErrConfigNotJson";
+        QTest::newRow("other format")
+            << edited([](QJsonObject &r) { r["format"] = "csv"; }) << "ErrConfigNotConfiguration";
+        QTest::newRow("version 2") << edited([](QJsonObject &r) { r["version"] = 2; }) << "ErrConfigVersion";
+        QTest::newRow("version as text")
+            << edited([](QJsonObject &r) { r["version"] = "1"; }) << "ErrConfigVersion";
+        QTest::newRow("value missing") << edited([](QJsonObject &r) {
+            QJsonObject c = r["configuration"].toObject();
+            c.remove("CorrelativeModel");
+            r["configuration"] = c;
+        }) << "ErrConfigFileDamaged";
+        QTest::newRow("model 31") << edited([](QJsonObject &r) { setValue(r, "CorrelativeModel", 31); })
+                                  << "ErrConfigFileDamaged";
+        QTest::newRow("unit 1.5") << edited([](QJsonObject &r) { setValue(r, "Unit", 1.5); })
+                                  << "ErrConfigFileDamaged";
+        QTest::newRow("address as text")
+            << edited([](QJsonObject &r) { setValue(r, "VeldrinOnxModbusAddress", "18"); })
+            << "ErrConfigFileDamaged";
+        QTest::newRow("serial beyond 32 bits") << edited([](QJsonObject &r) {
+            QJsonObject id = r["identity"].toObject();
+            id["VeldrinOnxSerialNumber"] = "4294967296";
+            r["identity"] = id;
+        }) << "ErrConfigFileDamaged";
+        QTest::newRow("hardware edition 5") << edited([](QJsonObject &r) {
+            QJsonObject id = r["identity"].toObject();
+            id["HardwareEditionCode"] = 5;
+            r["identity"] = id;
+        }) << "ErrConfigFileDamaged";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, problem);
+        QCOMPARE(problemKey(ConfigFile::fromJson(text)), problem);
+    }
+
+    void deviceValuesAFileCannotHold_data()
+    {
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("model 31") << int(Reg::Input::CorrelativeModel) << 31 << "CorrelativeModel";
+        QTest::newRow("unit 0") << int(Reg::Input::Unit) << 0 << "Unit";
+        QTest::newRow("unknown reference pair")
+            << int(Reg::Input::ReferenceSecond + 1) << 0x4100 << "ReferenceConditions";
+    }
+    void deviceValuesAFileCannotHold()
+    {
+        QFETCH(int, reg);
+        QFETCH(int, value);
+        QFETCH(QString, field);
+        FakeDevice device;
+        loadTypicalDevice(device);
+        device.input[reg] = static_cast<Reg::Word>(value);
+        const auto decoded =
+            DeviceConfiguration::fromInputRegisters(device.input, QDateTime::currentDateTime());
+        QCOMPARE(problemKey(decoded), QString("ErrConfigDeviceValue"));
+        QCOMPARE(std::get<ConfigProblem>(decoded).args, QStringList{field});
+    }
+
+    void comparisonCountsValuesNotIdentity()
+    {
+        const DeviceConfiguration left = typical();
+        const DeviceConfiguration right = typical([](std::vector<Reg::Word> &r) {
+            r[Reg::Input::ModbusMovingAverageCount] = 20;
+            r[Reg::Input::Unit] = 2;
+            r[Reg::Input::SerialNumber + 1] ^= 0x0001; // another device
+            r[Reg::Input::BoardSerial] = 7;
+        });
+        const ConfigComparison c = ConfigComparison::compare(left, right);
+        QCOMPARE(int(c.differences.size()), 2);
+        QCOMPARE(c.differences[0].key, QString("Unit"));
+        QCOMPARE(c.differences[0].left, QString("1 (MJ/m³, mbar, kg/m³, °C)"));
+        QCOMPARE(c.differences[1].key, QString("ModbusMovingAverageCount"));
+        QCOMPARE(c.differences[1].right, QString("20"));
+        QCOMPARE(int(c.identity.size()), 4);
+        QVERIFY(c.identity[0].left != c.identity[0].right);
+    }
+
+    void offeredModels_data()
+    {
+        QTest::addColumn<int>("available");
+        QTest::addColumn<qint64>("additional");
+        QTest::addColumn<QVector<int>>("models");
+        QTest::newRow("fixed three") << 111 << qint64(0) << QVector<int>{0, 6, 7};
+        QTest::newRow("digits and pairs") << 11145 << qint64(1021) << QVector<int>{0, 6, 7, 4, 5, 10, 21};
+        QTest::newRow("30 replaces Arvo") << 111 << qint64(30) << QVector<int>{6, 7, 21, 30};
+        QTest::newRow("unknown pair") << 111 << qint64(22) << QVector<int>{0, 6, 7};
+    }
+    void offeredModels()
+    {
+        QFETCH(int, available);
+        QFETCH(qint64, additional);
+        QFETCH(QVector<int>, models);
+        DeviceIdentity id;
+        id.availableModels = available;
+        id.additionalModels = additional;
+        const std::vector<int> got = id.offeredModels();
+        QCOMPARE(QVector<int>(got.begin(), got.end()), models);
+    }
+
+    void planKeepsTheDevicesOwnValuesUnlessAsked()
+    {
+        const DeviceConfiguration device = typical();
+        const DeviceConfiguration file = typical([](std::vector<Reg::Word> &r) {
+            r[Reg::Input::ModbusAddress] = 30;
+            r[Reg::Input::DAC4mA] = 810;
+            r[Reg::Input::SerialNumber + 1] ^= 0x0001; // another serial
+            r[Reg::Input::MNModel] = 0;
+        });
+        auto plain = std::get<RestorePlan>(RestorePlan::make(file, device, {}, 5));
+        QCOMPARE(plain.staged.modbus_address, 18);
+        QCOMPARE(plain.staged.system_serial, device.identity.serialNumber);
+        QCOMPARE(plain.staged.mn_model, 0);
+        QVERIFY(!plain.writeCalibration);
+        QCOMPARE(keptKeys(plain), (QStringList{"VeldrinOnxModbusAddress:ConfigKeptDeviceOwn",
+                                               "4mACalibrationCounter:ConfigKeptDeviceOwn",
+                                               "VeldrinOnxSerialNumber:ConfigKeptDeviceOwn"}));
+
+        RestoreOptions all;
+        all.includeAddress = all.includeSerial = all.includeCalibration = true;
+        auto full = std::get<RestorePlan>(RestorePlan::make(file, device, all, 5));
+        QCOMPARE(full.staged.modbus_address, 30);
+        QCOMPARE(full.staged.system_serial, file.identity.serialNumber);
+        QVERIFY(full.writeCalibration);
+        QVERIFY(full.kept.empty());
+        // Every value and the serial, but the model: it is locked, so it stays the device's.
+        QCOMPARE(full.keys.size(), F::all.size());
+        QVERIFY(std::find(full.keys.begin(), full.keys.end(), "CorrelativeModel") == full.keys.end());
+    }
+
+    void planFollowsTheAccessLevel_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QStringList>("kept");
+        const QString address = "VeldrinOnxModbusAddress:ConfigKeptLevel";
+        const QString serial = "VeldrinOnxSerialNumber:ConfigKeptLevel";
+        const QString mn = "MNModel:ConfigKeptLevel";
+        const QString dac = "4mACalibrationCounter:ConfigKeptLevel";
+        QTest::newRow("1") << 1 << QStringList{mn, address, dac, serial};
+        QTest::newRow("2") << 2 << QStringList{address, serial};
+        QTest::newRow("3") << 3 << QStringList{serial};
+        QTest::newRow("4") << 4 << QStringList{};
+    }
+    void planFollowsTheAccessLevel()
+    {
+        QFETCH(int, level);
+        QFETCH(QStringList, kept);
+        const DeviceConfiguration device = typical();
+        const DeviceConfiguration file = typical([](std::vector<Reg::Word> &r) {
+            r[Reg::Input::ModbusAddress] = 30;
+            r[Reg::Input::DAC4mA] = 810;
+            r[Reg::Input::SerialNumber + 1] ^= 0x0001;
+            r[Reg::Input::MNModel] = 0;
+        });
+        RestoreOptions all;
+        all.includeAddress = all.includeSerial = all.includeCalibration = true;
+        const auto plan = std::get<RestorePlan>(RestorePlan::make(file, device, all, level));
+        QCOMPARE(keptKeys(plan), kept);
+        QCOMPARE(plan.staged.modbus_address, level >= 3 ? 30 : 18);
+    }
+
+    void planRefusals_data()
+    {
+        QTest::addColumn<int>("reg");
+        QTest::addColumn<int>("fileValue");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("other hardware edition")
+            << int(Reg::Input::HardwareEdition) << 2 << 5 << "ErrConfigHardware";
+        // The typical device offers models 0, 6, 10 and 11, and its model lock is on.
+        QTest::newRow("model not offered") << int(Reg::Input::CorrelativeModel) << 7 << 5 << "ErrConfigModel";
+        QTest::newRow("level 0") << int(Reg::Input::Unit) << 2 << 0 << "ErrConfigLevel";
+        QTest::newRow("failed login") << int(Reg::Input::Unit) << 2 << 111 << "ErrConfigLoginFirst";
+    }
+    void planRefusals()
+    {
+        QFETCH(int, reg);
+        QFETCH(int, fileValue);
+        QFETCH(int, level);
+        QFETCH(QString, problem);
+        const DeviceConfiguration device =
+            typical([](std::vector<Reg::Word> &r) { r[Reg::Input::FlagWord1] = 0; });
+        const DeviceConfiguration file =
+            typical([&](std::vector<Reg::Word> &r) { r[reg] = static_cast<Reg::Word>(fileValue); });
+        const auto plan = RestorePlan::make(file, device, {}, level);
+        QVERIFY(std::holds_alternative<ConfigProblem>(plan));
+        QCOMPARE(std::get<ConfigProblem>(plan).key, problem);
+    }
+
+    void lockedModelIsKept()
+    {
+        const DeviceConfiguration device = typical(); // model lock on
+        const DeviceConfiguration file =
+            typical([](std::vector<Reg::Word> &r) { r[Reg::Input::CorrelativeModel] = 0; });
+        const auto plan = std::get<RestorePlan>(RestorePlan::make(file, device, {}, 5));
+        QCOMPARE(keptKeys(plan), QStringList{"CorrelativeModel:ConfigKeptLocked"});
+        QCOMPARE(plan.staged.composition_range, 6);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConfigCore)
+#include "tst_ConfigCore.moc"

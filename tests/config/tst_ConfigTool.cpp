@@ -1,0 +1,152 @@
+// onx-config as a user runs it, against onx-sim: the exit code of each outcome, passwords from the
+// environment and from standard input, and what it prints.
+#include "Language.h"
+#include "Logbook.h"
+#include "SimProcess.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int code = -1;
+    QString out;
+};
+
+Run onxConfig(const QStringList &args, const QByteArray &input = {}, const QStringList &env = {})
+{
+    QProcess p;
+    // The test's own data folder (see initTestCase), so the logbook lands in the temporary folder.
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.remove("ONX_GUI_PASSWORD");
+    e.remove("ONX_LEVEL_PASSWORD");
+    for (const QString &kv : env)
+        e.insert(kv.section('=', 0, 0), kv.section('=', 1));
+    p.setProcessEnvironment(e);
+    p.start(QCoreApplication::applicationDirPath() + "/onx-config", args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+const QStringList Passwords{"ONX_GUI_PASSWORD=ONXGUI", "ONX_LEVEL_PASSWORD=LEVEL4"};
+
+} // namespace
+
+class TestConfigTool : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<SimProcess> sim;
+    QTemporaryDir dir;
+    QStringList device;
+    QString saved;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit());
+        sim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
+        QVERIFY(sim->waitReady());
+        device = QStringList{"--tcp", QString("127.0.0.1:%1").arg(sim->port())};
+        const Run r = onxConfig(QStringList{"save", "--out", dir.path()} + device);
+        QCOMPARE(r.code, 0);
+        const QStringList files = QDir(dir.path()).entryList({"1234567_*.onxcfg.json"});
+        QCOMPARE(files.size(), 1);
+        saved = dir.filePath(files.first());
+        QVERIFY(r.out.contains(files.first()));
+    }
+
+    void usageErrors_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"clone", "--tcp", "127.0.0.1:1"};
+        QTest::newRow("save without device") << QStringList{"save"};
+        QTest::newRow("both transports") << QStringList{"save", "--tcp", "127.0.0.1:1", "--rtu", "/dev/null"};
+        QTest::newRow("password option")
+            << QStringList{"restore", "f.json", "--password", "LEVEL4", "--tcp", "h:1"};
+        QTest::newRow("unit 256") << QStringList{"save", "--unit", "256", "--tcp", "127.0.0.1:1"};
+    }
+    void usageErrors()
+    {
+        QFETCH(QStringList, args);
+        const Run r = onxConfig(args);
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.out.contains("Exit codes"));
+    }
+
+    void compareExitCodes()
+    {
+        QCOMPARE(onxConfig(QStringList{"compare", saved} + device).code, 0);
+        QCOMPARE(onxConfig({"compare", saved, saved}).code, 0);
+
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+        QJsonObject config = root["configuration"].toObject();
+        config["Unit"] = QJsonObject{{"value", 3}};
+        root["configuration"] = config;
+        const QString other = dir.filePath("other.json");
+        QFile o(other);
+        QVERIFY(o.open(QIODevice::WriteOnly));
+        o.write(QJsonDocument(root).toJson());
+        o.close();
+        const Run diff = onxConfig({"compare", saved, other});
+        QCOMPARE(diff.code, 1);
+        QVERIFY(diff.out.contains("Unit\t\t2 (KWh/m³, mbar, kg/m³, °C)\t3 (Btu(IT)/scf, psi, lb/scf, °F)"));
+
+        const QString damaged = dir.filePath("damaged.json");
+        QFile d(damaged);
+        QVERIFY(d.open(QIODevice::WriteOnly));
+        d.write("{\"format\": \"onx-configuration\", \"version\": 1");
+        d.close();
+        QCOMPARE(onxConfig(QStringList{"compare", damaged} + device).code, 4);
+        QCOMPARE(onxConfig(QStringList{"restore", damaged} + device, {}, Passwords).code, 4);
+    }
+
+    void deviceAndOutputErrors()
+    {
+        QCOMPARE(onxConfig({"save", "--tcp", "127.0.0.1:1"}).code, 3);
+        QCOMPARE(onxConfig(QStringList{"save", "--out", dir.filePath("missing/x.json")} + device).code, 7);
+    }
+
+    void restoreExitCodes()
+    {
+        const QStringList restore = QStringList{"restore", saved, "--verify"} + device;
+        const Run verified = onxConfig(restore, {}, Passwords);
+        QCOMPARE(verified.code, 0);
+        QVERIFY(verified.out.contains("Restore verified"));
+        QVERIFY(!verified.out.contains("LEVEL4"));
+
+        const Run fromStdin = onxConfig(restore + QStringList{"--passwords-stdin"}, "ONXGUI\nLEVEL2\n");
+        QCOMPARE(fromStdin.code, 0);
+
+        // Both restores are in the logbook of the device: login, the write, the verified read-back.
+        Language &language = Language::instance();
+        Logbook logbook(Logbook::defaultPath(language.name_distributor[0], language.device_name[0]));
+        QVERIFY2(logbook.isOpen(), qPrintable(logbook.lastError()));
+        QStringList kinds;
+        for (const LogbookEntry &e : logbook.entries("1234567"))
+            kinds << e.kind + ":" + e.newValue.left(12);
+        QCOMPARE(kinds.size(), 6);
+        QCOMPARE(kinds.mid(0, 3), (QStringList{"write:verified", "write:no value cha", "login:2"}));
+        QCOMPARE(kinds.mid(3, 3), (QStringList{"write:verified", "write:no value cha", "login:4"}));
+
+        QCOMPARE(onxConfig(restore).code, 5); // no passwords
+        QCOMPARE(onxConfig(restore + QStringList{"--passwords-stdin"}, "ONXGUI\nWRONG1\n").code,
+                 5); // refused
+        QCOMPARE(onxConfig(restore, {}, {"ONX_GUI_PASSWORD=ONXGUI", "ONX_LEVEL_PASSWORD=LEVEL0"}).code, 5);
+    }
+
+    void cleanupTestCase() { QCOMPARE(sim->terminate(), 0); }
+};
+
+QTEST_GUILESS_MAIN(TestConfigTool)
+#include "tst_ConfigTool.moc"

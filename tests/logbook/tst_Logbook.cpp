@@ -1,0 +1,188 @@
+// The service logbook: entries of a session against onx-sim in order after a restart, no password in
+// the database, an unusable database that does not stop an Apply, the schema version guard, the kind
+// filter and the CSV export in both separator formats.
+#include "Client.h"
+#include "ConfigReader.h"
+#include "ConfigRestore.h"
+#include "ConsoleCapture.h"
+#include "DeviceLogin.h"
+#include "Language.h"
+#include "Logbook.h"
+#include "LogbookRecorder.h"
+#include "SimProcess.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Session
+{
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<Client> client;
+
+    bool start(Language &language)
+    {
+        sim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
+        if (!sim->waitReady())
+            return false;
+        client = std::make_unique<Client>(language);
+        client->connect_tcp("127.0.0.1", QString::number(sim->port()));
+        client->getData(); // the serial number the entries go under
+        return client->connected && client->get_Onx_serial_number() == "1234567";
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString pragma(const QString &path, const QString &name)
+{
+    QString value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "probe");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("PRAGMA " + name) && q.next())
+                value = q.value(0).toString();
+            if (name.contains('='))
+                value = "set";
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("probe");
+    return value;
+}
+
+LogbookEntry make(const char *kind, const QString &what, const QString &newValue, const QString &detail = {})
+{
+    LogbookEntry e;
+    e.serial = "0001234";
+    e.kind = kind;
+    e.what = what;
+    e.newValue = newValue;
+    e.detail = detail;
+    return e;
+}
+
+} // namespace
+
+class TestLogbook : public QObject
+{
+    Q_OBJECT
+
+    Language &language = Language::instance();
+    QTemporaryDir dir;
+
+private slots:
+    void sessionIsKeptAcrossARestart()
+    {
+        const QString path = dir.filePath("session/logbook.sqlite");
+        Session s;
+        QVERIFY(s.start(language));
+        {
+            Logbook logbook(path);
+            QVERIFY2(logbook.isOpen(), qPrintable(logbook.lastError()));
+            LogbookRecorder recorder(*s.client, logbook);
+            const auto level = DeviceLogin::login(*s.client, "ONXGUI", "LEVEL3", 100ms);
+            QCOMPARE(std::get<int>(level), 3);
+            recorder.recordLogin(3);
+            const ApplyDict before =
+                ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*s.client)));
+            recorder.setKnownConfiguration(before);
+            ApplyDict changed = before;
+            changed.unit = 1;
+            changed.avg_granularity = 60;
+            s.client->stage(changed);
+            s.client->apply_config();
+            s.client->set_DAC_calibration(810, 4010);
+        }
+        Logbook reopened(path);
+        QVERIFY(reopened.isOpen());
+        const std::vector<LogbookEntry> all = reopened.entries("1234567");
+        QStringList seen;
+        for (const LogbookEntry &e : all)
+            seen << e.kind + "|" + e.what + "|" + e.oldValue + "|" + e.newValue + "|" +
+                        (e.acknowledged ? QString::number(*e.acknowledged) : "-");
+        QCOMPARE(seen, (QStringList{"calibration|4-20 mA calibration codes||810 / 4010|1",
+                                    "write|AvgGranularity|30|60|1", "write|Unit|2|1|1",
+                                    "login|Access level||3|-"}));
+        QVERIFY(all.front().at >= all.back().at);
+        QVERIFY(reopened.entries("7654321").empty());
+        QCOMPARE(reopened.entries("1234567", LogbookEntry::Login).size(), std::size_t(1));
+
+        QCOMPARE(pragma(path, "journal_mode"), QString("wal"));
+        QCOMPARE(pragma(path, "user_version"), QString::number(Logbook::SchemaVersion));
+        // Neither password nor its register words reach the database or its write-ahead log.
+        const QByteArray stored = fileBytes(path) + fileBytes(path + "-wal");
+        QVERIFY(!stored.isEmpty());
+        for (const QByteArray &secret : {QByteArray("LEVEL3"), QByteArray("ONXGUI"), QByteArray("EL3L")})
+            QVERIFY(!stored.contains(secret));
+    }
+
+    void unusableLogbookDoesNotStopAnApply()
+    {
+        QFile blocker(dir.filePath("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Logbook logbook(dir.filePath("not-a-folder/logbook.sqlite"));
+        QVERIFY(!logbook.isOpen());
+        QVERIFY(!logbook.lastError().isEmpty());
+
+        Session s;
+        QVERIFY(s.start(language));
+        LogbookRecorder recorder(*s.client, logbook);
+        QCOMPARE(std::get<int>(DeviceLogin::login(*s.client, "ONXGUI", "LEVEL3", 100ms)), 3);
+        ConsoleCapture console;
+        const int mark = s.sim->writeLog().size();
+        ApplyDict changed =
+            ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*s.client)));
+        changed.unit = 1;
+        s.client->stage(changed);
+        s.client->apply_config();
+        const QStringList writes = s.sim->writeLog().mid(mark);
+        QVERIFY(writes.first().contains("start=100 words=0x454c"));
+        QVERIFY(writes.last().contains("start=100 words=0x0000,0x0000,0x0000"));
+        QCOMPARE(s.sim->control("get input 20"), QString("ok 1"));
+        QVERIFY(!console.take().filter("Logbook: not recorded (write, Configuration").isEmpty());
+    }
+
+    void newerSchemaIsNotTouched()
+    {
+        const QString path = dir.filePath("newer.sqlite");
+        QCOMPARE(pragma(path, "user_version = 7"), QString("set"));
+        Logbook logbook(path);
+        QVERIFY(!logbook.isOpen());
+        QVERIFY(logbook.lastError().contains("schema version 7"));
+        QCOMPARE(pragma(path, "user_version"), QString("7"));
+    }
+
+    void csvInBothFormats()
+    {
+        Logbook logbook(dir.filePath("csv.sqlite"));
+        LogbookEntry a = make(LogbookEntry::Write, "4mAEquivalent", "30.5", "from file a,b");
+        LogbookEntry b = make(LogbookEntry::Boost, "Sensor boost", "");
+        b.acknowledged = false;
+        QVERIFY(logbook.add(a) && logbook.add(b));
+        const auto entries = logbook.entries("0001234");
+        QVERIFY(Logbook::exportCsv(entries, dir.filePath("comma.csv"), true));
+        QVERIFY(Logbook::exportCsv(entries, dir.filePath("semicolon.csv"), false));
+        const QStringList comma = QString::fromUtf8(fileBytes(dir.filePath("comma.csv"))).split("\r\n");
+        const QStringList semi = QString::fromUtf8(fileBytes(dir.filePath("semicolon.csv"))).split("\r\n");
+        QCOMPARE(comma[0], QString("time,serial,kind,what,old,new,acknowledged,verified,detail"));
+        QVERIFY(comma[1].endsWith(",0001234,boost,Sensor boost,,,no,,"));
+        QVERIFY(comma[2].endsWith(",0001234,write,4mAEquivalent,,30.5,,,\"from file a,b\""));
+        QVERIFY(semi[2].endsWith(";0001234;write;4mAEquivalent;;30,5;;;from file a,b"));
+        QVERIFY(!Logbook::exportCsv(entries, dir.filePath("missing/x.csv"), true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogbook)
+#include "tst_Logbook.moc"
