@@ -3,6 +3,7 @@
 #include "Boosting.h"
 #include "CheckID.h"
 #include "Client.h"
+#include "ConfigFileBlock.h"
 #include "ConnectionFrame.h"
 #include "DebugWindow.h"
 #include "ForcedOutputBanner.h"
@@ -12,6 +13,9 @@
 #include "InfoPage.h"
 #include "KeychainCredentialStore.h"
 #include "Language.h"
+#include "Logbook.h"
+#include "LogbookRecorder.h"
+#include "LogbookView.h"
 #include "Logging.h"
 #include "LoginPage.h"
 #include "Logos.h"
@@ -174,6 +178,11 @@ void OnxGUI::assemblePages()
 
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);
+    logbook = std::make_unique<Logbook>(
+        Logbook::defaultPath(langua.name_distributor.value(langua.current_distributor),
+                             langua.device_name.value(langua.current_distributor)));
+    logbookRecorder = std::make_unique<LogbookRecorder>(client, *logbook);
+    menu->addServiceBlocks(*logbook, *logbookRecorder);
     outputNumerical = new OutputNumerical(client, *connectionFrame);
     validation = new Validation(client, *connectionFrame);
     infopage = new InfoPage(client, *connectionFrame);
@@ -186,6 +195,8 @@ void OnxGUI::assemblePages()
     infopage->set_windows_instances(loginpage, menu, validation, outputNumerical);
     wireSignals();
     redirectStandardOutput();
+    if (!logbook->isOpen())
+        custom_print(langua.translate("ErrLogbookUnavailable").arg(logbook->lastError()));
 }
 
 void OnxGUI::addTabs(const QList<QWidget *> &pages)
@@ -243,6 +254,8 @@ void OnxGUI::update_text()
     menu->logging->update_text();
     menu->boostButton->update_text();
     menu->debugWindow->update_text();
+    menu->configFile->update_text();
+    menu->logbookView->update_text();
     outputNumerical->update_text();
     validation->update_text();
     infopage->update_text();

@@ -18,6 +18,8 @@ class InMain;
 class InfoPage;
 class Language;
 class LoginPage;
+class Logbook;
+class LogbookRecorder;
 class Logos;
 class Menu;
 class OutputNumerical;
@@ -73,6 +75,9 @@ private:
     Client &client;
     std::unique_ptr<CredentialStore> credentialStore;
     std::unique_ptr<RememberedPasswords> remembered;
+    // Before the connection frame: its signals reach the recorder until the frame is gone.
+    std::unique_ptr<Logbook> logbook;
+    std::unique_ptr<LogbookRecorder> logbookRecorder;
     // The frame is shown by the login page but shared by all pages, so the window owns it.
     std::unique_ptr<ConnectionFrame> connectionFrame;
     // Counts the 4-20 mA output as forced while a test holds it; released at logout and window close.

@@ -82,6 +82,8 @@ void LogbookRecorder::add(LogbookEntry e)
     if (!logbook.add(e))
         custom_print(QStringLiteral("Logbook: not recorded (%1, %2: %3): %4")
                          .arg(e.kind, e.what, e.newValue, logbook.lastError()));
+    else if (recorded)
+        recorded();
 }
 
 void LogbookRecorder::recordLogin(int level)

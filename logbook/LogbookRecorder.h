@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <map>
 #include <optional>
 
@@ -43,6 +45,9 @@ public:
     void sensorCommandSent(SensorCommand command, double molPercent, bool acknowledged) override;
     void validationOutputSet(bool on, bool acknowledged) override;
     void dacTestSet(int code, bool enable, bool acknowledged) override;
+
+    // Called after each entry that was recorded (the logbook view refreshes itself).
+    std::function<void()> recorded;
 
 private:
     QString serial() const;

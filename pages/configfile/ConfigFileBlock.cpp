@@ -17,6 +17,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -217,6 +218,10 @@ void ConfigFileBlock::on_compareFilesButton_clicked()
 
 void ConfigFileBlock::on_loadButton_clicked()
 {
+    if (!isSignalConnected(QMetaMethod::fromSignal(&ConfigFileBlock::loadIntoForm))) {
+        showMessage(langua.translate("ErrConfigNoForm"));
+        return;
+    }
     const QString path = askOpenPath(langua.translate("ConfigLoad"));
     if (path.isEmpty())
         return;

@@ -3,15 +3,20 @@
 #include "AnalogCalib.h"
 #include "Boosting.h"
 #include "Client.h"
+#include "ConfigFileBlock.h"
 #include "ConnectionFrame.h"
 #include "DebugWindow.h"
 #include "Defines.h"
 #include "DropDownLabel.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "Logbook.h"
+#include "LogbookRecorder.h"
+#include "LogbookView.h"
 #include "Logging.h"
 #include "Logos.h"
 #include "PageHeader.h"
+#include "RegisterMap.h"
 #include "SetupFrame.h"
 #include "SharedFont.h"
 
@@ -19,6 +24,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -30,7 +36,9 @@ enum Row
     ConfigurationFormRow = 2,
     LoggingRow = 3,
     BoostRow = 4,
-    ConsoleRow = 5
+    ConfigFileRow = 5,
+    LogbookRow = 6,
+    ConsoleRow = 7
 };
 } // namespace
 
@@ -114,6 +122,32 @@ void Menu::activateForm(int level)
         setupFrame->applyButton->setStyleSheet(Defines::inactiveButtonStyle);
     setupFrame->OnxModbusAddressLabel->setEnabled(level >= 3);
     setupFrame->systemSerialLabel->setEnabled(level >= 4);
+}
+
+void Menu::addServiceBlocks(Logbook &logbook, LogbookRecorder &recorder)
+{
+    configFile = new ConfigFileBlock(client, this);
+    logbookView = new LogbookView(logbook, client, this);
+    grid->addWidget(configFile, ConfigFileRow, 0, 1, 2);
+    grid->addWidget(logbookView, LogbookRow, 0, 1, 2);
+    recorder.recorded = [view = QPointer<LogbookView>(logbookView)] {
+        if (view)
+            view->refresh();
+    };
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this,
+            [this, &recorder](int level, bool in) {
+                if (in && Reg::accessLevel(Reg::passwordResultFor(level)))
+                    recorder.recordLogin(level);
+                logbookView->refresh();
+            });
+    connect(configFile, &ConfigFileBlock::loadIntoForm, setupFrame,
+            [this](const SettingsList &snapshot) { setupFrame->update_settings_fields(snapshot); });
+    // After the form's own Apply handler: the write is done when this runs.
+    connect(setupFrame->applyButton, &QPushButton::clicked, configFile, &ConfigFileBlock::formApplied);
+    connect(configFile, &ConfigFileBlock::restoreChecked, this,
+            [&recorder](const QString &file, bool verified, const QStringList &notTaken) {
+                recorder.recordVerification(file, verified, notTaken.join(QStringLiteral("; ")));
+            });
 }
 
 void Menu::closeEvent(QCloseEvent *event)

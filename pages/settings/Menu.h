@@ -7,6 +7,10 @@
 #include <QWidget>
 
 class Boosting;
+class ConfigFileBlock;
+class Logbook;
+class LogbookRecorder;
+class LogbookView;
 class Client;
 class ConnectionFrame;
 class DebugWindow;
@@ -31,6 +35,9 @@ public:
     // The flag is not consulted: the failure values of a login (111, 222, 333) enable like a high level
     // while the main window keeps the tab off.
     void activate(int level, bool logged_in);
+    // Adds the configuration-file block and the logbook view below the boost block, records logins and
+    // restore read-backs in the logbook, and keeps the view current. Called once by the main window.
+    void addServiceBlocks(Logbook &logbook, LogbookRecorder &recorder);
 
     Client &client;
     ConnectionFrame &connectionFrame;
@@ -45,6 +52,8 @@ public:
     SetupFrame *setupFrame = nullptr;
     QTextEdit *debugOutput = nullptr;
     DebugWindow *debugWindow = nullptr;
+    ConfigFileBlock *configFile = nullptr; // none until addServiceBlocks
+    LogbookView *logbookView = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -69,6 +69,8 @@ private slots:
         client->connect_tcp("127.0.0.1", QString::number(sim->port()));
         QCOMPARE(std::get<int>(DeviceLogin::login(*client, "ONXGUI", "LEVEL5", 100ms)), 5);
         block = std::make_unique<ConfigFileBlock>(*client);
+        // Stands in for the configuration form, which fills itself from the snapshot.
+        connect(block.get(), &ConfigFileBlock::loadIntoForm, this, [] {});
         block->resize(1200, 500);
         block->show();
     }

@@ -1,8 +1,15 @@
 // onx-screenshots HOST PORT OUTDIR: logs in to a running onx-sim through the real window, waits for
 // live values, and saves the Login, Output and Information tabs as PNGs for the README; then logs in
-// again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab.
+// again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab, the
+// configuration file block after a save, a compare after a change and a verified restore, and the logbook.
+#include "Client.h"
+#include "ConfigFile.h"
+#include "ConfigFileBlock.h"
+#include "ConfigReader.h"
+#include "ConfigRestore.h"
 #include "ConnectionFrame.h"
 #include "LineLabel.h"
+#include "LogbookView.h"
 #include "MemoryCredentialStore.h"
 #include "Menu.h"
 #include "OnxGUI.h"
@@ -12,7 +19,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
@@ -45,6 +54,52 @@ bool saveWholePage(OnxGUI &window, QWidget *page, const QString &path)
     window.tabWidget()->setCurrentWidget(page);
     waitMs(300);
     return page->grab().save(path);
+}
+
+// Presses a button of the configuration-file block and waits until its device read is shown.
+void press(ConfigFileBlock &block, QPushButton *button)
+{
+    QEventLoop loop;
+    QObject::connect(&block, &ConfigFileBlock::idle, &loop, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loop, &QEventLoop::quit);
+    button->click();
+    loop.exec();
+}
+
+// Save, change two values, compare, restore with its read-back, and the logbook of all that.
+bool saveConfigurationShots(Menu &menu, const QString &outDir)
+{
+    ConfigFileBlock &block = *menu.configFile;
+    Client &client = Client::instance();
+    QTemporaryDir files;
+    QString saved;
+    block.askSavePath = [&](const QString &suggested) { return saved = files.filePath(suggested); };
+    press(block, block.saveButton);
+    bool ok = block.grab().save(outDir + "/config-saved.png");
+
+    ApplyDict changed = ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(client)));
+    changed.avg_granularity = 60;
+    changed.moving_avg_number_modbus += 10;
+    client.stage(changed);
+    client.apply_config();
+    block.askOpenPath = [&](const QString &) { return saved; };
+    press(block, block.compareButton);
+    ok = block.grab().save(outDir + "/config-compare.png") && ok;
+
+    // Load into the form, then the write of the form's Apply, then the read-back.
+    const auto apply = QObject::connect(&block, &ConfigFileBlock::loadIntoForm, &block, [&] {
+        client.stage(ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigFile::load(saved))));
+        client.apply_config();
+    });
+    press(block, block.loadButton);
+    QObject::disconnect(apply);
+    QEventLoop loop;
+    QObject::connect(&block, &ConfigFileBlock::idle, &loop, &QEventLoop::quit);
+    block.formApplied();
+    loop.exec();
+    ok = block.grab().save(outDir + "/config-verified.png") && ok;
+    menu.logbookView->refresh();
+    return menu.logbookView->grab().save(outDir + "/logbook.png") && ok;
 }
 
 } // namespace
@@ -81,6 +136,7 @@ int main(int argc, char *argv[])
         ok = saveWholePage(window, window.settingsPage(), outDir + "/settings-level" + level + ".png") && ok;
     }
     ok = save(window, 3, outDir + "/validation.png") && ok; // open at level 5 only
+    ok = saveConfigurationShots(*window.settingsPage(), outDir) && ok;
     window.close();
     return ok ? 0 : 1;
 }
