@@ -99,8 +99,8 @@ bool ConfigTool::connect(Client &client, const QString &tcp, const QString &rtu,
     const int colon = tcp.lastIndexOf(':');
     if (colon <= 0)
         return false;
-    client.unit = unit;
     client.connect_tcp(tcp.left(colon), tcp.mid(colon + 1));
+    client.unit = unit; // after the connect, which starts every TCP link at the default unit
     return client.connected;
 }
 

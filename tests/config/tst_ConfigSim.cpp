@@ -29,8 +29,8 @@ struct Rig
         if (!sim->waitReady())
             return false;
         client = std::make_unique<Client>(language);
-        client->unit = unit;
         client->connect_tcp("127.0.0.1", QString::number(sim->port()));
+        client->unit = unit;
         return client->connected &&
                std::holds_alternative<int>(DeviceLogin::login(*client, "ONXGUI", level, 100ms));
     }

@@ -117,6 +117,19 @@ private slots:
         QCOMPARE(onxConfig(QStringList{"save", "--out", dir.filePath("missing/x.json")} + device).code, 7);
     }
 
+    // --unit reaches a TCP device that answers only its own unit.
+    void unitOverTcp()
+    {
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--unit", "19", "--serial", "7654321"});
+        QVERIFY(other.waitReady());
+        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
+        QCOMPARE(onxConfig(QStringList{"save", "--out", dir.filePath("u19")} + at).code, 3);
+        QVERIFY(QDir().mkpath(dir.filePath("u19")));
+        QCOMPARE(onxConfig(QStringList{"save", "--unit", "19", "--out", dir.filePath("u19")} + at).code, 0);
+        QCOMPARE(QDir(dir.filePath("u19")).entryList({"7654321_*.onxcfg.json"}).size(), 1);
+        QCOMPARE(other.terminate(), 0);
+    }
+
     void restoreExitCodes()
     {
         const QStringList restore = QStringList{"restore", saved, "--verify"} + device;

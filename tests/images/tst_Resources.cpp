@@ -3,13 +3,13 @@
 // the size its page lays out.
 #include "Language.h"
 
-#include <QtTest>
 #include <QFile>
 #include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
+#include <QtTest>
 
 namespace {
 
@@ -83,25 +83,55 @@ const QStringList catalogueKeys = {
     "GuidedCompute", "ErrGuidedCode", "ErrMeterReading", "ErrGuidedSamePoint", "ErrGuidedRange",
     "InfoGuidedCodes", "CertificateTitle", "CertReferenceGas", "CertReferenceValue", "CertReferenceTolerance",
     "CertRunButton", "CertFileButton", "CertChooseFile", "CertWorking", "InfoCertificateWritten",
-    "ErrCertificateWrite", "ErrReferenceValue"
-};
+    "ErrCertificateWrite", "ErrReferenceValue"};
 
 // Keys completed with QString::arg, and how many arguments each takes.
-const QHash<QString, int> formattedKeys = {
-    {"ErrPass", 1},        {"ErrLevelPass", 1},     {"ErrUnexpected", 1},   {"InfoLogin", 2},
-    {"InfoModbus", 1},     {"WarnModbus", 2},       {"ErrModbus", 1},       {"ErrModbusRange", 1},
-    {"InfoAnalog", 2},     {"InfoAnalogSingle", 1}, {"InfoBoostingSeconds", 1}, {"InfoLogging", 1},
-    {"InfoPlotMinMax", 2}, {"ValidationFinished", 1},
-    {"CertReasonNaN", 1},  {"CertReasonMalformed", 1}, {"CertReasonGaps", 2}, {"CertReasonTooFew", 2},
-    {"CertPeriod", 3},     {"OutputForcedEnds", 1},    {"InfoGuidedCodes", 2}, {"InfoCertificateWritten", 2},
-    {"ErrCertificateWrite", 1}, {"ErrReferenceValue", 1},
-    // Configuration files and the logbook.
-    {"ErrConfigRead", 1}, {"ErrConfigDeviceValue", 1}, {"ErrConfigNotJson", 1}, {"ErrConfigVersion", 1},
-    {"ErrConfigFileDamaged", 1}, {"ErrConfigFileWrite", 2}, {"ErrConfigFileRead", 2}, {"ErrConfigLevel", 1},
-    {"ErrConfigHardware", 2}, {"ErrConfigModel", 1}, {"ErrConfigReadBack", 1}, {"InfoConfigKept", 2},
-    {"InfoConfigSaved", 1}, {"InfoConfigDifferences", 1}, {"ErrConfigLogin", 1}, {"ErrConfigConnect", 1},
-    {"InfoConfigLoaded", 1}, {"InfoLogbookExported", 1}, {"ErrLogbookExport", 2}, {"ErrLogbookUnavailable", 1},
-    {"InfoLogbookDevice", 1}};
+const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
+                                           {"ErrLevelPass", 1},
+                                           {"ErrUnexpected", 1},
+                                           {"InfoLogin", 2},
+                                           {"InfoModbus", 1},
+                                           {"WarnModbus", 2},
+                                           {"ErrModbus", 1},
+                                           {"ErrModbusRange", 1},
+                                           {"InfoAnalog", 2},
+                                           {"InfoAnalogSingle", 1},
+                                           {"InfoBoostingSeconds", 1},
+                                           {"InfoLogging", 1},
+                                           {"InfoPlotMinMax", 2},
+                                           {"ValidationFinished", 1},
+                                           {"CertReasonNaN", 1},
+                                           {"CertReasonMalformed", 1},
+                                           {"CertReasonGaps", 2},
+                                           {"CertReasonTooFew", 2},
+                                           {"CertPeriod", 3},
+                                           {"OutputForcedEnds", 1},
+                                           {"InfoGuidedCodes", 2},
+                                           {"InfoCertificateWritten", 2},
+                                           {"ErrCertificateWrite", 1},
+                                           {"ErrReferenceValue", 1},
+                                           // Configuration files and the logbook.
+                                           {"ErrConfigRead", 1},
+                                           {"ErrConfigDeviceValue", 1},
+                                           {"ErrConfigNotJson", 1},
+                                           {"ErrConfigVersion", 1},
+                                           {"ErrConfigFileDamaged", 1},
+                                           {"ErrConfigFileWrite", 2},
+                                           {"ErrConfigFileRead", 2},
+                                           {"ErrConfigLevel", 1},
+                                           {"ErrConfigHardware", 2},
+                                           {"ErrConfigModel", 1},
+                                           {"ErrConfigReadBack", 1},
+                                           {"InfoConfigKept", 2},
+                                           {"InfoConfigSaved", 1},
+                                           {"InfoConfigDifferences", 1},
+                                           {"ErrConfigLogin", 1},
+                                           {"ErrConfigConnect", 1},
+                                           {"InfoConfigLoaded", 1},
+                                           {"InfoLogbookExported", 1},
+                                           {"ErrLogbookExport", 2},
+                                           {"ErrLogbookUnavailable", 1},
+                                           {"InfoLogbookDevice", 1}};
 
 constexpr int languageCount = 3;
 
@@ -253,7 +283,8 @@ void tst_Resources::textsWrittenIntoLogCellsNeedNoQuoting()
     for (const QString &key : qAsConst(keys))
         for (int language = 1; language <= languageCount; ++language) {
             const QString cell = text(key, language);
-            QVERIFY2(!cell.contains(',') && !cell.contains(';') && !cell.contains('.') && !cell.contains('\n'),
+            QVERIFY2(!cell.contains(',') && !cell.contains(';') && !cell.contains('.') &&
+                         !cell.contains('\n'),
                      qPrintable(key + ": " + cell));
         }
 }
@@ -262,8 +293,8 @@ void tst_Resources::textsMappedBackToChoicesAreDistinct_data()
 {
     QTest::addColumn<QStringList>("keys");
     QTest::newRow("4-20 mA output values")
-        << QStringList{"Hs", "Hi", "WIs", "WIi", "Density", "RelativeDensity", "Z", "AFR", "SAFR",
-                       "MN", "CO2", "H2", "O2", "H2S", "Temperature", "Pressure", "N2"};
+        << QStringList{"Hs", "Hi",  "WIs", "WIi", "Density", "RelativeDensity", "Z",        "AFR", "SAFR",
+                       "MN", "CO2", "H2",  "O2",  "H2S",     "Temperature",     "Pressure", "N2"};
     QStringList models = {"Arvo", "Bexa", "Cirn", "ARVOCM21", "ArvoCM21", "BexaCM21", "CirnCM21", "DuloCM21"};
     for (const QString &key : catalogueKeys)
         if (key.startsWith("CM"))
