@@ -5,6 +5,7 @@ COMPortThread::COMPortThread(const SerialPortEnumerator &enumerator, std::chrono
     : QObject(parent), enumerator(enumerator), period(period), ports_text(sortedTexts(enumerator.ports()))
 {
     qRegisterMetaType<SerialPortList>("SerialPortList");
+    connect(this, &COMPortThread::listsWaiting, this, &COMPortThread::deliverWaiting, Qt::QueuedConnection);
 }
 
 COMPortThread::~COMPortThread()
@@ -14,23 +15,15 @@ COMPortThread::~COMPortThread()
 
 void COMPortThread::start()
 {
-    if (running.load())
+    if (worker.isRunning())
         return;
-    if (worker.joinable())
-        worker.join();
-    running = true;
-    worker = std::thread(&COMPortThread::run, this);
+    worker.start(
+        period, [this] { return worker.sleepFor(period); }, [this] { scan(); });
 }
 
 void COMPortThread::stop()
 {
-    {
-        std::lock_guard<std::mutex> hold(waitLock);
-        running = false;
-    }
-    wake.notify_all();
-    if (worker.joinable())
-        worker.join();
+    worker.stop();
 }
 
 QStringList COMPortThread::sortedTexts(const SerialPortList &ports)
@@ -42,20 +35,18 @@ QStringList COMPortThread::sortedTexts(const SerialPortList &ports)
     return texts;
 }
 
-bool COMPortThread::waitPeriod()
+void COMPortThread::scan()
 {
-    std::unique_lock<std::mutex> hold(waitLock);
-    return !wake.wait_for(hold, period, [this] { return !running.load(); });
+    const SerialPortList ports = enumerator.ports();
+    QStringList texts = sortedTexts(ports);
+    if (texts == ports_text)
+        return;
+    ports_text = std::move(texts);
+    waiting.put(ports, [this] { emit listsWaiting(QPrivateSignal()); });
 }
 
-void COMPortThread::run()
+void COMPortThread::deliverWaiting()
 {
-    while (waitPeriod()) {
-        const SerialPortList ports = enumerator.ports();
-        QStringList texts = sortedTexts(ports);
-        if (texts != ports_text) {
-            ports_text = std::move(texts);
-            emit COM_signal(ports);
-        }
-    }
+    for (const SerialPortList &ports : waiting.takeAll())
+        emit COM_signal(ports);
 }

@@ -1,19 +1,18 @@
 #pragma once
 // Serial-port watcher: while running, enumerates the machine's serial ports once per period and emits
-// COM_signal with the new list (enumeration order) when the sorted port texts changed.
-// Thread: its own std::thread; start()/stop() from the main thread only. The list reaches receivers in
-// other threads by queued delivery. ports_text is touched by the worker only while it runs, so it
-// survives a stop and a start: a change made while stopped is reported by the first pass after start.
+// COM_signal with the new list (enumeration order), from the thread that owns it, when the sorted port
+// texts changed.
+// Thread: a PeriodicWorker; start()/stop() from the owning thread only. ports_text is touched by the
+// worker only while it runs, so it survives a stop and a start: a change made while stopped is reported
+// by the first pass after start.
+#include "Mailbox.h"
+#include "PeriodicWorker.h"
 #include "SerialPortEnumerator.h"
 
 #include <QObject>
 #include <QStringList>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 class COMPortThread : public QObject
 {
@@ -29,23 +28,21 @@ public:
     void start();
     // Ends the loop and waits for the thread: at most one enumeration, the wait is cut short.
     void stop();
-    bool isRunning() const { return running.load(); }
+    bool isRunning() const { return worker.isRunning(); }
 
     static QStringList sortedTexts(const SerialPortList &ports);
 
 signals:
     void COM_signal(const SerialPortList &ports);
+    void listsWaiting(QPrivateSignal);
 
 private:
-    void run();
-    // False when stop() ended the wait.
-    bool waitPeriod();
+    void scan();
+    void deliverWaiting();
 
     const SerialPortEnumerator &enumerator;
     const std::chrono::milliseconds period;
     QStringList ports_text;
-    std::atomic<bool> running{false};
-    std::mutex waitLock;
-    std::condition_variable wake;
-    std::thread worker;
+    Mailbox<SerialPortList> waiting;
+    PeriodicWorker worker;
 };

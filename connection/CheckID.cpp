@@ -4,56 +4,53 @@ CheckID::CheckID(IdentityFlagSource &source, std::chrono::milliseconds grace,
                  std::chrono::milliseconds period, QObject *parent)
     : QObject(parent), source(source), grace(grace), period(period)
 {
+    connect(this, &CheckID::reportsWaiting, this, &CheckID::deliverWaiting, Qt::QueuedConnection);
 }
 
 CheckID::~CheckID()
 {
-    {
-        std::lock_guard<std::mutex> hold(waitLock);
-        quitting = true;
-    }
-    wake.notify_all();
-    if (worker.joinable())
-        worker.join();
+    worker.stop();
 }
 
 void CheckID::start()
 {
     {
-        std::lock_guard<std::mutex> hold(waitLock);
-        running = true;
-        if (alive.load())
+        std::lock_guard<std::mutex> hold(startLock);
+        watching = true;
+        if (worker.isRunning())
             return;
     }
-    if (worker.joinable())
-        worker.join();
-    alive = true;
-    worker = std::thread(&CheckID::run, this);
-}
-
-bool CheckID::pause(std::chrono::milliseconds span)
-{
-    std::unique_lock<std::mutex> hold(waitLock);
-    return !wake.wait_for(hold, span, [this] { return quitting; });
+    worker.start(
+        period, [this] { return worker.sleepFor(grace); }, [this] { check(); });
 }
 
 bool CheckID::keepWatching()
 {
-    std::lock_guard<std::mutex> hold(waitLock);
-    if (running.load())
+    std::lock_guard<std::mutex> hold(startLock);
+    if (watching.load())
         return true;
-    alive = false;
+    worker.finish();
     return false;
 }
 
-void CheckID::run()
+void CheckID::end()
 {
-    bool go = pause(grace);
-    while (go && keepWatching()) {
-        if (!source.get_password_OK_for_VEL_ID()) {
-            emit my_signal(false);
-            running = false;
-        }
-        go = pause(period);
-    }
+    std::lock_guard<std::mutex> hold(startLock);
+    watching = false;
+    worker.finish();
+}
+
+void CheckID::check()
+{
+    if (!keepWatching() || source.get_password_OK_for_VEL_ID())
+        return;
+    // Ended before the report, so a start() that follows the report watches anew instead of being undone.
+    end();
+    reports.put(false, [this] { emit reportsWaiting(QPrivateSignal()); });
+}
+
+void CheckID::deliverWaiting()
+{
+    for (bool identityConfirmed : reports.takeAll())
+        emit my_signal(identityConfirmed);
 }

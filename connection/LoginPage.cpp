@@ -2,9 +2,9 @@
 
 #include "Client.h"
 #include "ConnectionFrame.h"
-#include "ImagePath.h"
 #include "Language.h"
 #include "Logos.h"
+#include "Picture.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -13,11 +13,6 @@
 #include <QSpacerItem>
 
 namespace {
-
-QPixmap picture(const QString &fileName)
-{
-    return QPixmap(ImagePath::instance().of(fileName));
-}
 
 QString contactKey(const Language &langua)
 {

@@ -27,6 +27,8 @@ ProbeAnswer ModbusAddressThread::probeClient(Client &client, int unit)
 ModbusAddressThread::ModbusAddressThread(int user_unit, AddressProbe probe, QObject *parent)
     : QObject(parent), user_unit(user_unit), probe(std::move(probe))
 {
+    connect(this, &ModbusAddressThread::reportsWaiting, this, &ModbusAddressThread::deliverWaiting,
+            Qt::QueuedConnection);
 }
 
 ModbusAddressThread::~ModbusAddressThread()
@@ -58,7 +60,18 @@ void ModbusAddressThread::run()
     if (scanning)
         --*scanning;
     finished = true;
-    emit modbus_address_signal(unit);
+    report([this, unit] { emit modbus_address_signal(unit); });
+}
+
+void ModbusAddressThread::report(std::function<void()> emitSignal)
+{
+    reports.put(std::move(emitSignal), [this] { emit reportsWaiting(QPrivateSignal()); });
+}
+
+void ModbusAddressThread::deliverWaiting()
+{
+    for (const std::function<void()> &emitSignal : reports.takeAll())
+        emitSignal();
 }
 
 bool ModbusAddressThread::answers(int unit, QString *error)
@@ -82,7 +95,7 @@ int ModbusAddressThread::find()
     for (int unit = 0; unit <= 255 && !cancel_scan && !linkGone; ++unit) {
         const QString progress = keyText("WarnModbus", {QString::number(user_unit), QString::number(unit)});
         custom_print(progress);
-        emit modbus_text_signal(progress);
+        report([this, progress] { emit modbus_text_signal(progress); });
         QString error;
         if (answers(unit, &error))
             return unit;

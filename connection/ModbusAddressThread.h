@@ -4,8 +4,10 @@
 // Thread: its own std::thread, started once; stop() may come from the main thread at any time and takes
 // effect before the next scan step (the probe in progress is finished first). The probe takes the bus
 // lock for one probe only; over a client, the client's data poll pauses while the scan runs. Results
-// leave by queued signals.
+// are emitted from the thread that owns the scan.
 // A probe that finds the link closed ends the scan: a closed link cannot answer at any unit.
+#include "Mailbox.h"
+
 #include <QObject>
 #include <QString>
 
@@ -52,9 +54,13 @@ public:
 signals:
     void modbus_address_signal(int unit);
     void modbus_text_signal(const QString &text);
+    void reportsWaiting(QPrivateSignal);
 
 private:
     void run();
+    // Has `emitSignal` run in the owner's thread.
+    void report(std::function<void()> emitSignal);
+    void deliverWaiting();
     // The unit that answered, or -1.
     int find();
     // True when `unit` answered; prints "InfoModbus" then.
@@ -65,5 +71,6 @@ private:
     std::atomic<bool> cancel_scan{false};
     bool linkGone = false; // worker only
     std::atomic<bool> finished{false};
+    Mailbox<std::function<void()>> reports;
     std::thread worker;
 };

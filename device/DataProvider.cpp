@@ -43,24 +43,11 @@ void DataProvider::pass()
     const Records records = client.provideData(passDate(now), passTime(now));
     if (records.DataDict->isEmpty())
         return;
-    {
-        std::lock_guard<std::mutex> lock(waitingLock);
-        waiting.push_back(records);
-    }
-    emit recordsWaiting(QPrivateSignal());
+    waiting.put(records, [this] { emit recordsWaiting(QPrivateSignal()); });
 }
 
 void DataProvider::deliverWaiting()
 {
-    for (;;) {
-        Records next;
-        {
-            std::lock_guard<std::mutex> lock(waitingLock);
-            if (waiting.empty())
-                return;
-            next = std::move(waiting.front());
-            waiting.pop_front();
-        }
-        emit data_provided(next);
-    }
+    for (const Records &records : waiting.takeAll())
+        emit data_provided(records);
 }

@@ -2,17 +2,15 @@
 // The distribution thread: aligned to the middle of the wall-clock second, once a period it runs the
 // client's distribution pass (logging step, boost button) while the client is connected and emits the
 // records it got, when there are any, from the thread that owns it. Records are immutable and shared, so a
-// hand-off copies only three pointers; it goes through our own locked queue rather than a queued signal's
-// arguments, so the thread sanitizer sees the hand-off (Qt's own locking is invisible to it).
+// hand-off copies only three pointers.
 // Destroying it stops and joins the worker.
+#include "Mailbox.h"
 #include "PeriodicWorker.h"
 #include "Records.h"
 
 #include <QObject>
 
 #include <chrono>
-#include <deque>
-#include <mutex>
 
 class Client;
 
@@ -49,6 +47,5 @@ private:
     Client &client;
     const Schedule schedule;
     PeriodicWorker worker;
-    std::mutex waitingLock;
-    std::deque<Records> waiting; // guarded by waitingLock
+    Mailbox<Records> waiting;
 };

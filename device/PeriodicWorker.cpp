@@ -42,6 +42,12 @@ void PeriodicWorker::stop()
         thread.join();
 }
 
+void PeriodicWorker::finish()
+{
+    std::lock_guard<std::mutex> hold(wakeLock);
+    running = false;
+}
+
 bool PeriodicWorker::sleepFor(Clock::duration d)
 {
     return sleepUntil(Clock::now() + d);

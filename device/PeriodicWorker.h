@@ -28,6 +28,8 @@ public:
     // starts when it returns, with a step at once.
     void start(std::chrono::milliseconds period, std::function<bool()> align, std::function<void()> step);
     void stop();
+    // From a step only: ends the schedule after this step, without joining; a later start() begins anew.
+    void finish();
     bool isRunning() const { return running; }
 
     // For `align`: sleeps unless stopped; false when stopped.
@@ -49,6 +51,7 @@ private:
     std::thread thread;
 };
 
-// The local date and time texts of a pass: "2024:03:07" and "09:05:03".
+// The local date and time texts of a pass: "2024:03:07" and "09:05:03". Workers take the pass time from
+// QDateTime::currentDateTime: Qt's tzset + localtime_r run under libc's own zone lock, so it is safe there.
 QString passDate(const QDateTime &t);
 QString passTime(const QDateTime &t);

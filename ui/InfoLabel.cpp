@@ -1,7 +1,7 @@
 #include "InfoLabel.h"
 
-#include "ImagePath.h"
 #include "Language.h"
+#include "Picture.h"
 #include "SharedFont.h"
 
 #include <QLabel>
@@ -24,8 +24,7 @@ void InfoLabel::geometry()
 
 void InfoLabel::control()
 {
-    label->setPixmap(
-        QPixmap(ImagePath::instance().of("circled_latin_small_letter_i_u24D8_icon_20x20_white.png")));
+    label->setPixmap(picture("circled_latin_small_letter_i_u24D8_icon_20x20_white.png"));
 }
 
 void InfoLabel::appearance()

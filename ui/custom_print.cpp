@@ -63,8 +63,8 @@ void routeStdCoutOnce()
     std::call_once(once, [] { std::cout.rdbuf(new StdoutForwarder); });
 }
 
-// The time zone is read once: re-reading it on every call (as QTime::currentTime does) rewrites libc's
-// zone state from whatever thread prints.
+// The time zone is read once, for cost only: QTime::currentTime calls tzset, which checks the zone file
+// on every call, and the console prints often. (It would be safe: libc serialises its zone state.)
 QTime localTimeNow()
 {
     static const bool zoneRead = (tzset(), true);

@@ -2,10 +2,10 @@
 
 #include "Client.h"
 #include "ConnectionFrame.h"
-#include "ImagePath.h"
 #include "InfoFrame.h"
 #include "Language.h"
 #include "PageHeader.h"
+#include "Picture.h"
 #include "SharedFont.h"
 
 #include <QCloseEvent>
@@ -91,7 +91,7 @@ QString InfoPage::figureName()
 
 void InfoPage::loadFigure()
 {
-    figureLabel->setPixmap(QPixmap(ImagePath::instance().of(figureName())));
+    figureLabel->setPixmap(picture(figureName()));
 }
 
 void InfoPage::set_windows_instances(QWidget *loginpage, QWidget *menu, QWidget *validation,

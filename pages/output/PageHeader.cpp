@@ -1,8 +1,8 @@
 #include "PageHeader.h"
 
-#include "ImagePath.h"
 #include "Language.h"
 #include "Logos.h"
+#include "Picture.h"
 #include "SharedFont.h"
 
 #include <QHBoxLayout>
@@ -19,10 +19,10 @@ void PageHeader::geometry()
 {
     const Logos &logos = Logos::instance();
     logoLabel = new QLabel(this);
-    logoLabel->setPixmap(QPixmap(ImagePath::instance().of(logos.short_company_logo)));
+    logoLabel->setPixmap(picture(logos.short_company_logo));
     loginInfoLabel = new QLabel(Language::instance().translate(QStringLiteral("InfoNotLogin")), this);
     onxLabel = new QLabel(this);
-    onxLabel->setPixmap(QPixmap(ImagePath::instance().of(logos.device_picture)));
+    onxLabel->setPixmap(picture(logos.device_picture));
 }
 
 void PageHeader::appearance()

@@ -3,42 +3,41 @@
 #include <algorithm>
 
 ProgressThread::ProgressThread(int total_sec, std::chrono::milliseconds tick, QObject *parent)
-    : QThread(parent), total_sec(std::max(1, total_sec)), tick(tick)
+    : QObject(parent), total_sec(std::max(1, total_sec)), tick(tick)
 {
+    connect(this, &ProgressThread::valuesWaiting, this, &ProgressThread::deliverWaiting,
+            Qt::QueuedConnection);
 }
 
 ProgressThread::~ProgressThread()
 {
-    running = false;
-    {
-        std::lock_guard<std::mutex> hold(wakeLock);
-        discarded = true;
-    }
-    wake.notify_all();
-    wait();
+    worker.stop();
+}
+
+void ProgressThread::start()
+{
+    worker.stop();
+    ticked = 0;
+    worker.start(
+        tick, [this] { return worker.sleepFor(tick); }, [this] { step(); });
 }
 
 void ProgressThread::stop()
 {
-    running = false;
+    worker.stop();
+    waiting.takeAll();
 }
 
-void ProgressThread::run()
+void ProgressThread::step()
 {
-    const Clock::time_point start = Clock::now();
-    for (int i = 0; i <= total_sec; ++i) {
-        if (!running)
-            return;
-        // Each deadline is counted from the start, so a late tick does not shift the later ones.
-        if (!sleepUntil(start + tick * (i + 1)))
-            return;
-        emit _signal(static_cast<int>(qint64(i) * 100 / total_sec));
-    }
+    const int percent = static_cast<int>(qint64(ticked) * 100 / total_sec);
+    if (++ticked > total_sec)
+        worker.finish();
+    waiting.put(percent, [this] { emit valuesWaiting(QPrivateSignal()); });
 }
 
-bool ProgressThread::sleepUntil(Clock::time_point deadline)
+void ProgressThread::deliverWaiting()
 {
-    std::unique_lock<std::mutex> hold(wakeLock);
-    wake.wait_until(hold, deadline, [this] { return discarded; });
-    return !discarded;
+    for (int percent : waiting.takeAll())
+        emit _signal(percent);
 }

@@ -3,17 +3,17 @@
 // drift-free schedule, total_sec + 1 values from 0 to 100, the first one tick after start(). The
 // product's tick is one second; tests hand in a shorter one.
 //
-// Runs in its own thread and only emits `_signal`, which receivers in the main thread get queued.
-// `running` is written by the owner's thread and read by the timer thread. stop() lets a tick that is
-// already waiting emit its value; destroying the object cuts that wait short and emits nothing more.
-#include <QThread>
+// Ticks in a PeriodicWorker; `_signal` reaches receivers from the thread that owns the timer, so a slow
+// receiver never shifts the ticks. stop() and destruction end the ticking at once and drop any value
+// not yet delivered.
+#include "Mailbox.h"
+#include "PeriodicWorker.h"
 
-#include <atomic>
+#include <QObject>
+
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 
-class ProgressThread : public QThread
+class ProgressThread : public QObject
 {
     Q_OBJECT
 public:
@@ -21,26 +21,23 @@ public:
                             QObject *parent = nullptr);
     ~ProgressThread() override;
 
-    // Asks the timer to end at its next check.
+    void start();
     void stop();
+    // False once the last value has ticked or after stop().
+    bool isRunning() const { return worker.isRunning(); }
 
     const int total_sec;
     const std::chrono::milliseconds tick;
-    std::atomic<bool> running{true};
 
 signals:
     void _signal(int percent);
-
-protected:
-    void run() override;
+    void valuesWaiting(QPrivateSignal);
 
 private:
-    using Clock = std::chrono::steady_clock;
+    void step();
+    void deliverWaiting();
 
-    // Sleeps until `deadline`; false when the object is being destroyed.
-    bool sleepUntil(Clock::time_point deadline);
-
-    std::mutex wakeLock;
-    std::condition_variable wake;
-    bool discarded = false; // guarded by wakeLock
+    int ticked = 0; // worker only while it runs
+    Mailbox<int> waiting;
+    PeriodicWorker worker;
 };

@@ -113,6 +113,7 @@ private slots:
     void identityWatcherReportsOnceAfterGrace();
     void identityTripDuringGraceGoesUnreported();
     void restartWhileAliveKeepsTheSameWorker();
+    void startAtTheReportWatchesTheNewLogin();
 };
 
 void TstWatchers::scanFindsTheDevice_data()
@@ -315,6 +316,25 @@ void TstWatchers::restartWhileAliveKeepsTheSameWorker()
     QTest::qWait(150);
     identity.flag = false;
     QTRY_COMPARE(reports, QList<bool>{false});
+}
+
+// The report is handled while the worker may still be leaving: a login made then must stay watched.
+void TstWatchers::startAtTheReportWatchesTheNewLogin()
+{
+    FakeIdentity identity;
+    CheckID watcher(identity, 20ms, 10ms);
+    QList<bool> reports;
+    connect(&watcher, &CheckID::my_signal, this, [&](bool flag) {
+        reports << flag;
+        identity.flag = true;
+        watcher.start();
+    });
+    watcher.start();
+    identity.flag = false;
+    QTRY_COMPARE(reports.size(), 1);
+    QVERIFY(watcher.isRunning());
+    identity.flag = false;
+    QTRY_COMPARE(reports, (QList<bool>{false, false}));
 }
 
 QTEST_GUILESS_MAIN(TstWatchers)

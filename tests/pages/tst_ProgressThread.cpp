@@ -1,13 +1,12 @@
 // The progress timer with a short tick: how many values, which ones, when they come (each on its own
 // deadline counted from the start, so a slow receiver does not push the later ones back), and how
-// stop() and destruction end it.
+// stop() and destruction end it. Values arrive in the test's thread, from its event loop.
 #include "ProgressThread.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <mutex>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -16,29 +15,20 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Records every value with its time, in the timer's own thread.
+// Records every value with the time it arrived.
 struct Emissions
 {
     explicit Emissions(ProgressThread &timer)
     {
-        QObject::connect(
-            &timer, &ProgressThread::_signal, &timer,
-            [this](int percent) {
-                std::lock_guard<std::mutex> hold(lock);
-                values.push_back(percent);
-                times.push_back(Clock::now());
-                if (onValue)
-                    onValue(percent);
-            },
-            Qt::DirectConnection);
+        QObject::connect(&timer, &ProgressThread::_signal, &timer, [this](int percent) {
+            values.push_back(percent);
+            times.push_back(Clock::now());
+            if (onValue)
+                onValue(percent);
+        });
     }
-    int count()
-    {
-        std::lock_guard<std::mutex> hold(lock);
-        return static_cast<int>(values.size());
-    }
+    int count() const { return static_cast<int>(values.size()); }
 
-    std::mutex lock;
     std::vector<int> values;
     std::vector<Clock::time_point> times;
     std::function<void(int)> onValue;
@@ -63,7 +53,7 @@ void tst_ProgressThread::fiveMinuteScheduleValues()
     Emissions seen(timer);
     const Clock::time_point start = Clock::now();
     timer.start();
-    QVERIFY(timer.wait(30000));
+    QTRY_VERIFY_WITH_TIMEOUT(!timer.isRunning() && seen.count() == 301, 30000);
 
     const std::vector<int> &v = seen.values;
     QCOMPARE(int(v.size()), 301);
@@ -88,7 +78,7 @@ void tst_ProgressThread::valuesKeepTheirDeadlinesAfterASlowTick()
     };
     const Clock::time_point start = Clock::now();
     timer.start();
-    QVERIFY(timer.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(seen.count() == 6, 10000);
 
     QCOMPARE(seen.values, (std::vector<int>{0, 20, 40, 60, 80, 100}));
     for (std::size_t i = 0; i < seen.times.size(); ++i)
@@ -105,7 +95,8 @@ void tst_ProgressThread::stopLetsAtMostOneMoreValueThrough()
     QTRY_VERIFY(seen.count() >= 3);
     timer.stop();
     const int atStop = seen.count();
-    QVERIFY(timer.wait(5000));
+    QVERIFY(!timer.isRunning());
+    QTest::qWait(100);
     QVERIFY(seen.count() <= atStop + 1);
     QVERIFY(seen.values.back() < 100);
 }

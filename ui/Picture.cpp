@@ -1,0 +1,10 @@
+#include "Picture.h"
+
+#include "ImagePath.h"
+
+#include <QImage>
+
+QPixmap picture(const QString &fileName)
+{
+    return QPixmap::fromImage(QImage(ImagePath::instance().of(fileName)), Qt::NoFormatConversion);
+}
