@@ -4,6 +4,7 @@
 #include "CheckID.h"
 #include "Client.h"
 #include "ConfigFileBlock.h"
+#include "ConfigRestore.h"
 #include "ConnectionFrame.h"
 #include "DebugWindow.h"
 #include "ForcedOutputBanner.h"
@@ -21,6 +22,7 @@
 #include "Logos.h"
 #include "Menu.h"
 #include "OutputNumerical.h"
+#include "RegisterMap.h"
 #include "RememberedPasswords.h"
 #include "SetupFrame.h"
 #include "TextRedirecor.h"
@@ -30,6 +32,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -182,7 +185,7 @@ void OnxGUI::assemblePages()
         Logbook::defaultPath(langua.name_distributor.value(langua.current_distributor),
                              langua.device_name.value(langua.current_distributor)));
     logbookRecorder = std::make_unique<LogbookRecorder>(client, *logbook);
-    menu->addServiceBlocks(*logbook, *logbookRecorder);
+    menu->addServiceBlocks(*logbook);
     outputNumerical = new OutputNumerical(client, *connectionFrame);
     validation = new Validation(client, *connectionFrame);
     infopage = new InfoPage(client, *connectionFrame);
@@ -213,6 +216,40 @@ void OnxGUI::wireSignals()
     connect(connectionFrame.get(), &ConnectionFrame::startCheckSignal, this, &OnxGUI::start_check_signal);
     connect(connectionFrame.get(), &ConnectionFrame::languageSignal, this, &OnxGUI::update_text);
     connect(validation, &Validation::validationSignal, this, &OnxGUI::activate_tabs);
+    wireLogbook();
+}
+
+// What the pages report goes into the logbook; the pages know nothing of it.
+void OnxGUI::wireLogbook()
+{
+    LogbookRecorder &recorder = *logbookRecorder;
+    recorder.recorded = [view = QPointer<LogbookView>(menu->logbookView)] {
+        if (view)
+            view->refresh();
+    };
+    connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this,
+            [this, &recorder](int level, bool in) {
+                if (in && Reg::accessLevel(Reg::passwordResultFor(level))) {
+                    recorder.recordLogin(level);
+                    menu->configFile->learnDevice(); // the old values of the first Apply's entries
+                }
+                menu->logbookView->refresh();
+            });
+    connect(menu->configFile, &ConfigFileBlock::deviceRead, this,
+            [&recorder](const DeviceConfiguration &device) {
+                recorder.setKnownConfiguration(device.identity.serial, ConfigRestore::applyDictOf(device));
+            });
+    connect(menu->configFile, &ConfigFileBlock::restoreChecked, this,
+            [&recorder](const QString &file, bool verified, const QStringList &notTaken) {
+                recorder.recordVerification(file, verified, notTaken.join(QStringLiteral("; ")));
+            });
+    connect(validation, &Validation::procedureVerdict, this,
+            [&recorder](const QString &procedure, bool passed) {
+                recorder.recordZeroSpanVerdict(procedure, passed);
+            });
+    connect(
+        validation, &Validation::validationRunEnded, this,
+        [&recorder](const QString &file, bool completed) { recorder.recordValidationRun(file, completed); });
 }
 
 void OnxGUI::redirectStandardOutput()
@@ -254,8 +291,7 @@ void OnxGUI::update_text()
     menu->logging->update_text();
     menu->boostButton->update_text();
     menu->debugWindow->update_text();
-    menu->configFile->update_text();
-    menu->logbookView->update_text();
+    menu->update_service_text();
     outputNumerical->update_text();
     validation->update_text();
     infopage->update_text();

@@ -64,6 +64,7 @@ private:
     void assemblePages();
     void addTabs(const QList<QWidget *> &pages);
     void wireSignals();
+    void wireLogbook();
     void redirectStandardOutput();
 
     Language &langua;

@@ -3,23 +3,26 @@
 #include "BusSession.h"
 #include "Client.h"
 
+#include <algorithm>
+
 namespace ConfigReader {
 
 std::variant<DeviceConfiguration, ConfigProblem> read(Client &client)
 {
     if (!client.connected)
         return ConfigProblem{QStringLiteral("ConnectFirstText"), {}};
-    std::vector<Reg::Word> regs;
+    // The data poll's two reads, of different lengths, so a late answer of one cannot pass as the other.
+    std::vector<Reg::Word> regs(Reg::InputCount, 0);
     {
         BusSession bus(client);
         for (int block = 0; block < Reg::BlockCount; ++block) {
             ModbusLink::Words words;
-            const ModbusLink::Result r =
-                bus.readInputRegisters(Reg::blockStart(block), Reg::BlockSize, words);
-            if (!r.ok() || words.size() != static_cast<std::size_t>(Reg::BlockSize))
+            const int count = Reg::pollReadCount(block);
+            const ModbusLink::Result r = bus.readInputRegisters(Reg::pollReadStart(block), count, words);
+            if (!r.ok() || words.size() != static_cast<std::size_t>(count))
                 return ConfigProblem{QStringLiteral("ErrConfigRead"),
                                      {r.error.isEmpty() ? QStringLiteral("short answer") : r.error}};
-            regs.insert(regs.end(), words.begin(), words.end());
+            std::copy(words.begin(), words.end(), regs.begin() + Reg::pollReadStart(block));
         }
     }
     return DeviceConfiguration::fromInputRegisters(regs, QDateTime::currentDateTime());

@@ -189,7 +189,7 @@ int ConfigTool::restore(Client &client, const QString &file, bool verify, const 
     LogbookRecorder recorder(client, logbook);
     recorder.setSerial(r.before->identity.serial);
     recorder.recordLogin(client.authorization_level);
-    recorder.setKnownConfiguration(ConfigRestore::applyDictOf(*r.before));
+    recorder.setKnownConfiguration(r.before->identity.serial, ConfigRestore::applyDictOf(*r.before));
     ConfigRestore::write(client, wanted, options, r);
     return report(r, recorder, QFileInfo(file).fileName());
 }

@@ -1,6 +1,7 @@
 #include "DeviceConfiguration.h"
 
 #include "ConfigFields.h"
+#include "ModelAvailability.h"
 #include "NumberText.h"
 #include "PollDecoder.h"
 
@@ -9,21 +10,8 @@
 
 std::vector<int> DeviceIdentity::offeredModels() const
 {
-    // The availability flags of the three fixed models, then the naming digits and the digit pairs.
-    static constexpr int Arvo = 0;
-    static constexpr int CM21 = 21;
-    static constexpr int CM30 = 30;
-    std::vector<int> models = Reg::availableModels(static_cast<Reg::Word>(availableModels));
-    for (const int code : Reg::additionalModels(static_cast<double>(additionalModels))) {
-        if ((code >= 10 && code <= 19) || code == CM21 || code == 28 || code == 29) {
-            models.push_back(code);
-        } else if (code == CM30) {
-            models.push_back(CM21);
-            models.push_back(CM30);
-            models.erase(std::remove(models.begin(), models.end(), Arvo), models.end());
-        }
-    }
-    return models;
+    return ModelAvailability::offeredCodes(QString::number(availableModels),
+                                           QString::number(additionalModels));
 }
 
 double DeviceConfiguration::value(const char *key) const

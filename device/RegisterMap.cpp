@@ -174,35 +174,6 @@ const char *correlativeModelKey(int code)
     return correlativeModelKeys[static_cast<std::size_t>(code)];
 }
 
-std::vector<int> availableModels(Word reg72)
-{
-    // Leading digits are flags for fixed models; later digits name a model each.
-    static constexpr std::array<int, 3> flaggedModels{0, 6, 7};
-    static constexpr std::array<char, 7> namingDigits{'1', '2', '3', '4', '5', '8', '9'};
-    const std::string digits = std::to_string(reg72);
-    std::vector<int> models;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i < flaggedModels.size()) {
-            if (digits[i] == '1')
-                models.push_back(flaggedModels[i]);
-        } else if (std::find(namingDigits.begin(), namingDigits.end(), digits[i]) != namingDigits.end()) {
-            models.push_back(digits[i] - '0');
-        }
-    }
-    return models;
-}
-
-std::vector<int> additionalModels(double reg80)
-{
-    std::vector<int> models;
-    if (!std::isfinite(reg80) || reg80 < 1.0)
-        return models;
-    const std::string digits = std::to_string(static_cast<unsigned long long>(std::trunc(reg80)));
-    for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        models.push_back((digits[i] - '0') * 10 + (digits[i + 1] - '0'));
-    return models;
-}
-
 const std::array<const char *, 4> hardwareEditionKeys{"Arvo", "Bexa", "Cirn", "Dulo"};
 
 int hardwareEdition(int code)

@@ -240,10 +240,6 @@ constexpr int MovingAverageLast = 2;
 extern const std::array<int, 23> correlativeModelMatchOrder;
 const char *correlativeModelKey(int code); // nullptr outside 0-30
 
-// Models offered by the available-models word (input 72) and the additional-models real (input 80-81).
-std::vector<int> availableModels(Word reg72);
-std::vector<int> additionalModels(double reg80);
-
 // Hardware editions, codes 1-4; any other code counts as 1.
 extern const std::array<const char *, 4> hardwareEditionKeys; // index = code - 1
 int hardwareEdition(int code);

@@ -28,8 +28,8 @@ public:
 
     // The serial number entries go under, when the poll's is not yet known (tools read it themselves).
     void setSerial(const QString &serial) { serialOverride = serial; }
-    // What the device held before the next Apply, so that the entries show old and new values.
-    void setKnownConfiguration(const ApplyDict &values) { known[serial()] = values; }
+    // What the device `serial` holds before its next Apply, so that the entries show old and new values.
+    void setKnownConfiguration(const QString &serial, const ApplyDict &values) { known[serial] = values; }
 
     void recordLogin(int level);
     void recordZeroSpanVerdict(const QString &procedure, bool passed);

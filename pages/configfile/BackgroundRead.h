@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace BackgroundRead {
 
@@ -14,10 +15,27 @@ namespace BackgroundRead {
 template <typename Result>
 void run(QObject *context, std::function<Result()> work, std::function<void(const Result &)> done)
 {
-    auto result = std::make_shared<Result>();
-    QThread *thread = QThread::create([work = std::move(work), result] { *result = work(); });
-    QObject::connect(thread, &QThread::finished, context,
-                     [result, done = std::move(done)] { done(*result); });
+    // The result crosses threads under our own lock: Qt's event queue orders the hand-off, but the
+    // thread sanitizer cannot see inside Qt.
+    struct Slot
+    {
+        std::mutex lock;
+        Result value;
+    };
+    auto slot = std::make_shared<Slot>();
+    QThread *thread = QThread::create([work = std::move(work), slot] {
+        Result value = work();
+        const std::lock_guard<std::mutex> hold(slot->lock);
+        slot->value = std::move(value);
+    });
+    QObject::connect(thread, &QThread::finished, context, [slot, done = std::move(done)] {
+        Result value;
+        {
+            const std::lock_guard<std::mutex> hold(slot->lock);
+            value = std::move(slot->value);
+        }
+        done(value);
+    });
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }

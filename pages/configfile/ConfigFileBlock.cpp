@@ -11,6 +11,7 @@
 #include "SharedFont.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -52,7 +54,9 @@ void ConfigFileBlock::geometry()
     includeAddress = new QCheckBox(this);
     includeSerial = new QCheckBox(this);
     messageLabel = new QLabel(this);
-    table = new QTableWidget(0, 4, this);
+    resultWindow = new QDialog(this);
+    resultMessage = new QLabel(resultWindow);
+    table = new QTableWidget(0, 4, resultWindow);
 }
 
 void ConfigFileBlock::control()
@@ -70,24 +74,29 @@ void ConfigFileBlock::appearance()
                        "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}"));
     setFont(shared_font());
     messageLabel->setWordWrap(true);
+    resultMessage->setWordWrap(true);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setMinimumHeight(160);
+    auto *window = new QVBoxLayout(resultWindow);
+    window->addWidget(resultMessage);
+    window->addWidget(table);
+    resultWindow->resize(900, 520);
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(5, 5, 5, 5);
+    grid->setVerticalSpacing(2);
     int column = 0;
     for (QWidget *w : std::initializer_list<QWidget *>{saveButton, compareButton, compareFilesButton,
                                                        loadButton, includeAddress, includeSerial})
         grid->addWidget(w, 0, column++);
     grid->addWidget(messageLabel, 1, 0, 1, column);
-    grid->addWidget(table, 2, 0, 1, column);
     setBusy(false);
 }
 
 void ConfigFileBlock::update_text()
 {
     setTitle(langua.translate("ConfigFileTitle"));
+    resultWindow->setWindowTitle(title());
     saveButton->setText(langua.translate("ConfigSave"));
     compareButton->setText(langua.translate("ConfigCompare"));
     compareFilesButton->setText(langua.translate("ConfigCompareFiles"));
@@ -109,6 +118,7 @@ void ConfigFileBlock::setBusy(bool busy)
 void ConfigFileBlock::showMessage(const QString &text)
 {
     messageLabel->setText(text);
+    resultMessage->setText(text);
 }
 
 void ConfigFileBlock::showRows(const QString &left, const QString &right,
@@ -132,6 +142,8 @@ void ConfigFileBlock::showRows(const QString &left, const QString &right,
         add(row, false);
     for (const ConfigRow &row : rows)
         add(row, true);
+    resultWindow->show();
+    resultWindow->raise();
 }
 
 std::optional<DeviceConfiguration> ConfigFileBlock::openFile(const QString &titleKey)
@@ -156,11 +168,24 @@ void ConfigFileBlock::readDevice(const std::function<void(const DeviceConfigurat
         this, [c] { return ConfigReader::read(*c); },
         [this, use](const ReadResult &read) {
             setBusy(false);
-            if (const auto *problem = std::get_if<ConfigProblem>(&read))
+            if (const auto *problem = std::get_if<ConfigProblem>(&read)) {
                 showMessage(problem->text(langua));
-            else
+            } else {
+                emit deviceRead(std::get<DeviceConfiguration>(read));
                 use(std::get<DeviceConfiguration>(read));
+            }
             emit idle();
+        });
+}
+
+void ConfigFileBlock::learnDevice()
+{
+    Client *c = &client;
+    BackgroundRead::run<ReadResult>(
+        this, [c] { return ConfigReader::read(*c); },
+        [this](const ReadResult &read) {
+            if (const auto *config = std::get_if<DeviceConfiguration>(&read))
+                emit deviceRead(*config);
         });
 }
 
@@ -252,6 +277,7 @@ void ConfigFileBlock::on_loadButton_clicked()
 void ConfigFileBlock::loadPlan(const QString &name, const DeviceConfiguration &file, const RestoreResult &r)
 {
     const DeviceConfiguration &device = *r.before;
+    emit deviceRead(device);
     DeviceConfiguration target = device;
     for (const QString &key : r.plan.keys) {
         if (key == QLatin1String("VeldrinOnxSerialNumber"))

@@ -2,8 +2,9 @@
 // The "Configuration file" block of the Settings page: save the device's configuration to a file,
 // compare a file with the device or two files, and load a file into the configuration form (restore or
 // clone). Loading fills the form through loadIntoForm; after the form's Apply, formApplied reads the
-// configuration back and shows "verified" or each value that did not take. Device reads run off the GUI
-// thread (BackgroundRead); everything else is main thread.
+// configuration back and shows "verified" or each value that did not take. The block itself is one row
+// of buttons and a message line; tables open in a window of their own, so the page stays short. Device
+// reads run off the GUI thread (BackgroundRead); everything else is main thread.
 #include "ConfigRestore.h"
 #include "SettingsList.h"
 
@@ -16,6 +17,7 @@
 class Client;
 class Language;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -29,6 +31,8 @@ public:
     void update_text();
     // Run after the configuration form's Apply has written; does nothing unless a file was loaded.
     void formApplied();
+    // Reads the device's configuration without showing anything; the result comes as deviceRead.
+    void learnDevice();
 
     // File dialogs; tests replace them. An empty path means cancelled.
     std::function<QString(const QString &suggested)> askSavePath;
@@ -41,6 +45,8 @@ public:
     QCheckBox *includeAddress = nullptr;
     QCheckBox *includeSerial = nullptr;
     QLabel *messageLabel = nullptr;
+    QDialog *resultWindow = nullptr; // the table and a copy of the message
+    QLabel *resultMessage = nullptr;
     QTableWidget *table = nullptr;
 
 signals:
@@ -50,6 +56,8 @@ signals:
     void restoreChecked(const QString &file, bool verified, const QStringList &notTaken);
     // A device read or read-back has finished and its result is shown.
     void idle();
+    // A fresh read of the device's configuration (save, compare, load, learnDevice).
+    void deviceRead(const DeviceConfiguration &config);
 
 private:
     void geometry();

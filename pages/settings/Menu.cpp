@@ -11,20 +11,19 @@
 #include "Language.h"
 #include "LineLabel.h"
 #include "Logbook.h"
-#include "LogbookRecorder.h"
 #include "LogbookView.h"
 #include "Logging.h"
 #include "Logos.h"
 #include "PageHeader.h"
-#include "RegisterMap.h"
 #include "SetupFrame.h"
 #include "SharedFont.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -37,8 +36,7 @@ enum Row
     LoggingRow = 3,
     BoostRow = 4,
     ConfigFileRow = 5,
-    LogbookRow = 6,
-    ConsoleRow = 7
+    ConsoleRow = 6
 };
 } // namespace
 
@@ -124,30 +122,44 @@ void Menu::activateForm(int level)
     setupFrame->systemSerialLabel->setEnabled(level >= 4);
 }
 
-void Menu::addServiceBlocks(Logbook &logbook, LogbookRecorder &recorder)
+void Menu::addServiceBlocks(Logbook &logbook)
 {
     configFile = new ConfigFileBlock(client, this);
-    logbookView = new LogbookView(logbook, client, this);
-    grid->addWidget(configFile, ConfigFileRow, 0, 1, 2);
-    grid->addWidget(logbookView, LogbookRow, 0, 1, 2);
-    recorder.recorded = [view = QPointer<LogbookView>(logbookView)] {
-        if (view)
-            view->refresh();
-    };
-    connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this,
-            [this, &recorder](int level, bool in) {
-                if (in && Reg::accessLevel(Reg::passwordResultFor(level)))
-                    recorder.recordLogin(level);
-                logbookView->refresh();
-            });
+    logbookView = new LogbookView(logbook, client);
+    logbookWindow = new QDialog(this);
+    auto *window = new QVBoxLayout(logbookWindow);
+    window->addWidget(logbookView);
+    logbookWindow->resize(1000, 560);
+    logbookButton = new QPushButton(this);
+    logbookButton->setFont(shared_font());
+    logbookButton->setStyleSheet(Defines::activeButtonStyle);
+    auto *row = new QHBoxLayout;
+    row->addWidget(configFile, 1);
+    row->addWidget(logbookButton, 0, Qt::AlignBottom);
+    grid->addLayout(row, ConfigFileRow, 0, 1, 2);
+    connect(logbookButton, &QPushButton::clicked, this, [this] {
+        logbookView->refresh();
+        logbookWindow->show();
+        logbookWindow->raise();
+    });
     connect(configFile, &ConfigFileBlock::loadIntoForm, setupFrame,
-            [this](const SettingsList &snapshot) { setupFrame->update_settings_fields(snapshot); });
+            [this](const SettingsList &snapshot, const QStringList &changedKeys) {
+                setupFrame->update_settings_fields(snapshot);
+                setupFrame->showLoadedChanges(changedKeys);
+            });
     // After the form's own Apply handler: the write is done when this runs.
     connect(setupFrame->applyButton, &QPushButton::clicked, configFile, &ConfigFileBlock::formApplied);
-    connect(configFile, &ConfigFileBlock::restoreChecked, this,
-            [&recorder](const QString &file, bool verified, const QStringList &notTaken) {
-                recorder.recordVerification(file, verified, notTaken.join(QStringLiteral("; ")));
-            });
+    update_service_text();
+}
+
+void Menu::update_service_text()
+{
+    if (!configFile)
+        return;
+    configFile->update_text();
+    logbookView->update_text();
+    logbookButton->setText(langua.translate("LogbookTitle"));
+    logbookWindow->setWindowTitle(logbookView->title());
 }
 
 void Menu::closeEvent(QCloseEvent *event)

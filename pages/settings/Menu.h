@@ -9,8 +9,9 @@
 class Boosting;
 class ConfigFileBlock;
 class Logbook;
-class LogbookRecorder;
 class LogbookView;
+class QDialog;
+class QPushButton;
 class Client;
 class ConnectionFrame;
 class DebugWindow;
@@ -35,9 +36,12 @@ public:
     // The flag is not consulted: the failure values of a login (111, 222, 333) enable like a high level
     // while the main window keeps the tab off.
     void activate(int level, bool logged_in);
-    // Adds the configuration-file block and the logbook view below the boost block, records logins and
-    // restore read-backs in the logbook, and keeps the view current. Called once by the main window.
-    void addServiceBlocks(Logbook &logbook, LogbookRecorder &recorder);
+    // Adds the configuration-file block below the boost block, beside it a button that opens the
+    // logbook view in a window of its own, and fills the form from a loaded file. Called once by the
+    // main window, which wires the logbook's recording.
+    void addServiceBlocks(Logbook &logbook);
+    // The texts of those blocks after a language change; nothing before addServiceBlocks.
+    void update_service_text();
 
     Client &client;
     ConnectionFrame &connectionFrame;
@@ -53,7 +57,9 @@ public:
     QTextEdit *debugOutput = nullptr;
     DebugWindow *debugWindow = nullptr;
     ConfigFileBlock *configFile = nullptr; // none until addServiceBlocks
-    LogbookView *logbookView = nullptr;
+    LogbookView *logbookView = nullptr;    // inside logbookWindow
+    QPushButton *logbookButton = nullptr;
+    QDialog *logbookWindow = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -3,6 +3,7 @@
 #include "AnalogCalib.h"
 #include "AnalogOutput.h"
 #include "Client.h"
+#include "ConfigFields.h"
 #include "ConnectionFrame.h"
 #include "DateTimeEdit.h"
 #include "Defines.h"
@@ -127,6 +128,8 @@ void SetupFrame::control()
             this, &SetupFrame::analogOutputRangeChanged);
     connect(applyButton, &QPushButton::clicked, this, &SetupFrame::on_applyButton_clicked);
     connect(&connectionFrame, &ConnectionFrame::settingsSignal, this, &SetupFrame::update_settings_fields);
+    connect(applyButton, &QPushButton::clicked, this, [this] { changedMarks.clear(); });
+    connect(&connectionFrame, &ConnectionFrame::settingsSignal, this, [this] { changedMarks.clear(); });
     connect(timeButton->dropDown, qOverload<int>(&QComboBox::activated), this, &SetupFrame::update_time);
 }
 
@@ -324,6 +327,50 @@ void SetupFrame::markUnavailableModels(const QString &available)
         if (mark.relabel)
             models->setItemText(entry, langua.translate(mark.relabel));
     }
+}
+
+void SetupFrame::showLoadedChanges(const QStringList &keys)
+{
+    changedMarks.clear();
+    const bool bounds = keys.contains(QLatin1String(ConfigFields::Equivalent4mA)) ||
+                        keys.contains(QLatin1String(ConfigFields::Equivalent20mA));
+    if (bounds) { // as if the user chose the manual range
+        analogOutput->analogCheckDropDown->dropDown->setCurrentIndex(1);
+        analogOutput->analogMin->setEnabled(true);
+        analogOutput->analogMax->setEnabled(true);
+    }
+    for (const QString &key : keys)
+        for (QWidget *field : fieldsOf(key))
+            changedMarks.mark(field);
+    if (!keys.isEmpty())
+        setAbleButton(true);
+}
+
+QList<QWidget *> SetupFrame::fieldsOf(const QString &key) const
+{
+    namespace F = ConfigFields;
+    const QList<std::pair<const char *, QList<QWidget *>>> fields{
+        {F::Unit, {unitDropDownLabel}},
+        {F::ReferenceConditions, {refConditionDropDownLabel}},
+        {F::ModbusMovingAverage, {averageSetup}},
+        {F::ModbusMovingAverageCount, {averageSetup}},
+        {F::AnalogMovingAverage, {averageSetupAnalog}},
+        {F::AnalogMovingAverageCount, {averageSetupAnalog}},
+        {F::CorrelativeModel, {compositionRangeDropDownLabel}},
+        {F::MNModel, {methaneNumberDropDownLabel}},
+        {F::AnalogOutputParameter, {analogOutput->analogOutputDropDown}},
+        {F::Equivalent4mA, {analogOutput->analogCheckDropDown, analogOutput->analogMin}},
+        {F::Equivalent20mA, {analogOutput->analogCheckDropDown, analogOutput->analogMax}},
+        {F::AvgGranularity, {averageGranularityLabel}},
+        {F::ModbusAddress, {OnxModbusAddressLabel}},
+        {F::DAC4mA, {analogCalib->min_DAC}},
+        {F::DAC20mA, {analogCalib->max_DAC}},
+        {"VeldrinOnxSerialNumber", {systemSerialLabel}},
+    };
+    for (const auto &[name, widgets] : fields)
+        if (key == QLatin1String(name))
+            return widgets;
+    return {};
 }
 
 std::optional<int> SetupFrame::mnPosition(const QString &mnModel)

@@ -6,6 +6,7 @@
 // every value in the client and writes them in one protected write (the clock goes first, on its own).
 // Values the form cannot read are not staged and say so on the console; the staged value then stays
 // the device's own, taken from the last snapshot. Main thread.
+#include "FieldMarks.h"
 #include "FormController.h"
 #include "SettingsList.h"
 
@@ -48,6 +49,12 @@ public:
     // Fills the form from a snapshot; stops at the first value that does not fit (see SettingsRefresh).
     void update_settings_fields(const SettingsList &settings);
     void update_text();
+    // After a configuration file was loaded into the form: marks the fields of the values that differ
+    // from the device (configuration file names) and enables Apply. A file's 4 mA / 20 mA values need
+    // the manual range, which is chosen for them. The marks go at Apply and at the next refresh.
+    void showLoadedChanges(const QStringList &keys);
+    // The fields that show a configuration value (configuration file names); empty for other names.
+    QList<QWidget *> fieldsOf(const QString &key) const;
 
     // Marks the model entries whose sensor the availability text says is missing.
     void markUnavailableModels(const QString &available);
@@ -82,6 +89,7 @@ public:
     QGroupBox *group_calib = nullptr;
     // The availability text of the last refresh; empty before the first.
     QString available_models;
+    FieldMarks changedMarks;
 
 private:
     void geometry();

@@ -112,6 +112,7 @@ void CalibrationProcedure::ReflectButton()
     startButton->setText(text(done ? row.successKey : row.failureKey));
     startButton->setStyleSheet(done ? Defines::activeButtonStyle : failureStyle);
     startButton->setFocus();
+    emit verdictShown(QString::fromLatin1(row.name), done);
 }
 
 void CalibrationProcedure::update_text()

@@ -41,6 +41,10 @@ public:
     QLineEdit *molePercentField = nullptr; // span procedures only
     QPushButton *startButton = nullptr;
 
+signals:
+    // The verdict is on the button: the device reports the sensor zeroed or spanned, or not.
+    void verdictShown(const QString &procedure, bool passed);
+
 private:
     void geometry();
     void control();

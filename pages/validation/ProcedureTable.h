@@ -20,6 +20,8 @@ struct ProcedureRow
     // The client operation; zero operations ignore the concentration.
     void (*send)(Client &client, double molPercent);
     std::atomic<bool> Client::*verdict;
+    // How the service logbook names the procedure.
+    const char *name;
 };
 
 namespace ProcedureTable {

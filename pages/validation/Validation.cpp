@@ -93,6 +93,9 @@ void Validation::control()
     connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &Validation::updateLoginInfo);
     connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this,
             [this](int, bool loggedIn) { noteLoginState(loggedIn); });
+    for (CalibrationProcedure *procedure :
+         std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span})
+        connect(procedure, &CalibrationProcedure::verdictShown, this, &Validation::procedureVerdict);
 }
 
 void Validation::appearance()
@@ -224,6 +227,7 @@ void Validation::stop_validation()
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
     certificatePanel->runFinished(validationFile);
+    emit validationRunEnded(validationFile, !loginEndedDuringRun);
 }
 
 // Name, format and granularity first, so the distribution thread never sees logging on with the run's

@@ -84,6 +84,10 @@ public:
 signals:
     // false when a run starts, true when it ends.
     void validationSignal(bool activate);
+    // A zero or span verdict shown by one of the procedures.
+    void procedureVerdict(const QString &procedure, bool passed);
+    // A run has ended: completed, or its report stopped early because the login ended.
+    void validationRunEnded(const QString &reportFile, bool completed);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

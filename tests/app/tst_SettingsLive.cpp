@@ -2,23 +2,29 @@
 // writes the header and one row a second to the chosen file until it is stopped, and a logout brings
 // the logging block back to idle.
 #include "Client.h"
+#include "ConfigFileBlock.h"
 #include "ConnectionFrame.h"
 #include "DropDownLabel.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "Logbook.h"
+#include "LogbookView.h"
 #include "Logging.h"
 #include "LoginPage.h"
 #include "MemoryCredentialStore.h"
 #include "Menu.h"
 #include "MyQComboBox.h"
 #include "OnxGUI.h"
+#include "SetupFrame.h"
 #include "SimProcess.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -52,6 +58,7 @@ private slots:
     }
 
     void loggingFromTheSettingsTab();
+    void applyAndLoginGoIntoTheLogbook();
 };
 
 void tst_SettingsLive::loggingFromTheSettingsTab()
@@ -105,6 +112,45 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     QTRY_COMPARE(menu->loginInfoLabel->text(), text("InfoNotLogin"));
     QCOMPARE(menu->logging->startLoggingButton->text(), text("StartLogging"));
     QCOMPARE(menu->logging->saveFileDialog->text(), path);
+}
+
+// The window's own wiring: a login and a form Apply reach the logbook, the Apply with the value the
+// device held before (read after the login) and the value written.
+void tst_SettingsLive::applyAndLoginGoIntoTheLogbook()
+{
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
+    QTemporaryDir data; // the window's logbook, this session's entries only
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    Menu *menu = window.settingsPage();
+    QSignalSpy learned(menu->configFile, &ConfigFileBlock::deviceRead);
+    ConnectionFrame &frame = *window.connection();
+    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
+    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
+    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
+    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
+    frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL3"));
+    frame.loginButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(learned.count(), 1, 15000);
+
+    SetupFrame *form = menu->setupFrame;
+    QCOMPARE(form->unitDropDownLabel->dropDown->currentIndex(), 1); // the simulator's unit code 2
+    form->unitDropDownLabel->dropDown->setCurrentIndex(2);
+    form->setAbleButton(true);
+    form->applyButton->click();
+
+    Language &language = Language::instance();
+    const Logbook logbook(Logbook::defaultPath(language.name_distributor.value(language.current_distributor),
+                                               language.device_name.value(language.current_distributor)));
+    QVERIFY2(logbook.isOpen(), qPrintable(logbook.lastError()));
+    QStringList seen;
+    for (const LogbookEntry &e : logbook.entries(QStringLiteral("1234567")))
+        if (e.kind != LogbookEntry::Clock)
+            seen << e.kind + "|" + e.what + "|" + e.oldValue + "|" + e.newValue;
+    QCOMPARE(seen, (QStringList{"write|Unit|2|3", "login|Access level||3"}));
+    QCOMPARE(menu->logbookView->table->rowCount(), 3); // the clock write of the Apply too
+    frame.loginButton->click();                        // log out
 }
 
 QTEST_MAIN(tst_SettingsLive)

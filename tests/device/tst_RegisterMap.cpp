@@ -5,9 +5,6 @@
 
 Q_DECLARE_METATYPE(Reg::PasswordWords)
 
-using IntList = std::vector<int>;
-Q_DECLARE_METATYPE(IntList)
-
 class tst_RegisterMap : public QObject
 {
     Q_OBJECT
@@ -22,10 +19,6 @@ private slots:
     void codeLookups();
     void accessLevels_data();
     void accessLevels();
-    void availableModels_data();
-    void availableModels();
-    void additionalModels_data();
-    void additionalModels();
 };
 
 void tst_RegisterMap::passwordWords_data()
@@ -179,43 +172,6 @@ void tst_RegisterMap::accessLevels()
     QCOMPARE(Reg::accessLevel(result).value_or(-1), level);
     if (level >= 0)
         QCOMPARE(Reg::passwordResultFor(level), result);
-}
-
-void tst_RegisterMap::availableModels_data()
-{
-    QTest::addColumn<int>("word");
-    QTest::addColumn<IntList>("models");
-    QTest::newRow("111") << 111 << IntList{0, 6, 7};
-    QTest::newRow("101") << 101 << IntList{0, 7};
-    QTest::newRow("11112") << 11112 << IntList{0, 6, 7, 1, 2};
-    QTest::newRow("naming digits only") << 11067 << IntList{0, 6};
-    QTest::newRow("18") << 18 << IntList{0};
-    QTest::newRow("0") << 0 << IntList{};
-}
-
-void tst_RegisterMap::availableModels()
-{
-    QFETCH(int, word);
-    QFETCH(IntList, models);
-    QCOMPARE(Reg::availableModels(static_cast<Reg::Word>(word)), models);
-}
-
-void tst_RegisterMap::additionalModels_data()
-{
-    QTest::addColumn<double>("real");
-    QTest::addColumn<IntList>("models");
-    QTest::newRow("pairs") << 101221.0 << IntList{10, 12, 21};
-    QTest::newRow("fraction dropped") << 2830.9 << IntList{28, 30};
-    QTest::newRow("odd trailing digit ignored") << 105.0 << IntList{10};
-    QTest::newRow("zero") << 0.0 << IntList{};
-    QTest::newRow("nan") << std::nan("") << IntList{};
-}
-
-void tst_RegisterMap::additionalModels()
-{
-    QFETCH(double, real);
-    QFETCH(IntList, models);
-    QCOMPARE(Reg::additionalModels(real), models);
 }
 
 QTEST_APPLESS_MAIN(tst_RegisterMap)

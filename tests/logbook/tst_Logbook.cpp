@@ -94,9 +94,9 @@ private slots:
             const auto level = DeviceLogin::login(*s.client, "ONXGUI", "LEVEL3", 100ms);
             QCOMPARE(std::get<int>(level), 3);
             recorder.recordLogin(3);
-            const ApplyDict before =
-                ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*s.client)));
-            recorder.setKnownConfiguration(before);
+            const auto device = std::get<DeviceConfiguration>(ConfigReader::read(*s.client));
+            const ApplyDict before = ConfigRestore::applyDictOf(device);
+            recorder.setKnownConfiguration(device.identity.serial, before);
             ApplyDict changed = before;
             changed.unit = 1;
             changed.avg_granularity = 60;

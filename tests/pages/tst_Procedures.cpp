@@ -196,6 +196,7 @@ void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict()
     DeviceRig rig;
     QVERIFY(rig.ready());
     auto widget = make(procedure, rig.client, QStringLiteral("2.5"));
+    QSignalSpy verdicts(widget.get(), &CalibrationProcedure::verdictShown);
 
     widget->startButton->click();
     QCOMPARE(rig.sim->writeLog(), SimWrites::bracketed(payload));
@@ -205,6 +206,8 @@ void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict()
     QTRY_VERIFY(widget->startButton->isEnabled());
     QCOMPARE(widget->startButton->text(), text(verdict));
     QCOMPARE(widget->startButton->styleSheet(), Defines::activeButtonStyle);
+    QCOMPARE(verdicts.count(), 1);
+    QCOMPARE(verdicts.first(), (QVariantList{QString(procedure).replace('_', ' '), true}));
 }
 
 void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
@@ -212,6 +215,7 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
     DeviceRig rig({"--calibration-fails"});
     QVERIFY(rig.ready());
     CO2_span widget(rig.client, wait);
+    QSignalSpy verdicts(&widget, &CalibrationProcedure::verdictShown);
     tickAll(widget);
     widget.molePercentField->setText(QStringLiteral("2.5"));
     widget.show();
@@ -222,6 +226,8 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
     QCOMPARE(widget.startButton->text(), text("SpanFailed"));
     QCOMPARE(widget.startButton->styleSheet(), failureStyle);
     QVERIFY(widget.startButton->hasFocus());
+    QCOMPARE(verdicts.count(), 1);
+    QCOMPARE(verdicts.first(), (QVariantList{QString("CO2 span"), false}));
 
     // A refused start on the verdict shows its message, then the verdict again, now in the active style.
     const int writes = rig.sim->writeLog().size();

@@ -158,6 +158,7 @@ private slots:
     void testApply();
     void testToggle();
     void testToggleDisconnected();
+    void loadedChangesAreMarkedUntilApplyOrRefresh();
 };
 
 void tst_SetupFrame::applyFollowsUserChanges()
@@ -595,6 +596,42 @@ void tst_SetupFrame::testToggleDisconnected()
     }
     QVERIFY(f.device->takeWrites().empty());
     QVERIFY(!console.mentions(text("ConnectFirstText")));
+}
+
+void tst_SetupFrame::loadedChangesAreMarkedUntilApplyOrRefresh()
+{
+    Form f;
+    f.form.update_settings_fields(typicalSnapshot());
+    f.form.setAbleButton(false); // the refresh's radio toggles enabled it
+    f.form.show();               // the bounds are staged only from visible fields
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    const QString unitSheet = f.form.unitDropDownLabel->styleSheet();
+    const QStringList loaded{"Unit", "4mAEquivalent", "VeldrinOnxSerialNumber"};
+
+    f.form.showLoadedChanges(loaded);
+    for (QWidget *field : {static_cast<QWidget *>(f.form.unitDropDownLabel),
+                           static_cast<QWidget *>(f.form.analogOutput->analogMin),
+                           static_cast<QWidget *>(f.form.systemSerialLabel)})
+        QVERIFY(f.form.changedMarks.isMarked(field));
+    QVERIFY(!f.form.changedMarks.isMarked(f.form.refConditionDropDownLabel));
+    QVERIFY(f.form.unitDropDownLabel->styleSheet() != unitSheet);
+    // The file's bounds are written only with the manual range, so loading them chooses it.
+    QCOMPARE(f.form.analogOutput->analogCheckDropDown->dropDown->currentIndex(), 1);
+    QVERIFY(!f.form.analogOutput->analogMin->isHidden());
+    QVERIFY(f.form.applyButton->isEnabled());
+
+    f.form.applyButton->click();
+    QVERIFY(f.form.changedMarks.isEmpty());
+    QCOMPARE(f.form.unitDropDownLabel->styleSheet(), unitSheet);
+    const QStringList written = f.payload();
+    QVERIFY2(written.contains(QStringLiteral("35:16712,0")), qPrintable(written.join(" "))); // 12.5, a real
+
+    // A login's refresh brings the device's values back, and with them the plain look.
+    f.form.showLoadedChanges(loaded);
+    QVERIFY(!f.form.changedMarks.isEmpty());
+    emit f.h.frame.settingsSignal(typicalSnapshot());
+    QVERIFY(f.form.changedMarks.isEmpty());
+    QCOMPARE(f.form.unitDropDownLabel->styleSheet(), unitSheet);
 }
 
 QTEST_MAIN(tst_SetupFrame)

@@ -185,6 +185,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     rig.tickAll();
     page.loggingFormatDropDownLabel->dropDown->setCurrentIndex(1); // semicolon report, comma user log
     QSignalSpy tabs(&page, &Validation::validationSignal);
+    QSignalSpy ended(&page, &Validation::validationRunEnded);
     const int writesBefore = rig.sim->writeLog().size();
 
     page.startValidationButton->click();
@@ -211,6 +212,8 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QVERIFY(page.startValidationButton->isEnabled());
     QCOMPARE(page.startValidationButton->styleSheet(), Defines::activeButtonStyle);
     QCOMPARE(page.resultLabel->text(), text("ValidationFinished").arg(report));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first(), (QVariantList{report, true}));
     QVERIFY(!rig.h.client.get_validation_running());
     QVERIFY(!rig.h.client.get_is_logging());
     QCOMPARE(rig.h.client.get_log_file_name(), rig.path("user.csv"));
@@ -285,12 +288,15 @@ void tst_Validation::loginEndedDuringTheRunLeavesLoggingOff()
     rig.userLogging(true);
     rig.tickAll();
     QSignalSpy tabs(&page, &Validation::validationSignal);
+    QSignalSpy ended(&page, &Validation::validationRunEnded);
     page.startValidationButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 10, 10000);
     rig.h.click(); // logout
     QTRY_VERIFY_WITH_TIMEOUT(!rig.h.client.connected, 10000);
 
     QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2, 20000);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first(), (QVariantList{rig.path("report.csv"), false}));
     QVERIFY(!page.recording);
     QVERIFY(!rig.h.client.get_is_logging());
     QVERIFY(!rig.h.client.get_validation_running());

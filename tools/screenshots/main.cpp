@@ -3,7 +3,6 @@
 // again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab, the
 // configuration file block after a save, a compare after a change and a verified restore, and the logbook.
 #include "Client.h"
-#include "ConfigFile.h"
 #include "ConfigFileBlock.h"
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
@@ -14,9 +13,11 @@
 #include "Menu.h"
 #include "OnxGUI.h"
 #include "Palette.h"
+#include "SetupFrame.h"
 #include "UI_helper.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -75,7 +76,7 @@ bool saveConfigurationShots(Menu &menu, const QString &outDir)
     QString saved;
     block.askSavePath = [&](const QString &suggested) { return saved = files.filePath(suggested); };
     press(block, block.saveButton);
-    bool ok = block.grab().save(outDir + "/config-saved.png");
+    bool ok = block.resultWindow->grab().save(outDir + "/config-saved.png");
 
     ApplyDict changed = ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(client)));
     changed.avg_granularity = 60;
@@ -84,22 +85,17 @@ bool saveConfigurationShots(Menu &menu, const QString &outDir)
     client.apply_config();
     block.askOpenPath = [&](const QString &) { return saved; };
     press(block, block.compareButton);
-    ok = block.grab().save(outDir + "/config-compare.png") && ok;
+    ok = block.resultWindow->grab().save(outDir + "/config-compare.png") && ok;
 
-    // Load into the form, then the write of the form's Apply, then the read-back.
-    const auto apply = QObject::connect(&block, &ConfigFileBlock::loadIntoForm, &block, [&] {
-        client.stage(ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigFile::load(saved))));
-        client.apply_config();
-    });
+    // Load into the form (the changed fields marked), the form's own Apply, then the read-back.
     press(block, block.loadButton);
-    QObject::disconnect(apply);
-    QEventLoop loop;
-    QObject::connect(&block, &ConfigFileBlock::idle, &loop, &QEventLoop::quit);
-    block.formApplied();
-    loop.exec();
-    ok = block.grab().save(outDir + "/config-verified.png") && ok;
-    menu.logbookView->refresh();
-    return menu.logbookView->grab().save(outDir + "/logbook.png") && ok;
+    ok = menu.setupFrame->grab().save(outDir + "/config-loaded.png") && ok;
+    press(block, menu.setupFrame->applyButton);
+    ok = block.resultWindow->grab().save(outDir + "/config-verified.png") && ok;
+    block.resultWindow->hide();
+    menu.logbookButton->click();
+    waitMs(300);
+    return menu.logbookWindow->grab().save(outDir + "/logbook.png") && ok;
 }
 
 } // namespace

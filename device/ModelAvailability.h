@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class ModelAvailability
 {
 public:
@@ -16,6 +18,10 @@ public:
     static QStringList modelKeys(const QString &available, const QString &custom);
 
     // Whether the base model at `position` (0 "Arvo", 1 "Bexa", 2 "Cirn") is usable: its availability
-    // digit is "1". Needs an availability text of at least three characters.
+    // digit is "1". A text too short to have that digit makes it unusable.
     static bool baseModelUsable(const QString &available, int position);
+
+    // The register codes of the models a user can choose: the entries of modelKeys without the base
+    // models that are not usable, each once.
+    static std::vector<int> offeredCodes(const QString &available, const QString &custom);
 };

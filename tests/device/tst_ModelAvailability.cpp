@@ -10,7 +10,12 @@ private slots:
     void modelKeys_data();
     void modelKeys();
     void baseModelUsable();
+    void offeredCodes_data();
+    void offeredCodes();
 };
+
+using Codes = std::vector<int>;
+Q_DECLARE_METATYPE(Codes)
 
 void tst_ModelAvailability::modelKeys_data()
 {
@@ -63,6 +68,38 @@ void tst_ModelAvailability::baseModelUsable()
     QVERIFY(ModelAvailability::baseModelUsable("10158", 2));
     QVERIFY(!ModelAvailability::baseModelUsable("110", 2));
     QVERIFY(!ModelAvailability::baseModelUsable("211", 0));
+}
+
+// What a configuration file may carry as the model: only what the form would let the user choose.
+void tst_ModelAvailability::offeredCodes_data()
+{
+    QTest::addColumn<QString>("available");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<Codes>("codes");
+    QTest::newRow("fixed three") << "111"
+                                 << "0" << Codes{0, 6, 7};
+    QTest::newRow("Bexa missing") << "101"
+                                  << "0" << Codes{0, 7};
+    QTest::newRow("naming digits") << "11145"
+                                   << "1021" << Codes{0, 6, 7, 4, 5, 10, 21};
+    QTest::newRow("only naming digits count") << "11067"
+                                              << "0" << Codes{0, 6};
+    QTest::newRow("30 replaces Arvo") << "111"
+                                      << "30" << Codes{6, 7, 21, 30};
+    QTest::newRow("repeats once") << "111551"
+                                  << "2121" << Codes{0, 6, 7, 5, 1, 21};
+    QTest::newRow("short text") << "18"
+                                << "0" << Codes{0};
+    QTest::newRow("nothing") << "0"
+                             << "0" << Codes{};
+}
+
+void tst_ModelAvailability::offeredCodes()
+{
+    QFETCH(QString, available);
+    QFETCH(QString, custom);
+    QFETCH(Codes, codes);
+    QCOMPARE(ModelAvailability::offeredCodes(available, custom), codes);
 }
 
 QTEST_APPLESS_MAIN(tst_ModelAvailability)

@@ -1,5 +1,9 @@
 #include "ModelAvailability.h"
 
+#include "RegisterMap.h"
+
+#include <algorithm>
+
 namespace {
 
 const QString cm21 = QStringLiteral("$HW_NAME$CM21");
@@ -57,5 +61,22 @@ QStringList ModelAvailability::modelKeys(const QString &available, const QString
 
 bool ModelAvailability::baseModelUsable(const QString &available, int position)
 {
-    return available.at(position) == QLatin1Char('1');
+    return position < available.size() && available.at(position) == QLatin1Char('1');
+}
+
+std::vector<int> ModelAvailability::offeredCodes(const QString &available, const QString &custom)
+{
+    std::vector<int> codes;
+    for (const QString &key : modelKeys(available, custom)) {
+        const int base = baseModels.indexOf(key);
+        if (base >= 0 && !baseModelUsable(available, base))
+            continue;
+        const auto &all = Reg::correlativeModelKeys;
+        const auto found =
+            std::find_if(all.begin(), all.end(), [&](const char *k) { return key == QLatin1String(k); });
+        const int code = static_cast<int>(found - all.begin());
+        if (found != all.end() && std::find(codes.begin(), codes.end(), code) == codes.end())
+            codes.push_back(code);
+    }
+    return codes;
 }
