@@ -1,12 +1,16 @@
 // Time of one log row (comma format, granularity 1 s, with its raw-sensor companion row) with 0, 100
 // and 1000 continuation files of the log in its directory. Prints the mean and median per row.
+// Then the pending-row bound: a log in a folder that does not exist takes no row, so rows wait until
+// the queue reaches its bound; prints how many wait there and the heap and resident memory they hold.
 // Usage: log_bench [rows]
 #include "Defines.h"
 #include "Language.h"
 #include "MeasurementLogger.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -14,6 +18,10 @@
 #include <cstdio>
 #include <numeric>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -72,6 +80,60 @@ void measure(Language &language, int continuations, int rows)
                 us[us.size() * 99 / 100]);
 }
 
+qint64 heapInUse()
+{
+#if defined(__GLIBC__)
+    return qint64(mallinfo2().uordblks);
+#else
+    return -1;
+#endif
+}
+
+qint64 residentBytes()
+{
+    QFile statm("/proc/self/statm");
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toLongLong() * 4096 : -1;
+}
+
+void measurePending(Language &language)
+{
+    QTemporaryDir dir;
+    LogLimits limits;
+    limits.fallbackFolder = dir.filePath("fallback");
+    const QString name = dir.filePath("missing/data.csv");
+    const Records records = sampleRecords();
+    LogSettings s;
+    s.fileName = name;
+    s.logging = true;
+    s.identityOk = true;
+    const qint64 heap0 = heapInUse();
+    const qint64 rss0 = residentBytes();
+    {
+        MeasurementLogger logger(language, limits);
+        const QString fallback = QDir(limits.fallbackFolder).filePath("data.fallback.csv");
+        int passes = 0;
+        int held = 0;
+        qint64 heap = 0;
+        qint64 rss = 0;
+        qint64 estimate = 0;
+        // Up to the last pass before the first row goes to the fallback file.
+        for (; !QFileInfo::exists(fallback) && passes < 1000000; ++passes) {
+            held = logger.pendingCount() + logger.pendingRawCount(); // a main row carries its companion row
+            estimate = logger.pendingBytes();
+            heap = heapInUse();
+            rss = residentBytes();
+            logger.step(records, true, "2024:03:07", timeText(passes), s);
+        }
+        std::printf("pending rows at the bound (%lld bytes): %d passes, %d rows waiting, "
+                    "counted %.1f MiB, heap %.1f MiB, resident +%.1f MiB (goal <= 50 MB)\n",
+                    static_cast<long long>(limits.pendingBytes), passes - 1, held, estimate / 1048576.0,
+                    (heap - heap0) / 1048576.0, (rss - rss0) / 1048576.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -81,5 +143,6 @@ int main(int argc, char *argv[])
     Language &language = Language::instance();
     for (int n : {0, 100, 1000})
         measure(language, n, rows);
+    measurePending(language);
     return 0;
 }

@@ -92,6 +92,7 @@ void Client::connectLink(std::unique_ptr<ModbusLink> opened)
     std::lock_guard<std::mutex> bus(lock);
     const bool open = opened && opened->isOpen();
     link = std::move(opened);
+    ++generation;
     linkLostSeen = false;
     linkLostEvent = false;
     stale = 0; // the stale polls of an earlier link must not count towards this one's logout

@@ -195,6 +195,9 @@ public:
     std::atomic<int> address_scans{0};
     // True once per connection, after a poll found the link gone and could not reopen it.
     bool take_link_lost() { return linkLostEvent.exchange(false); }
+    // Numbers the links: every connect installs a new one, so a report about a link can tell whether
+    // that link is still the current one.
+    quint64 linkGeneration() const { return generation; }
 
 private:
     friend class BusSession;
@@ -227,6 +230,7 @@ private:
     std::atomic<int> baud{DefaultBaudrate};
     std::atomic<int> stale{0};
     std::atomic<bool> linkLostEvent{false};
+    std::atomic<quint64> generation{0};
     bool linkLostSeen = false; // guarded by the bus lock
 
     Guarded<bool> validation_running{false};

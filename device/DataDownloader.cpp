@@ -9,6 +9,8 @@ DataDownloader::DataDownloader(Client &client, QObject *parent) : DataDownloader
 DataDownloader::DataDownloader(Client &client, Schedule schedule, QObject *parent)
     : QObject(parent), client(client), schedule(schedule)
 {
+    connect(this, &DataDownloader::reportsWaiting, this, &DataDownloader::deliverReports,
+            Qt::QueuedConnection);
 }
 
 DataDownloader::~DataDownloader()
@@ -33,10 +35,30 @@ void DataDownloader::poll()
 {
     if (!client.connected)
         return;
+    // Taken before the poll: should the link change meanwhile, the poll's report is dropped rather
+    // than charged to the new link (the next poll reports again if need be).
+    const quint64 link = client.linkGeneration();
     const QDateTime now = QDateTime::currentDateTime();
     const int staleCount = client.getData(passDate(now), passTime(now));
     if (staleCount > schedule.staleLimit)
-        emit stale_data_signal();
+        report(true, link);
     if (client.take_link_lost())
-        emit USB_signal();
+        report(false, link);
+}
+
+void DataDownloader::report(bool stale, quint64 link)
+{
+    reports.put({stale, link}, [this] { emit reportsWaiting(QPrivateSignal()); });
+}
+
+void DataDownloader::deliverReports()
+{
+    for (const Report &next : reports.takeAll()) {
+        if (!client.connected || next.link != client.linkGeneration())
+            continue; // about a link that has been closed or replaced since
+        if (next.stale)
+            emit stale_data_signal();
+        else
+            emit USB_signal();
+    }
 }

@@ -1,10 +1,13 @@
 #pragma once
 // The polling thread: once a period, from the start of a wall-clock second (so that every poll is done
 // well before the distribution pass in the middle of the second takes its records, and each pass finds
-// exactly one new poll), it runs the client's poll while the client is connected, signals
-// stale data once the stale count passes the limit (on every poll from then on), and signals a lost
-// link once per connection. Signals are emitted from the worker thread; receivers in the GUI thread get
-// them queued. Destroying it stops and joins the worker.
+// exactly one new poll), it runs the client's poll while the client is connected, reports stale data
+// once the stale count passes the limit (on every poll from then on), and reports a lost link once per
+// connection. A report names the link its poll ran on and goes through a Mailbox; the thread that
+// owns this object (the GUI thread) emits its signal only while that link is still open and current, so
+// a report still on its way when the user logged out cannot end the next login.
+// Destroying it stops and joins the worker.
+#include "Mailbox.h"
 #include "PeriodicWorker.h"
 
 #include <QObject>
@@ -36,11 +39,21 @@ public:
 signals:
     void stale_data_signal();
     void USB_signal();
+    void reportsWaiting(QPrivateSignal);
 
 private:
+    struct Report
+    {
+        bool stale; // else the link was lost
+        quint64 link;
+    };
+
     void poll();
+    void report(bool stale, quint64 link);
+    void deliverReports();
 
     Client &client;
     const Schedule schedule;
     PeriodicWorker worker;
+    Mailbox<Report> reports;
 };

@@ -1,5 +1,7 @@
 #include "LibModbusLink.h"
 
+#include "TcpExchange.h"
+
 #include <modbus.h>
 
 #include <cerrno>
@@ -169,8 +171,11 @@ template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit,
 LibModbusLink::Result LibModbusLink::readInputRegisters(int unit, int address, int count, Words &out)
 {
     out.assign(static_cast<std::size_t>(count), 0);
-    Result r =
-        transact(unit, count, [&] { return modbus_read_input_registers(ctx, address, count, out.data()); });
+    Result r = transact(unit, count, [&] {
+        return kind == Kind::Tcp ? TcpExchange::readRegisters(ctx, unit, MODBUS_FC_READ_INPUT_REGISTERS,
+                                                              address, count, out.data())
+                                 : modbus_read_input_registers(ctx, address, count, out.data());
+    });
     if (!r.ok())
         out.clear();
     return r;
@@ -179,7 +184,11 @@ LibModbusLink::Result LibModbusLink::readInputRegisters(int unit, int address, i
 LibModbusLink::Result LibModbusLink::readHoldingRegisters(int unit, int address, int count, Words &out)
 {
     out.assign(static_cast<std::size_t>(count), 0);
-    Result r = transact(unit, count, [&] { return modbus_read_registers(ctx, address, count, out.data()); });
+    Result r = transact(unit, count, [&] {
+        return kind == Kind::Tcp ? TcpExchange::readRegisters(ctx, unit, MODBUS_FC_READ_HOLDING_REGISTERS,
+                                                              address, count, out.data())
+                                 : modbus_read_registers(ctx, address, count, out.data());
+    });
     if (!r.ok())
         out.clear();
     return r;
@@ -188,5 +197,8 @@ LibModbusLink::Result LibModbusLink::readHoldingRegisters(int unit, int address,
 LibModbusLink::Result LibModbusLink::writeRegisters(int unit, int address, const Words &words)
 {
     const int n = static_cast<int>(words.size());
-    return transact(unit, n, [&] { return modbus_write_registers(ctx, address, n, words.data()); });
+    return transact(unit, n, [&] {
+        return kind == Kind::Tcp ? TcpExchange::writeRegisters(ctx, unit, address, n, words.data())
+                                 : modbus_write_registers(ctx, address, n, words.data());
+    });
 }

@@ -7,8 +7,9 @@
 //   its answer;
 // - after a failed transaction the RTU line is drained until it has been quiet for QuietGap, and a TCP
 //   connection is made afresh (a lost or broken port is reopened);
-// - what arrives during a request's own wait is checked by libmodbus (unit, function, CRC, byte count
-//   or transaction id) and, for the poll, by the two reads' different lengths (RegisterMap.h).
+// - what arrives during a request's own wait is checked by libmodbus (RTU: unit, function, CRC, byte
+//   count) or by TcpExchange (unit, function, byte count or echoed address and count), and, for the
+//   poll, by the two reads' different lengths (RegisterMap.h).
 // An unanswered request costs its time-out plus QuietGap. A link that cannot be reopened reports
 // LinkLost and tries again at the next transaction. The byte time-out equals the response time-out.
 // Used under the client's bus lock only.

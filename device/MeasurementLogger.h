@@ -37,7 +37,8 @@ struct LogSettings
 
 struct LogLimits
 {
-    // 16 MiB of row text: about 8,000 one-second rows with their raw-sensor rows (two hours).
+    // 16 MiB of row text: about 9,700 one-second rows with their raw-sensor rows (some 2.7 hours),
+    // held in about 22 MiB of heap (log_bench).
     static constexpr qint64 DefaultPendingBytes = 16 * 1024 * 1024;
 
     qint64 sizeLimit = LogFileChooser::DefaultSizeLimit; // of one log file

@@ -2,7 +2,8 @@
 
 namespace {
 const std::array<const char *, FaultInjector::Count> faultNames{
-    "silent", "exception", "corrupt", "truncate", "late", "serial-change", "nan", "bad-codes", "duplicate"};
+    "silent",        "exception", "corrupt",   "truncate",  "late",
+    "serial-change", "nan",       "bad-codes", "duplicate", "wrong-unit"};
 }
 
 std::optional<Fault> FaultInjector::fromName(const QString &name)

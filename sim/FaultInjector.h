@@ -19,13 +19,14 @@ enum class Fault
     Nan,          // every measured real is NaN
     BadCodes,     // code words out of their ranges
     Duplicate,    // the answer is sent twice
+    WrongUnit,    // the answer, well formed, names another unit than the request
 };
 
 class FaultInjector
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int Count = 9;
+    static constexpr int Count = 10;
 
     static std::optional<Fault> fromName(const QString &name);
     static QString name(Fault fault);

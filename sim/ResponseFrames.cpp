@@ -96,6 +96,18 @@ Bytes corrupted(Bytes frame, int headerLength)
     return frame;
 }
 
+Bytes fromOtherUnit(Bytes frame, int headerLength)
+{
+    frame[headerLength - 1] = static_cast<std::uint8_t>(frame[headerLength - 1] + 1);
+    if (headerLength == RtuHeader) {
+        const int body = static_cast<int>(frame.size()) - CrcLength;
+        const std::uint16_t crc = crc16(frame.data(), body);
+        frame[body] = static_cast<std::uint8_t>(crc & 0xFF);
+        frame[body + 1] = static_cast<std::uint8_t>(crc >> 8);
+    }
+    return frame;
+}
+
 Bytes truncated(Bytes frame)
 {
     frame.resize(frame.size() / 2);

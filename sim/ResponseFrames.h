@@ -22,6 +22,8 @@ Bytes answer(const std::uint8_t *request, int headerLength, const std::uint16_t 
 
 // The same answer with its check broken: RTU a wrong CRC, TCP a wrong transaction id.
 Bytes corrupted(Bytes frame, int headerLength);
+// The same answer from another unit (the request's unit plus one), its check intact.
+Bytes fromOtherUnit(Bytes frame, int headerLength);
 // The first half of the frame.
 Bytes truncated(Bytes frame);
 

@@ -323,7 +323,8 @@ void SimServer::answer(const std::uint8_t *request, int length, int start,
 bool SimServer::answerWithFault(const std::uint8_t *request, int headerLength)
 {
     const bool corrupt = faults.isOn(Fault::Corrupt);
-    if (!corrupt && !faults.isOn(Fault::Truncate))
+    const bool otherUnit = faults.isOn(Fault::WrongUnit);
+    if (!corrupt && !otherUnit && !faults.isOn(Fault::Truncate))
         return false;
     const std::uint8_t *pdu = request + headerLength;
     const int start = word(pdu + 1);
@@ -335,6 +336,8 @@ bool SimServer::answerWithFault(const std::uint8_t *request, int headerLength)
     const std::uint16_t *registers =
         pdu[0] == Reg::FnReadInput ? mapping->tab_input_registers : mapping->tab_registers;
     ResponseFrames::Bytes bytes = ResponseFrames::answer(request, headerLength, registers);
+    if (otherUnit)
+        bytes = ResponseFrames::fromOtherUnit(bytes, headerLength);
     if (corrupt)
         bytes = ResponseFrames::corrupted(bytes, headerLength);
     if (faults.isOn(Fault::Truncate))

@@ -153,10 +153,10 @@ void OutputNumerical::control()
     connect(MinMaxButton, &QPushButton::clicked, this, &OutputNumerical::on_MinMaxButton_clicked);
     connect(RestoreButton, &QPushButton::clicked, this, &OutputNumerical::on_RestoreButton_clicked);
     connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &OutputNumerical::updateLoginInfo);
-    connect(dataDownloader.get(), &DataDownloader::USB_signal, this, &OutputNumerical::perform_logout,
-            Qt::QueuedConnection);
+    // Emitted in this thread only while the link they are about is current: act at once.
+    connect(dataDownloader.get(), &DataDownloader::USB_signal, this, &OutputNumerical::perform_logout);
     connect(dataDownloader.get(), &DataDownloader::stale_data_signal, this,
-            &OutputNumerical::perform_logout_stale_data, Qt::QueuedConnection);
+            &OutputNumerical::perform_logout_stale_data);
 }
 
 void OutputNumerical::appearance()

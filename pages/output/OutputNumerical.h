@@ -3,8 +3,8 @@
 // a rolling line graph with user-set or default limits. It owns the two acquisition threads (created and
 // started with the page, running for the life of the program), ends the login on a lost link or stale
 // data, and counts serial-number changes for the identity watch after showing each record.
-// Main thread; records and failures arrive as queued signals. The identity flag is also read by the
-// identity watcher's thread, under lock_CheckID.
+// Main thread; records and link failures arrive as signals emitted in the main thread. The identity flag is
+// also read by the identity watcher's thread, under lock_CheckID.
 #include "AnalogMinMax.h"
 #include "DataDownloader.h"
 #include "DataProvider.h"

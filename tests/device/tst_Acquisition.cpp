@@ -9,6 +9,8 @@
 
 #include <QtTest>
 
+#include <thread>
+
 // Counts a signal emitted by a worker thread, delivered queued to the test's thread.
 class QueuedCount : public QObject
 {
@@ -55,21 +57,16 @@ private slots:
         } else {
             device->silent = true;
         }
-        std::atomic<int> readsAtFirstSignal{-1};
         DataDownloader downloader(*client, {std::chrono::milliseconds(5), 20});
         QueuedCount spy(&downloader, &DataDownloader::stale_data_signal);
-        QObject::connect(
-            &downloader, &DataDownloader::stale_data_signal, &downloader,
-            [&] {
-                int none = -1;
-                readsAtFirstSignal.compare_exchange_strong(none, device->readCount());
-            },
-            Qt::DirectConnection);
         downloader.start();
         QTRY_VERIFY(spy.count >= 2);
         downloader.stop();
+        // One signal for every poll from the 21st stale one on, none before.
+        const int stalePolls = client->staleCount();
+        QTRY_COMPARE(spy.count, stalePolls - 20);
         // A silent poll stops after its first block; an undecodable one reads both.
-        QCOMPARE(readsAtFirstSignal.load(), undecodable ? 42 : 21);
+        QCOMPARE(device->readCount(), undecodable ? 2 * stalePolls : stalePolls);
     }
 
     void goodPollsKeepQuiet()
@@ -98,6 +95,43 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(lost.count, 1);
         QVERIFY(client->staleCount() >= 5);
+    }
+
+    void reportsAboutAnEarlierLinkAreDropped_data()
+    {
+        QTest::addColumn<bool>("stale");     // else the link is lost
+        QTest::addColumn<bool>("reconnect"); // else the same link stays open
+        QTest::newRow("stale data, new link") << true << true;
+        QTest::newRow("lost link, new link") << false << true;
+        QTest::newRow("stale data, same link") << true << false;
+        QTest::newRow("lost link, same link") << false << false;
+    }
+
+    void reportsAboutAnEarlierLinkAreDropped()
+    {
+        // Reports made while the GUI thread is busy (say, logging out and in again) reach it later:
+        // only those about the link still open may end the login.
+        QFETCH(bool, stale);
+        QFETCH(bool, reconnect);
+        ConsoleCapture console;
+        (stale ? device->silent : device->linkLost) = true;
+        DataDownloader downloader(*client, {std::chrono::milliseconds(2), 0});
+        QueuedCount spy(&downloader,
+                        stale ? &DataDownloader::stale_data_signal : &DataDownloader::USB_signal);
+        downloader.start();
+        while (device->readCount() < 3)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // no events handled meanwhile
+        downloader.stop();
+        if (reconnect) {
+            auto healthy = std::make_shared<FakeDevice>();
+            loadTypicalDevice(*healthy);
+            client->disconnect();
+            client->connectLink(std::make_unique<FakeLink>(healthy));
+            QTest::qWait(100);
+            QCOMPARE(spy.count, 0);
+        } else {
+            QTRY_VERIFY(spy.count >= 1);
+        }
     }
 
     void recordsReachTheGuiThread()

@@ -1,7 +1,7 @@
 // The client against onx-sim over TCP and over a socat pty pair: decoded polls, protected writes as
 // the simulator logs them, no answer ever taken for another request under late, repeated, left-over,
-// corrupt and truncated answers, stale data and a gap in the log under silence, and a server or pty
-// that goes away in the middle of a sequence.
+// corrupt, truncated and other units' answers, stale data and a gap in the log under silence, and a server or
+// pty that goes away in the middle of a sequence.
 #include "Client.h"
 #include "ConsoleCapture.h"
 #include "DataDownloader.h"
@@ -187,7 +187,7 @@ private slots:
         QTest::addColumn<QString>("transport");
         QTest::addColumn<QString>("fault");
         for (const char *t : {"tcp", "rtu"})
-            for (const char *f : {"late", "corrupt", "truncate"})
+            for (const char *f : {"late", "corrupt", "truncate", "wrong-unit"})
                 QTest::newRow(QString("%1 %2").arg(t, f).toLatin1()) << t << f;
     }
 

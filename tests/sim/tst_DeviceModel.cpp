@@ -422,6 +422,9 @@ void tst_DeviceModel::rtuFramesCheck()
     const auto bad = ResponseFrames::corrupted(good, 1);
     QVERIFY(!ResponseFrames::rtuCrcIsValid(bad.data(), int(bad.size())));
     QCOMPARE(ResponseFrames::truncated(good).size(), good.size() / 2);
+    const auto otherUnit = ResponseFrames::fromOtherUnit(good, 1);
+    QCOMPARE(int(otherUnit[0]), 0x13);
+    QVERIFY(ResponseFrames::rtuCrcIsValid(otherUnit.data(), int(otherUnit.size())));
     const std::uint8_t write16[] = {0x12, 0x10, 0x00, 0x64, 0x00, 0x03, 0x06, 1, 2, 3, 4, 5, 6, 0, 0};
     QCOMPARE(ResponseFrames::rtuRequestLength(write16, 15), 15);
     QCOMPARE(ResponseFrames::rtuRequestLength(write16, 12), 0);
