@@ -1,5 +1,6 @@
 #include "CertificatePanel.h"
 
+#include "BackgroundJob.h"
 #include "CertificateAssembler.h"
 #include "CertificateDocument.h"
 #include "CertificateWriter.h"
@@ -15,10 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -182,15 +181,16 @@ void CertificatePanel::certify(const QString &reportPath, AnalysisOptions option
     options.references = *refs;
     message->setText(langua.translate("CertWorking"));
     setBusy(true);
-    auto result = std::make_shared<ReportSummary>();
-    QThread *worker = QThread::create(
-        [result, reportPath, options] { *result = ReportAnalyzer(options).analyse(reportPath); });
-    connect(worker, &QThread::finished, this, [this, worker, result, reportPath] {
-        worker->deleteLater();
-        setBusy(false);
-        print(reportPath, *result);
-    });
-    worker->start();
+    // The analysis reads the whole report file; the window keeps painting meanwhile.
+    new BackgroundJob(
+        [this, reportPath, options]() -> BackgroundJob::Continuation {
+            const ReportSummary summary = ReportAnalyzer(options).analyse(reportPath);
+            return [this, reportPath, summary] {
+                setBusy(false);
+                print(reportPath, summary);
+            };
+        },
+        this);
 }
 
 void CertificatePanel::print(const QString &reportPath, const ReportSummary &summary)
