@@ -210,7 +210,7 @@ void ConnectionFrame::showError(const QString &key)
     OnxErrorMessageField->setText(langua.translate(key));
 }
 
-// ---- Widget reactions -----------------------------------------------------------------------------------
+// ---- Widget reactions ------------------------------------------------------------------------------------
 
 void ConnectionFrame::update_input_fields(int index)
 {
@@ -276,7 +276,7 @@ void ConnectionFrame::update_text()
     group->setTitle(langua.translate("LoginTitle"));
 }
 
-// ---- The button -------------------------------------------------------------------------------------------
+// ---- The button ------------------------------------------------------------------------------------------
 
 void ConnectionFrame::on_loginButton_clicked()
 {
@@ -327,8 +327,7 @@ void ConnectionFrame::startScan()
     scan->start();
 }
 
-// ---- Opening the link
-// ---------------------------------------------------------------------------------------
+// ---- Opening the link ------------------------------------------------------------------------------------
 
 int ConnectionFrame::get_Modbus_address_login() const
 {
@@ -400,7 +399,7 @@ bool ConnectionFrame::connect_to_TCP()
     }
 }
 
-// ---- Scan outcome and the rest of the sequence ------------------------------------------------------------
+// ---- Scan outcome and the rest of the sequence -----------------------------------------------------------
 
 void ConnectionFrame::receive_modbus_status(const QString &text)
 {
@@ -534,8 +533,7 @@ void ConnectionFrame::clearDevicePasswords()
         custom_print(langua.translate("ErrResetRegister"));
 }
 
-// ---- Logout
-// --------------------------------------------------------------------------------------------------
+// ---- Logout ----------------------------------------------------------------------------------------------
 
 void ConnectionFrame::logout(const QString &message)
 {

@@ -40,7 +40,7 @@ public:
                              QWidget *parent = nullptr);
     ~ConnectionFrame() override;
 
-    // ---- Reactions ----------------------------------------------------------------------------------
+    // ---- Reactions ---------------------------------------------------------------------------------------
     void on_loginButton_clicked();
     // `message`: a text to show in the error field, already translated; none leaves the field as it is.
     void logout(const QString &message = {});
@@ -56,7 +56,7 @@ public:
     // Enables or disables the eight input widgets.
     void set_inputs_enabled(bool enabled);
 
-    // ---- Steps of the login sequence -------------------------------------------------------------------
+    // ---- Steps of the login sequence ---------------------------------------------------------------------
     bool connect_to_COM_port();
     bool connect_to_TCP();
     // The Modbus address field as a whole number; -1 outside 0 to 255, -2 when not a whole number.
@@ -72,7 +72,7 @@ public:
     // since the verdict of a login arrives through the poll.
     void set_acquisition_starter(std::function<void()> starter);
 
-    // ---- Widgets ------------------------------------------------------------------------------------------
+    // ---- Widgets -----------------------------------------------------------------------------------------
     QGroupBox *group = nullptr;
     DropDownLabel *ConnectionTypeDropDownLabel = nullptr;
     DropDownLabel *LanguageDropDownLabel = nullptr;
@@ -85,8 +85,7 @@ public:
     QLabel *OnxErrorMessageField = nullptr;
     QPushButton *loginButton = nullptr;
 
-    // ---- State
-    // ----------------------------------------------------------------------------------------------
+    // ---- State -------------------------------------------------------------------------------------------
     bool login_OK = false;
     QString Onx_serial_number = QStringLiteral("0");
     QString port_index;

@@ -63,7 +63,7 @@ QString Client::translate(const QString &key) const
     return language.translate(key);
 }
 
-// ---- Connection ---------------------------------------------------------------------------------------
+// ---- Connection ------------------------------------------------------------------------------------------
 
 void Client::connect(int unitId, const QString &portName, int baudrate)
 {
@@ -110,7 +110,7 @@ void Client::disconnect()
     connected = false;
 }
 
-// ---- Staged configuration -------------------------------------------------------------------------------
+// ---- Staged configuration --------------------------------------------------------------------------------
 
 namespace {
 
@@ -225,7 +225,7 @@ void Client::stage(const ApplyDict &values)
     staged = values;
 }
 
-// ---- Device operations --------------------------------------------------------------------------------
+// ---- Device operations -----------------------------------------------------------------------------------
 
 bool Client::requireConnection() const
 {
@@ -443,7 +443,7 @@ void Client::set_validation_output(bool on)
     notify([&](ClientObserver &o) { o.validationOutputSet(on, acknowledged); });
 }
 
-// ---- Boost and DAC buttons --------------------------------------------------------------------------------
+// ---- Boost and DAC buttons -------------------------------------------------------------------------------
 
 void Client::attachBoostButton(InMain *mainThread, ButtonTextSetter setText)
 {
@@ -490,8 +490,7 @@ void Client::front_action()
     });
 }
 
-// ---- Acquisition
-// -------------------------------------------------------------------------------------------
+// ---- Acquisition -----------------------------------------------------------------------------------------
 
 int Client::getData(const QString &, const QString &)
 {

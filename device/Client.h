@@ -55,7 +55,7 @@ public:
     Client(const Client &) = delete;
     Client &operator=(const Client &) = delete;
 
-    // ---- Connection -----------------------------------------------------------------------------
+    // ---- Connection --------------------------------------------------------------------------------------
     void connect(int unit, const QString &port, int baudrate = DefaultBaudrate);
     void connect_tcp(const QString &host, const QString &port);
     // Installs an opened link; connect and connect_tcp end here, tests pass their own link.
@@ -73,14 +73,14 @@ public:
     QString portName() const { return port.get(); }
     int baudrate() const { return baud; }
 
-    // ---- Login state (written by the connection frame) -----------------------------------------------
+    // ---- Login state (written by the connection frame) ---------------------------------------------------
     Guarded<Words> level_password_words; // sent by every unlock write
     Guarded<Words> gui_password_words;
     std::atomic<int> authorization_level{InitialAuthorizationLevel};
     Guarded<QString> raw_GUI_password{QStringLiteral(" ")};
     Guarded<QString> raw_level0_password{QStringLiteral(" ")};
 
-    // ---- Shared state, each value behind its own lock --------------------------------------------------
+    // ---- Shared state, each value behind its own lock ----------------------------------------------------
     bool get_validation_running() const { return validation_running.get(); }
     void set_validation_running(bool on) { validation_running.set(on); }
     QString get_Onx_serial_number() const { return onx_serial_number.get(); }
@@ -119,11 +119,11 @@ public:
     std::atomic<bool> CH4Zeroed{false};
     std::atomic<bool> CH4Spanned{false};
 
-    // ---- Fixed lists ------------------------------------------------------------------------------------
+    // ---- Fixed lists -------------------------------------------------------------------------------------
     const QStringList compositionRange;     // correlative model keys, index = code
     const QStringList hardwareEditionNames; // translated once, at construction
 
-    // ---- Staged configuration (GUI thread) ----------------------------------------------------------------
+    // ---- Staged configuration (GUI thread) ---------------------------------------------------------------
     const ApplyDict &apply_dict() const { return staged; }
     void setUnitSelection(int position);
     void setReferenceConditionSelection(int position);
@@ -143,7 +143,7 @@ public:
     // Stages a whole configuration at once (restoring a saved one).
     void stage(const ApplyDict &values);
 
-    // ---- Device operations (GUI thread; each holds the bus lock for its whole sequence) -----------------
+    // ---- Device operations (GUI thread; each holds the bus lock for its whole sequence) ------------------
     void setTime(const QDateTime &t);
     void zero_CO2_sensor();
     void span_CO2_sensor(double molPercent);
@@ -164,11 +164,11 @@ public:
     // The pause after each span concentration write (tests shorten it).
     std::chrono::milliseconds spanWait{500};
 
-    // ---- Boost and DAC buttons
-    // ------------------------------------------------------------------------------ The page hands over how
-    // to set its boost button's text; front_action calls it in the main thread through `mainThread`. The
-    // setter must guard its own widget (for instance with a QPointer). Attaching none detaches; once that
-    // returns, the old dispatcher is no longer used.
+    // ---- Boost and DAC buttons ---------------------------------------------------------------------------
+
+    // The page hands over how to set its boost button's text; front_action calls it in the main thread
+    // through `mainThread`. The setter must guard its own widget (for instance with a QPointer). Attaching
+    // none detaches; once that returns, the old dispatcher is no longer used.
     void attachBoostButton(InMain *mainThread, ButtonTextSetter setText);
     // Only kept for the page that handed it over.
     void attachDACButton(QObject *button);
@@ -180,7 +180,7 @@ public:
     // Replaces the monotonic clock of the boost countdown (tests).
     void setMonotonicClock(std::function<Clock::time_point()> now);
 
-    // ---- Acquisition ------------------------------------------------------------------------------
+    // ---- Acquisition -------------------------------------------------------------------------------------
     // One poll: reads the 200 input registers, decodes them, publishes the records; returns the stale
     // count. A poll whose reads fail or whose registers do not decode is stale.
     int getData(const QString &date = {}, const QString &time = {});
