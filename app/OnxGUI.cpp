@@ -1,5 +1,6 @@
 #include "OnxGUI.h"
 
+#include "AnalogCalib.h"
 #include "Boosting.h"
 #include "CheckID.h"
 #include "Client.h"
@@ -181,6 +182,7 @@ void OnxGUI::assemblePages()
 
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);
+    menu->setupFrame->analogCalib->attachGuard(*guard);
     logbook = std::make_unique<Logbook>(
         Logbook::defaultPath(langua.name_distributor.value(langua.current_distributor),
                              langua.device_name.value(langua.current_distributor)));

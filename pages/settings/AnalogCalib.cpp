@@ -2,6 +2,8 @@
 
 #include "Client.h"
 #include "Defines.h"
+#include "ForcedOutputGuard.h"
+#include "GuidedCalibration.h"
 #include "InfoLabel.h"
 #include "KeyText.h"
 #include "Language.h"
@@ -10,6 +12,7 @@
 #include "custom_print.h"
 #include "sleep_x_msec.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -17,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 #include <limits>
 
@@ -58,6 +62,7 @@ void AnalogCalib::geometry()
     overrideDACButton = new QPushButton(langua.translate("Test4-20mAOutput"), this);
     applyDACButton = new QPushButton(langua.translate("Apply"), this);
     test_DAC = new LineLabel(langua.translate("DACValue"), QStringLiteral("800"), false, this);
+    guidedButton = new QPushButton(langua.translate("GuidedOpen"), this);
 }
 
 void AnalogCalib::control()
@@ -70,15 +75,18 @@ void AnalogCalib::control()
     applyDACButton->setStyleSheet(Defines::inactiveButtonStyle);
     applyDACButton->setEnabled(false);
     test_DAC->setEnabled(false);
+    guidedButton->setStyleSheet(Defines::activeButtonStyle);
+    guidedButton->hide();
     client.attachDACButton(overrideDACButton);
     connect(applyCalibButton, &QPushButton::clicked, this, &AnalogCalib::on_CalibButton_clicked);
     connect(applyDACButton, &QPushButton::clicked, this, &AnalogCalib::on_TestButton_clicked);
     connect(overrideDACButton, &QPushButton::clicked, this, &AnalogCalib::on_overrideButton_clicked);
+    connect(guidedButton, &QPushButton::clicked, this, &AnalogCalib::on_guidedButton_clicked);
 }
 
 void AnalogCalib::appearance()
 {
-    for (QPushButton *button : {applyCalibButton, overrideDACButton, applyDACButton})
+    for (QPushButton *button : {applyCalibButton, overrideDACButton, applyDACButton, guidedButton})
         button->setFont(shared_font());
     grid = new QGridLayout(this);
     grid->setVerticalSpacing(0);
@@ -89,6 +97,7 @@ void AnalogCalib::appearance()
     grid->addWidget(min_DAC, 1, 0, 1, 11);
     grid->addWidget(max_DAC, 1, 11, 1, 11);
     grid->addWidget(alignmentBox(applyCalibButton, new QLabel(this), this), 1, 22, 1, 2);
+    grid->addWidget(alignmentBox(guidedButton, new QLabel(this), this), 1, 24, 1, 2);
 }
 
 std::optional<qint64> AnalogCalib::codeFromText(const QString &text)
@@ -148,9 +157,12 @@ void AnalogCalib::on_TestButton_clicked()
     if (!code)
         return;
     custom_print(keyText("InfoAnalogSingle", {QString::number(*code)}));
-    client.set_DAC_test_code(*code, true);
+    if (client.set_DAC_test_code(*code, true) && guard)
+        guard->testCodeChanged(*code);
 }
 
+// The block and the guard show what the device took: a refused start stays stopped, and a refused stop
+// keeps the test (and the guard's time-out) running so that it can be stopped again.
 void AnalogCalib::on_overrideButton_clicked()
 {
     if (!client.connected) {
@@ -160,10 +172,43 @@ void AnalogCalib::on_overrideButton_clicked()
     const bool start = override_DAC;
     // Starting drives the output, so its code is checked like a test Apply; stopping takes any number.
     const auto code = testCode(start);
-    if (!code)
+    if (!code || !client.set_DAC_test_code(*code, start))
         return;
     setTesting(start);
-    client.set_DAC_test_code(*code, start);
+    if (!guard)
+        return;
+    if (start)
+        guard->testStarted(*code);
+    else
+        guard->testStopped();
+}
+
+void AnalogCalib::attachGuard(ForcedOutputGuard &outputGuard)
+{
+    guard = &outputGuard;
+    connect(guard, &ForcedOutputGuard::releasedSignal, this, [this] { setTesting(false); });
+    guidedDialog = new QDialog(this);
+    guided = new GuidedCalibration(client, outputGuard, guidedDialog);
+    auto *box = new QVBoxLayout(guidedDialog);
+    box->addWidget(guided);
+    connect(guided, &GuidedCalibration::codesOffered, this, &AnalogCalib::offerCodes);
+    // The drives end with the dialog: the loop follows the measured value again.
+    connect(guidedDialog, &QDialog::finished, guard, &ForcedOutputGuard::release);
+    guidedDialog->setWindowTitle(langua.translate("GuidedCalibration"));
+    guidedButton->show();
+}
+
+void AnalogCalib::on_guidedButton_clicked()
+{
+    guidedDialog->show();
+    guidedDialog->raise();
+    guidedDialog->activateWindow();
+}
+
+void AnalogCalib::offerCodes(int code4mA, int code20mA)
+{
+    min_DAC->lineEdit->setText(QString::number(code4mA));
+    max_DAC->lineEdit->setText(QString::number(code20mA));
 }
 
 void AnalogCalib::setTesting(bool testing)
@@ -184,4 +229,9 @@ void AnalogCalib::update_text()
     overrideDACButton->setText(langua.translate(override_DAC ? "Test4-20mAOutput" : "AnalogStopButton"));
     applyDACButton->setText(langua.translate("Apply"));
     test_DAC->label->setText(langua.translate("DACValue"));
+    guidedButton->setText(langua.translate("GuidedOpen"));
+    if (guided) {
+        guidedDialog->setWindowTitle(langua.translate("GuidedCalibration"));
+        guided->update_text();
+    }
 }

@@ -2,14 +2,19 @@
 // The 4-20 mA calibration block: the DAC codes for 4 mA and 20 mA, written at once by their own Apply,
 // and an output test that holds the output at a test code until it is stopped. Codes above 4096 or
 // texts that are not whole numbers are refused on the console and nothing is written. Its fields do not
-// enable the configuration form's Apply. Main thread; writes go through the client.
+// enable the configuration form's Apply. With an output guard attached, the test reports to it, follows
+// its releases, and a guided calibration with a reference meter offers codes for the Apply. Main thread;
+// writes go through the client.
 #include <QWidget>
 
 #include <optional>
 
 class Client;
+class ForcedOutputGuard;
+class GuidedCalibration;
 class Language;
 class LineLabel;
+class QDialog;
 class QGridLayout;
 class QPushButton;
 
@@ -26,6 +31,12 @@ public:
     void on_overrideButton_clicked();
     void update_text();
 
+    // Hands in the window's guard: shows the guided calibration's button and lets the guard end a test.
+    void attachGuard(ForcedOutputGuard &outputGuard);
+    void on_guidedButton_clicked();
+    // Puts codes into the calibration fields; the user writes them with the calibration Apply.
+    void offerCodes(int code4mA, int code20mA);
+
     // A text of decimal digits only as its number; nothing for any other text.
     static std::optional<qint64> codeFromText(const QString &text);
 
@@ -40,6 +51,9 @@ public:
     QPushButton *overrideDACButton = nullptr;
     QPushButton *applyDACButton = nullptr;
     LineLabel *test_DAC = nullptr;
+    QPushButton *guidedButton = nullptr; // hidden until a guard is attached
+    QDialog *guidedDialog = nullptr;
+    GuidedCalibration *guided = nullptr;
     QGridLayout *grid = nullptr;
 
 private:
@@ -48,4 +62,6 @@ private:
     void appearance();
     std::optional<int> testCode(bool checkRange);
     void setTesting(bool testing);
+
+    ForcedOutputGuard *guard = nullptr;
 };

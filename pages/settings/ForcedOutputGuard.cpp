@@ -33,11 +33,11 @@ void ForcedOutputGuard::testCodeChanged(int testCode)
     code = testCode;
 }
 
-void ForcedOutputGuard::testStopped(bool released)
+void ForcedOutputGuard::testStopped()
 {
     warnTimer.stop();
     endTimer.stop();
-    setOwed(!released);
+    setOwed(false);
 }
 
 bool ForcedOutputGuard::release()

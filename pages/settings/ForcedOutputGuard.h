@@ -27,11 +27,11 @@ public:
     bool isForced() const { return owed; }
     std::chrono::milliseconds timeout() const { return limit; }
 
-    // The test page: a test started at `code`, moved to another code, or was stopped by the user
-    // (`released`: the device took the stop write).
+    // The test page, each after the device took the write: a test started at `code`, moved to another
+    // code, or stopped by the user. A stop the device refused is no stop: the test and its time-out run on.
     void testStarted(int code);
     void testCodeChanged(int code);
-    void testStopped(bool released);
+    void testStopped();
 
     // Writes the release if one is owed; true when none is owed afterwards.
     bool release();

@@ -110,10 +110,12 @@ void GuidedCalibration::drive(LineLabel *codeField)
         refuse(langua.translate("ConnectFirstText"));
         return;
     }
+    if (!client.set_DAC_test_code(*value, true)) {
+        refuse(langua.translate("ErrGuidedDrive"));
+        return;
+    }
     message->clear();
-    // Forced from the first write on: even a drive the device did not confirm is released later.
     guard.testStarted(*value);
-    client.set_DAC_test_code(*value, true);
 }
 
 void GuidedCalibration::compute()

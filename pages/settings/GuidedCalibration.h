@@ -3,7 +3,8 @@
 // meter shows for each, and the straight line through both points gives the codes for 4 mA and 20 mA,
 // offered to the calibration block's Apply. Refusals (a code outside 0 to 4096, a reading outside 0 to
 // 25 mA, no line, codes out of range) show in the block's message line and nothing is written.
-// Main thread; the drives go through the client and count as an output test for the guard.
+// Main thread; the drives go through the client, and each one the device took counts as an output test
+// for the guard.
 #include <QGroupBox>
 
 #include <optional>

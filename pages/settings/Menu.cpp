@@ -109,7 +109,8 @@ void Menu::activateForm(int level)
     AnalogCalib *calib = setupFrame->analogCalib;
     const QList<QWidget *> selectors{setupFrame->compositionRangeDropDownLabel,
                                      setupFrame->methaneNumberDropDownLabel, setupFrame->group_calib};
-    const QList<QPushButton *> calibButtons{calib->overrideDACButton, calib->applyCalibButton};
+    const QList<QPushButton *> calibButtons{calib->overrideDACButton, calib->applyCalibButton,
+                                            calib->guidedButton};
     setupFrame->setEnabled(level != 0);
     for (QWidget *selector : selectors)
         selector->setEnabled(level != 1);

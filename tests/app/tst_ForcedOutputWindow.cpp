@@ -1,6 +1,7 @@
-// The whole window against onx-sim: while a 4-20 mA test holds the output the "OUTPUT FORCED" strip
-// shows on every tab, and closing the window releases the test in the device.
-#include "Client.h"
+// The whole window against onx-sim: a 4-20 mA test started with the Settings page's test button shows
+// the "OUTPUT FORCED" strip on every tab; a logout and closing the window release it in the device and
+// put the button back to its stopped state.
+#include "AnalogCalib.h"
 #include "ConnectionFrame.h"
 #include "DropDownLabel.h"
 #include "ForcedOutputBanner.h"
@@ -8,8 +9,10 @@
 #include "Language.h"
 #include "LineLabel.h"
 #include "MemoryCredentialStore.h"
+#include "Menu.h"
 #include "MyQComboBox.h"
 #include "OnxGUI.h"
+#include "SetupFrame.h"
 #include "SimProcess.h"
 
 #include <QLineEdit>
@@ -31,7 +34,7 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
     }
 
-    void bannerOnEveryTabAndCloseReleases()
+    void bannerOnEveryTabLogoutAndCloseRelease()
     {
         const auto sim = SimProcess::onLowTcpPort();
         QVERIFY(sim);
@@ -43,25 +46,44 @@ private slots:
         frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
         frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
         frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL5"));
-        frame.loginButton->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window.tabWidget()->isTabEnabled(1), 15000);
+        const auto login = [&] {
+            frame.loginButton->click();
+            return QTest::qWaitFor([&] { return window.tabWidget()->isTabEnabled(1); }, 15000);
+        };
+        QVERIFY(login());
 
         auto *banner = window.findChild<ForcedOutputBanner *>();
         QVERIFY(banner);
         QVERIFY(!banner->isVisible());
-        window.outputGuard()->testStarted(1500);
-        QVERIFY(Client::instance().set_DAC_test_code(1500, true));
+        AnalogCalib &calib = *window.settingsPage()->setupFrame->analogCalib;
+        const auto stopped = [&] {
+            return calib.override_DAC && !calib.applyDACButton->isEnabled() &&
+                   calib.overrideDACButton->text() == Language::instance().translate("AnalogStartButton");
+        };
+        calib.overrideDACButton->click();
         QCOMPARE(sim->control("get holding 32"), QString("ok 1"));
+        QVERIFY(!stopped());
         for (int tab = 0; tab < window.tabWidget()->count(); ++tab) {
             window.tabWidget()->setCurrentIndex(tab);
             QVERIFY(banner->isVisible());
             QCOMPARE(banner->text(), Language::instance().translate("OutputForced"));
         }
 
+        frame.loginButton->click(); // logout
+        QTRY_VERIFY_WITH_TIMEOUT(!window.tabWidget()->isTabEnabled(1), 15000);
+        QCOMPARE(sim->control("get holding 32"), QString("ok 0"));
+        QVERIFY(stopped());
+        QVERIFY(!banner->isVisible());
+
+        QVERIFY(login());
+        calib.overrideDACButton->click();
+        QCOMPARE(sim->control("get holding 32"), QString("ok 1"));
+        QVERIFY(banner->isVisible());
         window.close();
         QCOMPARE(sim->control("get holding 32"), QString("ok 0"));
         QVERIFY(!window.outputGuard()->isForced());
         QVERIFY(!banner->isVisibleTo(&window));
+        QVERIFY(stopped());
     }
 };
 

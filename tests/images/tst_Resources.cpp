@@ -79,8 +79,9 @@ const QStringList catalogueKeys = {
     "CertReasonMalformed", "CertReasonGaps", "CertReasonTooFew", "CertReasonDevices", "CertReasonReference",
     "CertReportFiles", "CertPeriod", "CertIssued", "CertOperator", "CertSignature", "OutputForced",
     "OutputForcedEnds", "WarnOutputForcedTimeout", "InfoOutputReleased", "ErrOutputRelease",
-    "GuidedCalibration", "GuidedCodeA", "GuidedCodeB", "GuidedReadingA", "GuidedReadingB", "GuidedDrive",
-    "GuidedCompute", "ErrGuidedCode", "ErrMeterReading", "ErrGuidedSamePoint", "ErrGuidedRange",
+    "GuidedCalibration", "GuidedOpen", "GuidedCodeA", "GuidedCodeB", "GuidedReadingA", "GuidedReadingB",
+    "GuidedDrive", "GuidedCompute", "ErrGuidedCode", "ErrGuidedDrive", "ErrMeterReading", "ErrGuidedSamePoint",
+    "ErrGuidedRange",
     "InfoGuidedCodes", "CertificateTitle", "CertReferenceGas", "CertReferenceValue", "CertReferenceTolerance",
     "CertRunButton", "CertFileButton", "CertChooseFile", "CertWorking", "InfoCertificateWritten",
     "ErrCertificateWrite", "ErrReferenceValue"};

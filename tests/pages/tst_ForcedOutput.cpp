@@ -84,14 +84,11 @@ private slots:
         QVERIFY(guard.isForced());
     }
 
-    void userStopEndsTheGuardUnlessTheWriteFailed()
+    void userStopEndsTheGuard()
     {
         ForcedOutputGuard guard(*client, 300ms);
         guard.testStarted(800);
-        guard.testStopped(false);
-        QVERIFY(guard.isForced());
-        guard.testStarted(800);
-        guard.testStopped(true);
+        guard.testStopped();
         QVERIFY(!guard.isForced());
         QTest::qWait(900); // past the time-out: the stopped test is not written again
         QVERIFY(flagWrites(*device).isEmpty());

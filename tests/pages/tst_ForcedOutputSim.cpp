@@ -1,9 +1,16 @@
-// Against onx-sim: the 4-20 mA test flag is off after a logout, after the simulator was killed and
-// started again (the release is the first write of the next login), and after a shortened time-out.
+// Against onx-sim: the 4-20 mA test started with the calibration block's button is released (test flag
+// off, button back to its stopped state) after a logout, after the simulator was killed and started
+// again (the release is the first write of the next login) and after a shortened time-out; the block
+// and the guard follow what the device took; the guided calibration's codes reach the device through
+// the calibration Apply.
 #include "../connection/FrameHarness.h"
+#include "AnalogCalib.h"
 #include "ForcedOutputGuard.h"
+#include "GuidedCalibration.h"
 #include "SimProcess.h"
+#include "SimWrites.h"
 
+#include <QDialog>
 #include <QtTest>
 
 #include <memory>
@@ -17,27 +24,40 @@ QString testFlag(SimProcess &sim)
     return sim.control("get holding 32");
 }
 
-// A logged-in frame over `sim` with a guard that follows it and a test running at code 1500.
+// A logged-in frame over `sim` with a guard that follows it and the calibration block reporting to it.
 struct ForcedLogin
 {
     explicit ForcedLogin(SimProcess &sim,
                          std::chrono::milliseconds timeout = ForcedOutputGuard::DefaultTimeout)
-        : guard(h.client, timeout)
+        : guard(h.client, timeout), calib(h.client)
     {
+        calib.buttonBlockMs = 50;
+        calib.attachGuard(guard);
         guard.followLogin(h.frame);
         h.useTcp(QString::number(sim.port()));
         h.passwords(QStringLiteral("ONXGUI"), QStringLiteral("LEVEL3"));
         h.click();
     }
     bool loggedIn() const { return h.tabs.count() > 0 && h.lastTabs().second; }
-    void startTest()
+    void pressTestButton(const QString &code = QStringLiteral("1500"))
     {
-        guard.testStarted(1500);
-        h.client.set_DAC_test_code(1500, true);
+        calib.test_DAC->lineEdit->setText(code);
+        calib.overrideDACButton->click();
+    }
+    bool testing() const
+    {
+        return !calib.override_DAC && calib.applyDACButton->isEnabled() &&
+               calib.overrideDACButton->text() == Language::instance().translate("AnalogStopButton");
+    }
+    bool stopped() const
+    {
+        return calib.override_DAC && !calib.applyDACButton->isEnabled() && !calib.test_DAC->isEnabled() &&
+               calib.overrideDACButton->text() == Language::instance().translate("AnalogStartButton");
     }
 
     FrameHarness h;
     ForcedOutputGuard guard;
+    AnalogCalib calib;
 };
 
 } // namespace
@@ -58,13 +78,16 @@ private slots:
         QVERIFY(sim);
         ForcedLogin login(*sim);
         QTRY_VERIFY_WITH_TIMEOUT(login.loggedIn(), 10000);
-        login.startTest();
+        login.pressTestButton();
         QCOMPARE(testFlag(*sim), QString("ok 1"));
+        QVERIFY(login.testing());
+        QVERIFY(login.guard.isForced());
 
         login.h.click(); // logout
         QTRY_VERIFY_WITH_TIMEOUT(login.h.idleLoggedOut(), 10000);
         QCOMPARE(testFlag(*sim), QString("ok 0"));
         QVERIFY(!login.guard.isForced());
+        QVERIFY(login.stopped());
     }
 
     // The device stays forced while nobody can reach it; the next login releases it before its own writes.
@@ -75,7 +98,7 @@ private slots:
         const int port = sim->port();
         ForcedLogin login(*sim);
         QTRY_VERIFY_WITH_TIMEOUT(login.loggedIn(), 10000);
-        login.startTest();
+        login.pressTestButton();
         QCOMPARE(testFlag(*sim), QString("ok 1"));
 
         sim->terminate();
@@ -90,6 +113,7 @@ private slots:
         login.h.click();
         QTRY_VERIFY_WITH_TIMEOUT(login.h.tabs.count() > loginsBefore && login.loggedIn(), 10000);
         QVERIFY(!login.guard.isForced());
+        QVERIFY(login.stopped());
 
         const QStringList log = sim->writeLog();
         QVERIFY2(log.size() >= 4, qPrintable(log.join('\n')));
@@ -106,12 +130,99 @@ private slots:
         ForcedLogin login(*sim, 2s);
         QTRY_VERIFY_WITH_TIMEOUT(login.loggedIn(), 10000);
         QSignalSpy warned(&login.guard, &ForcedOutputGuard::timeoutWarning);
-        login.startTest();
+        login.pressTestButton();
         QCOMPARE(testFlag(*sim), QString("ok 1"));
         QTRY_COMPARE_WITH_TIMEOUT(testFlag(*sim), QString("ok 0"), 20000);
         QCOMPARE(warned.size(), 1);
         QVERIFY(!login.guard.isForced());
+        QVERIFY(login.stopped());
         QVERIFY(login.loggedIn());
+    }
+
+    // A start the device refused leaves nothing forced; a refused stop keeps the test, so it can be
+    // stopped again.
+    void blockFollowsWhatTheDeviceTook()
+    {
+        const auto sim = SimProcess::onLowTcpPort();
+        QVERIFY(sim);
+        ForcedLogin login(*sim);
+        QTRY_VERIFY_WITH_TIMEOUT(login.loggedIn(), 10000);
+
+        QCOMPARE(sim->control("fault exception on"), QString("ok"));
+        login.pressTestButton();
+        QVERIFY(login.calib.override_DAC);
+        QVERIFY(!login.calib.applyDACButton->isEnabled());
+        QCOMPARE(login.calib.overrideDACButton->text(), Language::instance().translate("Test4-20mAOutput"));
+        QVERIFY(!login.guard.isForced());
+
+        QCOMPARE(sim->control("fault off"), QString("ok"));
+        login.pressTestButton();
+        QVERIFY(login.testing());
+        QVERIFY(login.guard.isForced());
+
+        QCOMPARE(sim->control("fault exception on"), QString("ok"));
+        login.pressTestButton();
+        QVERIFY(login.testing());
+        QVERIFY(login.guard.isForced());
+        QCOMPARE(testFlag(*sim), QString("ok 1"));
+
+        QCOMPARE(sim->control("fault off"), QString("ok"));
+        login.pressTestButton();
+        QVERIFY(login.stopped());
+        QVERIFY(!login.guard.isForced());
+        QCOMPARE(testFlag(*sim), QString("ok 0"));
+    }
+
+    // 3.98 mA at code 800 and 20.05 mA at code 4000: 199.13 codes per mA, so 4 mA at 803.98 and 20 mA at
+    // 3990.03.
+    void guidedCalibrationOffersTheLineForApply()
+    {
+        const auto sim = SimProcess::onLowTcpPort();
+        QVERIFY(sim);
+        ForcedLogin login(*sim);
+        QTRY_VERIFY_WITH_TIMEOUT(login.loggedIn(), 10000);
+        QVERIFY(login.calib.guidedButton->isVisibleTo(&login.calib));
+        login.calib.guidedButton->click();
+        QVERIFY(login.calib.guidedDialog->isVisible());
+        GuidedCalibration &guided = *login.calib.guided;
+
+        guided.driveA->click();
+        QCOMPARE(testFlag(*sim), QString("ok 1"));
+        QCOMPARE(sim->control("get holding 33"), QString("ok 800"));
+        QVERIFY(login.guard.isForced());
+        guided.driveB->click();
+        QCOMPARE(sim->control("get holding 33"), QString("ok 4000"));
+
+        guided.readingA->lineEdit->setText(QStringLiteral("3.98"));
+        for (const char *outside : {"25.01", "-0.5", "20 mA"}) {
+            guided.readingB->lineEdit->setText(QString::fromLatin1(outside));
+            guided.computeButton->click();
+            QCOMPARE(guided.message->text(), Language::instance().translate("ErrMeterReading"));
+            QCOMPARE(login.calib.min_DAC->lineEdit->text(), QString("800"));
+            QCOMPARE(login.calib.max_DAC->lineEdit->text(), QString("4020"));
+            QVERIFY(login.guard.isForced());
+        }
+
+        guided.readingB->lineEdit->setText(QStringLiteral("20,05"));
+        guided.computeButton->click();
+        QCOMPARE(login.calib.min_DAC->lineEdit->text(), QString("804"));
+        QCOMPARE(login.calib.max_DAC->lineEdit->text(), QString("3990"));
+        QCOMPARE(testFlag(*sim), QString("ok 0")); // the meter is read: the loop is released
+        QVERIFY(!login.guard.isForced());
+        QVERIFY(!sim->writeLog().join('\n').contains("start=30 "));
+
+        login.calib.applyCalibButton->click();
+        QVERIFY2(sim->writeLog().contains(SimWrites::line(30, {804, 3990})),
+                 qPrintable(sim->writeLog().join('\n')));
+        QCOMPARE(sim->control("get holding 30"), QString("ok 804"));
+        QCOMPARE(sim->control("get holding 31"), QString("ok 3990"));
+
+        // Closing the dialog ends a drive that is still on.
+        guided.driveA->click();
+        QVERIFY(login.guard.isForced());
+        login.calib.guidedDialog->close();
+        QCOMPARE(testFlag(*sim), QString("ok 0"));
+        QVERIFY(!login.guard.isForced());
     }
 };
 

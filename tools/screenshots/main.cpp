@@ -1,7 +1,9 @@
 // onx-screenshots HOST PORT OUTDIR: logs in to a running onx-sim through the real window, waits for
 // live values, and saves the Login, Output and Information tabs as PNGs for the README; then logs in
 // again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab, the
-// configuration file block after a save, a compare after a change and a verified restore, and the logbook.
+// configuration file block after a save, a compare after a change and a verified restore, the logbook,
+// and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip.
+#include "AnalogCalib.h"
 #include "Client.h"
 #include "ConfigFileBlock.h"
 #include "ConfigReader.h"
@@ -133,6 +135,8 @@ int main(int argc, char *argv[])
     }
     ok = save(window, 3, outDir + "/validation.png") && ok; // open at level 5 only
     ok = saveConfigurationShots(*window.settingsPage(), outDir) && ok;
+    window.settingsPage()->setupFrame->analogCalib->overrideDACButton->click();
+    ok = save(window, 2, outDir + "/output-forced.png") && ok; // closing the window releases the test
     window.close();
     return ok ? 0 : 1;
 }
