@@ -1,5 +1,7 @@
 #include "DpiAwareness.h"
 
+#include <QtGlobal> // defines Q_OS_WIN
+
 #ifdef Q_OS_WIN
 #include <QOperatingSystemVersion>
 #include <windows.h>

@@ -2,6 +2,7 @@
 
 #include "AnalogCalib.h"
 #include "Boosting.h"
+#include "CatalogueKeys.h"
 #include "CheckID.h"
 #include "Client.h"
 #include "ConfigFileBlock.h"
@@ -28,7 +29,9 @@
 #include "SetupFrame.h"
 #include "TextRedirecor.h"
 #include "Validation.h"
+#include "WindowGeometry.h"
 #include "custom_print.h"
+#include "filePathLanguages.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -39,12 +42,12 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace {
 
-const QPoint defaultPosition(50, 50);
-const int defaultWidth = 1450;
 const QStringList tabTitleKeys{"Login", "Settings", "Output", "Validation", "Information"};
 enum Tab
 {
@@ -86,11 +89,6 @@ QString OnxGUI::settingsApplication(int profile)
     return names.at(storeNameIndex(profile, names.size()));
 }
 
-int OnxGUI::defaultHeight(int screenHeight)
-{
-    return screenHeight <= 760 ? 760 : 900;
-}
-
 OnxGUI::OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials, QWidget *parent)
     : QMainWindow(parent), langua(Language::instance(profile)), logos(Logos::instance(profile)),
       settings(settingsOrganization(profile), settingsApplication(profile)), client(Client::instance()),
@@ -99,10 +97,8 @@ OnxGUI::OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials, QWidge
                                                                               settingsApplication(profile)))
 {
     readStoredChoices();
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int fallbackHeight = defaultHeight(screen ? screen->geometry().height() : 1080);
     buildWindow();
-    restoreGeometry(fallbackHeight);
+    restoreGeometry();
     applyWindowIcon();
     assemblePages();
     setWindowTitle(langua.translate("InterfaceTitle"));
@@ -141,25 +137,33 @@ void OnxGUI::buildWindow()
     scroll->setWidgetResizable(true);
     widget = new QWidget;
     auto *layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0); // every pixel of height goes to the pages
     tabs = new QTabWidget(widget);
     layout->addWidget(tabs);
     scroll->setWidget(widget);
     setCentralWidget(scroll);
 }
 
-void OnxGUI::restoreGeometry(int fallbackHeight)
+void OnxGUI::restoreGeometry()
 {
     const QVariant size = settings.value("window size");
     const QVariant position = settings.value("window position");
-    const bool usable = size.canConvert<QSize>() && size.toSize().isValid() && !size.toSize().isEmpty() &&
-                        position.canConvert<QPoint>() && position.userType() == QMetaType::QPoint;
-    if (usable) {
-        resize(size.toSize());
-        move(position.toPoint());
-        return;
-    }
-    resize(defaultWidth, fallbackHeight);
-    move(defaultPosition);
+    std::optional<QSize> storedSize;
+    std::optional<QPoint> storedPosition;
+    if (size.userType() == QMetaType::QSize)
+        storedSize = size.toSize();
+    if (position.userType() == QMetaType::QPoint)
+        storedPosition = position.toPoint();
+    QVector<QRect> areas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        areas.append(screen->availableGeometry());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect primaryArea = primary ? primary->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const int primaryHeight = primary ? primary->geometry().height() : 1080;
+    const QRect fitted =
+        WindowGeometry::restored(storedSize, storedPosition, areas, primaryArea, primaryHeight);
+    resize(fitted.size());
+    move(fitted.topLeft());
 }
 
 void OnxGUI::applyWindowIcon()
@@ -171,6 +175,7 @@ void OnxGUI::applyWindowIcon()
 
 void OnxGUI::assemblePages()
 {
+    credentialStore->reporter = [this](const QString &problem) { reportCredentialProblem(problem); };
     remembered = std::make_unique<RememberedPasswords>(*credentialStore);
     remembered->load_into(client);
     connectionFrame = std::make_unique<ConnectionFrame>(client);
@@ -202,6 +207,7 @@ void OnxGUI::assemblePages()
     redirectStandardOutput();
     if (!logbook->isOpen())
         custom_print(langua.translate("ErrLogbookUnavailable").arg(logbook->lastError()));
+    loginpage->show_console(menu->debugOutput->document());
 }
 
 void OnxGUI::addTabs(const QList<QWidget *> &pages)
@@ -259,6 +265,31 @@ void OnxGUI::redirectStandardOutput()
     onMainThread = std::make_unique<InMain>();
     redirector = std::make_unique<TextRedirecor>(menu->debugOutput, onMainThread.get());
     redirector->install();
+    for (const QString &piece : std::exchange(earlyProblems, {}))
+        write_stdout(piece);
+    reportMissingKeys();
+}
+
+void OnxGUI::reportMissingKeys()
+{
+    const QStringList missing = CatalogueKeys::missing(langua.all_key_words);
+    if (!missing.isEmpty())
+        custom_print(
+            QStringLiteral("The text catalogue %1Languages.csv lacks %2 keys, shown as \"E!\" + key: %3")
+                .arg(filePathLanguages::instance().csv_path)
+                .arg(missing.size())
+                .arg(missing.join(QStringLiteral(", "))));
+}
+
+// Problems of the credential store also go to the error output: at start the console does not exist yet
+// (they wait for it), and at close it is about to go.
+void OnxGUI::reportCredentialProblem(const QString &problem)
+{
+    std::fprintf(stderr, "onx-gui: %s\n", problem.toLocal8Bit().constData());
+    if (redirector)
+        custom_print(problem);
+    else
+        earlyProblems.append(time_stamped(QTime::currentTime(), problem));
 }
 
 void OnxGUI::accept(int level, bool logged_in)

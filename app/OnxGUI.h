@@ -39,7 +39,6 @@ public:
 
     static QString settingsOrganization(int profile);
     static QString settingsApplication(int profile);
-    static int defaultHeight(int screenHeight);
 
     void accept(int level, bool logged_in);
     void activate_tabs(bool activate);
@@ -59,13 +58,15 @@ protected:
 private:
     void readStoredChoices();
     void buildWindow();
-    void restoreGeometry(int fallbackHeight);
+    void restoreGeometry();
     void applyWindowIcon();
     void assemblePages();
     void addTabs(const QList<QWidget *> &pages);
     void wireSignals();
     void wireLogbook();
     void redirectStandardOutput();
+    void reportCredentialProblem(const QString &problem);
+    void reportMissingKeys();
 
     Language &langua;
     Logos &logos;
@@ -95,4 +96,5 @@ private:
     // Tab gating state: the Settings tab opens only to a logged-in user and never during a validation run.
     bool loggedIn = false;
     bool validationRunning = false;
+    QStringList earlyProblems; // console lines written before the console existed
 };

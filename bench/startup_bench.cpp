@@ -31,7 +31,9 @@ protected:
         if (event->type() == QEvent::Paint && !seen) {
             seen = true;
             const double ms = (nowNs() - t0) / 1e6;
-            struct rusage usage {};
+            struct rusage usage
+            {
+            };
             getrusage(RUSAGE_SELF, &usage);
             std::printf("\nfirst_paint_ms %.1f peak_rss_mb %.1f\n", ms, usage.ru_maxrss / 1024.0);
             QTimer::singleShot(0, qApp, &QApplication::quit);

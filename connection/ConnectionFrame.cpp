@@ -148,7 +148,8 @@ void ConnectionFrame::appearance()
 {
     group->setStyleSheet(
         QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: "
-                       "15px; margin-bottom: 0px} QGroupBox::title {top:-18 ex;left: 10px;}"));
+                       "15px; margin-bottom: 0px}") +
+        Defines::groupTitleStyle);
     group->setFont(shared_font());
     levelPasswordBox->lineEdit->setStyleSheet(QStringLiteral("lineedit-password-character: 9679"));
     loginButton->setFixedSize(480, 30);
@@ -385,12 +386,12 @@ bool ConnectionFrame::connect_to_TCP()
         const QString portText = tcpPortTextBox->lineEdit->text();
         bool number = false;
         const int port = portText.toInt(&number);
-        if (!number) {
-            write_stdout(QStringLiteral("TCP port \"%1\" is not a whole number").arg(portText));
+        if (!number || port <= 0 || port >= 8000) {
+            showError("ErrTCPPortRange");
+            custom_print(QStringLiteral("TCP port \"%1\" refused: %2")
+                             .arg(portText, langua.translate("ErrTCPPortRange")));
             return false;
         }
-        if (port <= 0 || port >= 8000)
-            return false;
         reconnectIfChanged(portText, host);
         return openLink([this, host, portText] { client.connect_tcp(host, portText); }, "ErrTCPFail");
     } catch (const std::exception &error) {

@@ -1,10 +1,11 @@
 #pragma once
 // The protected per-user store of the two remembered login passwords. An entry that is missing, or a
 // store that cannot be reached, reads as no value; nothing ever falls back to a plain-text file.
-// Implementations report why a store could not be reached on the console, never with a password in the
+// Implementations say why a store could not be reached through report(), never with a password in the
 // text. Main thread.
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 struct RememberedEntries
@@ -23,4 +24,10 @@ public:
     virtual RememberedEntries load() = 0;
     // True when both entries were written.
     virtual bool store(const QString &guiPassword, const QString &level0Password) = 0;
+
+    // Where problems go; unset, they go to the console.
+    std::function<void(const QString &)> reporter;
+
+protected:
+    void report(const QString &problem) const;
 };

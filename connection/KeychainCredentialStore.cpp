@@ -1,19 +1,21 @@
 #include "KeychainCredentialStore.h"
 
-#include "custom_print.h"
-
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <qt5keychain/keychain.h>
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &organization, const QString &application,
-                                                 std::chrono::milliseconds timeout)
-    : service(organization + QLatin1Char('/') + application), timeout(timeout)
+                                                 std::chrono::milliseconds loadTimeout,
+                                                 std::chrono::milliseconds storeTimeout)
+    : service(organization + QLatin1Char('/') + application), loadTimeout(loadTimeout),
+      storeTimeout(storeTimeout)
 {
 }
 
 RememberedEntries KeychainCredentialStore::load()
 {
+    deadline.setRemainingTime(loadTimeout.count());
     RememberedEntries entries;
     entries.guiPassword = read(GuiPasswordEntry);
     entries.level0Password = read(Level0PasswordEntry);
@@ -22,6 +24,8 @@ RememberedEntries KeychainCredentialStore::load()
 
 bool KeychainCredentialStore::store(const QString &guiPassword, const QString &level0Password)
 {
+    // One budget for both entries: the window is closing and must not hang on a store that is gone.
+    deadline.setRemainingTime(storeTimeout.count());
     const bool gui = write(GuiPasswordEntry, guiPassword);
     return write(Level0PasswordEntry, level0Password) && gui;
 }
@@ -36,7 +40,9 @@ bool KeychainCredentialStore::run(std::unique_ptr<QKeychain::Job> &job)
         finished = true;
         loop.quit();
     });
-    QTimer::singleShot(timeout, &loop, &QEventLoop::quit);
+    QTimer::singleShot(int(std::max<qint64>(0, deadline.remainingTime())), &loop, &QEventLoop::quit);
+    if (deadline.hasExpired())
+        return false;
     job->start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -55,15 +61,15 @@ std::optional<QString> KeychainCredentialStore::read(const QString &entry)
     job->setKey(entry);
     std::unique_ptr<QKeychain::Job> running(job.release());
     if (!run(running)) {
-        custom_print(
+        report(
             QStringLiteral("Credential store: no answer reading \"%1\"; the field starts empty").arg(entry));
         return std::nullopt;
     }
     if (running->error() == QKeychain::NoError)
         return static_cast<QKeychain::ReadPasswordJob &>(*running).textData();
     if (running->error() != QKeychain::EntryNotFound)
-        custom_print(QStringLiteral("Credential store: cannot read \"%1\" (%2); the field starts empty")
-                         .arg(entry, running->errorString()));
+        report(QStringLiteral("Credential store: cannot read \"%1\" (%2); the field starts empty")
+                   .arg(entry, running->errorString()));
     return std::nullopt;
 }
 
@@ -74,12 +80,11 @@ bool KeychainCredentialStore::write(const QString &entry, const QString &passwor
     job->setTextData(password);
     std::unique_ptr<QKeychain::Job> running(job.release());
     if (!run(running)) {
-        custom_print(QStringLiteral("Credential store: no answer writing \"%1\"").arg(entry));
+        report(QStringLiteral("Credential store: no answer writing \"%1\"").arg(entry));
         return false;
     }
     if (running->error() == QKeychain::NoError)
         return true;
-    custom_print(
-        QStringLiteral("Credential store: cannot write \"%1\" (%2)").arg(entry, running->errorString()));
+    report(QStringLiteral("Credential store: cannot write \"%1\" (%2)").arg(entry, running->errorString()));
     return false;
 }

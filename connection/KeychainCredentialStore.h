@@ -2,8 +2,11 @@
 // The remembered passwords in the platform's keychain through QtKeychain (Windows Credential Manager;
 // the Secret Service on Linux), under the service "<organization>/<application>". Insecure fallbacks are
 // off. Each job runs in a local event loop with a time-out, so a store that never answers (a dead
-// session bus) cannot hang the start or the close. Main thread.
+// session bus) cannot hang the start or the close: reading both entries gets one budget, writing both
+// another (2 s, taken at close). Main thread.
 #include "CredentialStore.h"
+
+#include <QDeadlineTimer>
 
 #include <chrono>
 #include <memory>
@@ -16,7 +19,8 @@ class KeychainCredentialStore : public CredentialStore
 {
 public:
     KeychainCredentialStore(const QString &organization, const QString &application,
-                            std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                            std::chrono::milliseconds loadTimeout = std::chrono::seconds(10),
+                            std::chrono::milliseconds storeTimeout = std::chrono::seconds(2));
 
     RememberedEntries load() override;
     bool store(const QString &guiPassword, const QString &level0Password) override;
@@ -30,5 +34,7 @@ private:
     // which deletes itself when it ends.
     bool run(std::unique_ptr<QKeychain::Job> &job);
 
-    const std::chrono::milliseconds timeout;
+    const std::chrono::milliseconds loadTimeout;
+    const std::chrono::milliseconds storeTimeout;
+    QDeadlineTimer deadline;
 };

@@ -2,17 +2,23 @@
 
 #include "Client.h"
 #include "ConnectionFrame.h"
+#include "ConsolePane.h"
+#include "FittedPicture.h"
 #include "Language.h"
 #include "Logos.h"
-#include "Picture.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSpacerItem>
+#include <QVBoxLayout>
 
 namespace {
+
+// The pictures leave the connection frame room on a 768-pixel-high laptop screen.
+constexpr int logoHeight = 80;
+constexpr int deviceHeight = 70;
 
 QString contactKey(const Language &langua)
 {
@@ -48,9 +54,9 @@ void LoginPage::geometry()
 
 void LoginPage::control()
 {
-    logoLabel->setPixmap(picture(logos.long_company_logo));
-    onxLabel->setPixmap(picture(logos.device_picture));
-    blankLabel->setPixmap(picture(logos.blank_image));
+    logoLabel->setPixmap(fitted_picture(logos.long_company_logo, logoHeight));
+    onxLabel->setPixmap(fitted_picture(logos.device_picture, deviceHeight));
+    blankLabel->setPixmap(fitted_picture(logos.blank_image, deviceHeight));
     connect(&connectionFrame, &ConnectionFrame::loginInfoSignal, this, &LoginPage::updateLoginInfo);
 }
 
@@ -75,19 +81,32 @@ void LoginPage::appearance()
     frameRow->addStretch(1);
 
     auto *grid = new QGridLayout(this);
+    grid->setVerticalSpacing(4);
+    grid->setContentsMargins(11, 4, 11, 4);
     grid->addLayout(pictures, 0, 0);
     grid->addItem(new QSpacerItem(20, 20, QSizePolicy::Fixed, QSizePolicy::Fixed), 1, 0);
     grid->addLayout(frameRow, 2, 0);
     grid->addWidget(loginInfoLabel, 3, 0, Qt::AlignHCenter);
-    grid->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), 4, 0);
+    consoleRow = new QVBoxLayout;
+    consoleRow->addStretch(1);
+    grid->addLayout(consoleRow, 4, 0);
+    grid->setRowStretch(4, 1);
     grid->addWidget(contact_label, 5, 0);
     grid->addWidget(copyrightLabel, 6, 0);
-    grid->addItem(new QSpacerItem(40, 100, QSizePolicy::Fixed, QSizePolicy::Fixed), 7, 0);
+    grid->addItem(new QSpacerItem(40, 10, QSizePolicy::Fixed, QSizePolicy::Fixed), 7, 0);
 }
 
 void LoginPage::updateLoginInfo(const QString &text)
 {
     loginInfoLabel->setText(text);
+}
+
+void LoginPage::show_console(QTextDocument *console)
+{
+    if (consolePane)
+        return;
+    consolePane = new ConsolePane(console, this);
+    consoleRow->insertWidget(0, consolePane);
 }
 
 void LoginPage::update_text()
@@ -96,6 +115,8 @@ void LoginPage::update_text()
     connectionFrame.update_text();
     contact_label->setText(langua.translate(contact_info));
     copyrightLabel->setText(langua.translate("CopyrightText"));
+    if (consolePane)
+        consolePane->update_text();
 }
 
 void LoginPage::set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation,

@@ -11,7 +11,10 @@ class Client;
 class ConnectionFrame;
 class Language;
 class Logos;
+class ConsolePane;
 class QLabel;
+class QTextDocument;
+class QVBoxLayout;
 
 class LoginPage : public QWidget
 {
@@ -23,6 +26,9 @@ public:
     ~LoginPage() override;
 
     void updateLoginInfo(const QString &text);
+    // Adds a collapsible view of the debug console, so a failed login can be read about while the
+    // console's own page is locked.
+    void show_console(QTextDocument *console);
     void update_text();
     // The other pages, closed with this one.
     void set_windows_instances(QWidget *menu, QWidget *outputnumerical, QWidget *validation,
@@ -39,6 +45,7 @@ public:
     const QString contact_info;
     QLabel *contact_label = nullptr;
     QLabel *copyrightLabel = nullptr;
+    ConsolePane *consolePane = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -48,6 +55,7 @@ private:
     void control();
     void appearance();
 
+    QVBoxLayout *consoleRow = nullptr;
     SiblingPages otherPages;
     QPointer<ConnectionFrame> shownFrame;
 };

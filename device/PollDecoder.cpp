@@ -85,9 +85,12 @@ QString PollDecoder::firmwareVersionText(Reg::Word reg68, Reg::Word reg29)
 
 QString PollDecoder::serialNumberText(double serial)
 {
+    if (serial < 0)
+        return QStringLiteral("N/A");
     char buf[400]; // room for the largest finite double written out in full
+    // Adding zero turns -0.0 into 0.0, which prints without a sign.
     const auto end =
-        std::to_chars(buf, buf + sizeof buf, std::trunc(serial), std::chars_format::fixed, 0).ptr;
+        std::to_chars(buf, buf + sizeof buf, std::trunc(serial) + 0.0, std::chars_format::fixed, 0).ptr;
     return QString::fromLatin1(buf, int(end - buf)).rightJustified(7, QLatin1Char('0'));
 }
 

@@ -1,5 +1,6 @@
 #include "DebugWindow.h"
 
+#include "Defines.h"
 #include "Language.h"
 #include "SharedFont.h"
 
@@ -28,8 +29,10 @@ void DebugWindow::control()
 
 void DebugWindow::appearance()
 {
-    group->setStyleSheet("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 14px; "
-                         "margin-bottom: 0px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 14px; "
+                       "margin-bottom: 0px; padding: 0px}") +
+        Defines::groupTitleStyle);
     group->setFont(shared_font());
     auto *grid = new QGridLayout(group);
     grid->addWidget(debug_output, 0, 0);

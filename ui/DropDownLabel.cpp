@@ -45,10 +45,7 @@ void DropDownLabel::appearance()
         lay_out_framed(this, label, info_label, dropDown)->setSpacing(0);
         return;
     }
-    auto *box = new QVBoxLayout(this);
-    box->addLayout(title_row(label, info_label));
-    box->addWidget(dropDown);
-    box->setSpacing(0);
+    lay_out_plain(this, label, info_label, dropDown)->setSpacing(0);
 }
 
 void DropDownLabel::handleItemPressed(const QModelIndex &index)

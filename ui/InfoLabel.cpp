@@ -31,6 +31,7 @@ void InfoLabel::appearance()
 {
     label->setFixedSize(20, 20);
     auto *box = new QVBoxLayout(this);
+    box->setContentsMargins(0, 0, 0, 0); // the icon sits in a title row: no frame of its own
     box->addWidget(label);
 }
 

@@ -1,16 +1,20 @@
 #include "LabelledLayout.h"
 
+#include "Defines.h"
 #include "InfoLabel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
-const char *const frameStyle =
-    "QLabel { font-size: 8pt;} QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
-    "margin-bottom: 0px; padding-top: 6px;padding-bottom: 6px } QGroupBox::title {top:-18 ex;left: 10px;}";
+const QString frameStyle =
+    QStringLiteral(
+        "QLabel { font-size: 8pt;} QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: "
+        "0px; margin-bottom: 0px; padding-top: 6px;padding-bottom: 6px }") +
+    Defines::groupTitleStyle;
 }
 
 QHBoxLayout *title_row(QLabel *title, InfoLabel *info)
@@ -21,6 +25,15 @@ QHBoxLayout *title_row(QLabel *title, InfoLabel *info)
     if (info)
         row->addWidget(info, 0, Qt::AlignRight);
     return row;
+}
+
+QVBoxLayout *lay_out_plain(QWidget *owner, QLabel *title, InfoLabel *info, QWidget *editor)
+{
+    auto *box = new QVBoxLayout(owner);
+    box->setContentsMargins(9, 1, 9, 1);
+    box->addLayout(title_row(title, info));
+    box->addWidget(editor);
+    return box;
 }
 
 QGridLayout *lay_out_framed(QWidget *owner, QLabel *title, InfoLabel *info, QWidget *editor)

@@ -4,6 +4,9 @@
 #include "filePathLanguages.h"
 
 #include <QFile>
+#include <QTextCodec>
+
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +91,14 @@ private:
     bool skipSpaces = false;
 };
 
+// A key followed by at least one text. A file separated by ";" reads as rows of one cell, or with a key
+// holding the ";" where a text had a comma.
+bool usableRow(const QStringList &row)
+{
+    return row.size() >= 2 && !row[0].isEmpty() && !row[0].contains(QLatin1Char(';')) &&
+           std::any_of(row.cbegin() + 1, row.cend(), [](const QString &text) { return !text.isEmpty(); });
+}
+
 QStringList firstColumn(const QList<QStringList> &rows)
 {
     QStringList keys;
@@ -134,10 +145,23 @@ QList<QStringList> Language::read_csv_file(const QString &path)
         throw CatalogueError(QStringLiteral("Cannot read the text catalogue %1: %2")
                                  .arg(path, file.errorString())
                                  .toStdString());
-    QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A catalogue saved in a legacy code page would show "?" boxes everywhere: refuse it by name.
+    QTextCodec::ConverterState state;
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0)
+        throw CatalogueError(QStringLiteral("The text catalogue %1 is not UTF-8 text; save it as UTF-8")
+                                 .arg(path)
+                                 .toStdString());
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    return CsvSplitter(text).rows;
+    QList<QStringList> rows = CsvSplitter(text).rows;
+    if (std::none_of(rows.cbegin(), rows.cend(), usableRow))
+        throw CatalogueError(QStringLiteral("The text catalogue %1 has no usable row (a key, a comma and "
+                                            "its texts)")
+                                 .arg(path)
+                                 .toStdString());
+    return rows;
 }
 
 QString Language::translate(const QString &key) const

@@ -46,10 +46,7 @@ void LineLabel::appearance()
         lay_out_framed(this, label, info_label, lineEdit);
         return;
     }
-    auto *box = new QVBoxLayout(this);
-    box->addStretch(1);
-    box->addLayout(title_row(label, info_label));
-    box->addWidget(lineEdit);
+    lay_out_plain(this, label, info_label, lineEdit)->insertStretch(0, 1);
 }
 
 void LineLabel::on_field_changed()

@@ -1,5 +1,6 @@
 #include "RadioSetup.h"
 
+#include "Defines.h"
 #include "FormController.h"
 #include "Language.h"
 #include "NRadioButtons.h"
@@ -48,11 +49,15 @@ void RadioSetup::control()
 void RadioSetup::appearance()
 {
     averageNumberText->setMaximumSize(40, 20);
-    group->setStyleSheet("QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
-                         "margin-bottom: 0px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
+                       "margin-bottom: 0px; padding: 0px}") +
+        Defines::groupTitleStyle);
     auto *countBox = new QGroupBox(group);
-    countBox->setStyleSheet("QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; "
-                            "margin-bottom: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    countBox->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; "
+                       "margin-bottom: 0px}") +
+        Defines::groupTitleStyle);
     auto *countColumn = new QVBoxLayout(countBox);
     countColumn->addWidget(spacer);
     countColumn->addWidget(averageNumberText);

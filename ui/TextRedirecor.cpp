@@ -2,7 +2,9 @@
 
 #include "custom_print.h"
 
-TextRedirecor::TextRedirecor(QTextEdit *widget, InMain *mainThread) : widget(widget), mainThread(mainThread)
+TextRedirecor::TextRedirecor(QTextEdit *widget, InMain *mainThread)
+    : widget(widget), mainThread(mainThread),
+      log(ConsoleLog::create(widget ? widget->document() : nullptr, mainThread))
 {
 }
 
@@ -14,20 +16,12 @@ TextRedirecor::~TextRedirecor()
 
 void TextRedirecor::write(const QString &text)
 {
-    if (InMain *dispatcher = mainThread.data())
-        dispatcher->call([area = widget, text] {
-            if (area)
-                area->append(text);
-        });
+    log->post(text);
 }
 
 void TextRedirecor::flush()
 {
-    if (InMain *dispatcher = mainThread.data())
-        dispatcher->call([area = widget] {
-            if (area)
-                area->clear();
-        });
+    log->clear();
 }
 
 void TextRedirecor::install()

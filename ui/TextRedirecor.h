@@ -1,15 +1,18 @@
 #pragma once
 // The process's standard output once install()ed: each piece written (by custom_print, write_stdout or
 // std::cout) is handed to the main thread through the dispatcher and appended to the console text area as
-// its own paragraph. write() and flush() may be called from any thread; the text area is touched only in
-// the main thread. Requests made after the text area or the dispatcher is gone are dropped. Destroying
-// the redirector restores the real standard output if it is the installed one; destroy it before the
-// dispatcher.
+// its own paragraph, in batches, bounded and with repeats folded (ConsoleLog). write() and flush() may be
+// called from any thread; the text area is touched only in the main thread. Requests made after the text area
+// or the dispatcher is gone are dropped. Destroying the redirector restores the real standard output if it is
+// the installed one; destroy it before the dispatcher.
 #include <QPointer>
 #include <QString>
 #include <QTextEdit>
 
+#include "ConsoleLog.h"
 #include "InMain.h"
+
+#include <memory>
 
 class TextRedirecor
 {
@@ -30,5 +33,6 @@ public:
     const QPointer<InMain> mainThread;
 
 private:
+    const std::shared_ptr<ConsoleLog> log;
     bool installed = false;
 };

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 void endWait(QAbstractButton *button, const QString &text, bool enable)
@@ -16,10 +18,23 @@ void endWait(QAbstractButton *button, const QString &text, bool enable)
 
 } // namespace
 
+void reserve_text_width(QAbstractButton *button, const QStringList &texts)
+{
+    const QString shown = button->text();
+    int width = button->minimumWidth();
+    for (const QString &text : texts) {
+        button->setText(text);
+        width = std::max(width, button->sizeHint().width());
+    }
+    button->setText(shown);
+    button->setMinimumWidth(width);
+}
+
 void sleep_x_msec(QAbstractButton *button, int x, const QString &display_msg, const QString &end_msg,
                   int hard_flag, bool grey_temp)
 {
     const QString earlierText = button->text();
+    reserve_text_width(button, {earlierText, display_msg, end_msg});
     button->setEnabled(false);
     button->setText(display_msg);
     if (hard_flag || grey_temp)

@@ -4,10 +4,16 @@
 //  - hard_flag: grey at once; afterwards still disabled and grey, showing `end_msg`;
 //  - grey_temp: grey at once; afterwards enabled, showing its earlier text, in the active style;
 //  - neither: style untouched; afterwards enabled, showing its earlier text.
-// The button receives the focus at the end. Main thread.
+// The button receives the focus at the end, and never narrows: it keeps room for the widest text it has
+// shown, so the widgets beside it stay where they are. Main thread.
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
 
 void sleep_x_msec(QAbstractButton *button, int x, const QString &display_msg, const QString &end_msg = {},
                   int hard_flag = 0, bool grey_temp = false);
+
+// Gives `button` at least the width its widest text of `texts` needs, so that changing between them never
+// moves the widgets beside it.
+void reserve_text_width(QAbstractButton *button, const QStringList &texts);

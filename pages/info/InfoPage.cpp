@@ -2,6 +2,7 @@
 
 #include "Client.h"
 #include "ConnectionFrame.h"
+#include "Defines.h"
 #include "InfoFrame.h"
 #include "Language.h"
 #include "PageHeader.h"
@@ -13,12 +14,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-const QString groupStyle = QStringLiteral(
-    "QLabel { font-size: 20pt;} QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
-    "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+const QString groupStyle = QStringLiteral("QLabel { font-size: 20pt;} QGroupBox { border: 0.5px solid white; "
+                                          "border-radius: 0px; margin-top: 15px; "
+                                          "margin-bottom: 7px; padding: 0px}") +
+                           Defines::groupTitleStyle;
 
 QGroupBox *framedGroup(InfoFrame *frame, QWidget *parent)
 {
@@ -55,15 +58,25 @@ void InfoPage::control()
     update_text();
 }
 
+// Below the header the texts and the figure scroll, so that on a low screen this page does not make the
+// whole window (every tab) taller than the screen.
 void InfoPage::appearance()
 {
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(header, 0, 0, 1, 2);
-    grid->addWidget(propertiesGroup, 1, 0);
-    grid->addWidget(standardsGroup, 1, 1);
-    grid->addWidget(figureLabel, 2, 0, 1, 2, Qt::AlignCenter);
-    grid->addWidget(new QLabel(this), 3, 0, 1, 2);
-    grid->setRowStretch(3, 1);
+    auto *body = new QWidget;
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(propertiesGroup, 0, 0);
+    grid->addWidget(standardsGroup, 0, 1);
+    grid->addWidget(figureLabel, 1, 0, 1, 2, Qt::AlignCenter);
+    grid->addWidget(new QLabel(body), 2, 0, 1, 2);
+    grid->setRowStretch(2, 1);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(body);
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(header);
+    page->addWidget(scroll, 1);
 }
 
 void InfoPage::updateLoginInfo(const QString &text)

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace {
 
 // File names of the measured values, in the order of Defines::outputValues.
@@ -81,11 +83,14 @@ QPair<double, double> AnalogMinMax::get_analog_min_max(const QString &key, int u
         bool maxOk = false;
         const double minimum = row.at(3).toDouble(&minOk);
         const double maximum = row.at(4).toDouble(&maxOk);
-        if (minOk && maxOk)
-            limits = {minimum, maximum};
-        else
-            custom_print(QStringLiteral("AnalogMinMax.csv: limits of %1 %2 %3 are not numbers")
-                             .arg(name, condition, unit));
+        // A row that cannot span a graph is skipped, so a later good row (or the defaults) applies.
+        if (!minOk || !maxOk || !std::isfinite(minimum) || !std::isfinite(maximum) || minimum >= maximum) {
+            custom_print(QStringLiteral("AnalogMinMax.csv: row %1 %2 %3 skipped: limits \"%4\" and \"%5\" "
+                                        "are not two finite numbers, minimum below maximum")
+                             .arg(name, condition, unit, row.at(3), row.at(4)));
+            continue;
+        }
+        limits = {minimum, maximum};
         break;
     }
     return limits;

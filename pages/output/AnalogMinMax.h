@@ -21,8 +21,8 @@ public:
 
     // (minimum, maximum) of the graph of a measured value, given its record key, the record's unit system
     // (1..4) and its reference condition text ("[15:0]", ...). The first row whose name, reference
-    // condition and unit all match gives the pair; without one, or with a non-numeric limit, it is
-    // (-10, 60).
+    // condition and unit all match and whose limits are finite numbers with minimum < maximum gives the
+    // pair; matching rows without such limits are skipped with a console line. Without one it is (-10, 60).
     QPair<double, double> get_analog_min_max(const QString &key, int unitCode,
                                              const QString &referenceConditions) const;
 

@@ -35,6 +35,9 @@ LinePlot::LinePlot(const QColor &lineColor, QWidget *parent) : QWidget(parent), 
     curve->setPaintAttribute(QwtPlotCurve::FilterPoints, true);
     curve->attach(plot);
 
+    // The plot's own least size (its axes' whole scale) would push the page below a laptop screen's fold;
+    // the graph shrinks instead.
+    plot->setMinimumSize(240, 160);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(plot);

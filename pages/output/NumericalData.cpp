@@ -33,7 +33,9 @@ void NumericalData::geometry()
 
 void NumericalData::appearance()
 {
-    const QString accent = QStringLiteral("color: %1").arg(Defines::colors.at(1));
+    // Greyed like the other rows while the values are not fresh.
+    const QString accent = QStringLiteral("QLabel { color: %1 } QLabel:disabled { color: rgb(90, 90, 90) }")
+                               .arg(Defines::colors.at(1));
     auto *grid = new QGridLayout;
     for (int i = 0; i < dataLabels.size(); ++i) {
         const int row = i < setApartFrom ? i : i + 1;

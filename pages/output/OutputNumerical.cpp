@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -37,12 +38,14 @@ constexpr double applyMargin = 0.1;
 constexpr double fieldLimit = 1000000.0;
 constexpr int fieldDecimals = 5;
 
-const QString panelStyle = QStringLiteral(
-    "QLabel { font-size: %1pt;} QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
-    "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
-const QString buttonBoxStyle = QStringLiteral(
-    "QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; margin-bottom: 0px} "
-    "QGroupBox::title {top:-18 ex;left: 10px;}");
+const QString panelStyle = QStringLiteral("QLabel { font-size: %1pt;} QGroupBox { border: 0.5px solid white; "
+                                          "border-radius: 0px; margin-top: 15px; "
+                                          "margin-bottom: 7px; padding: 0px}") +
+                           Defines::groupTitleStyle;
+const QString buttonBoxStyle =
+    QStringLiteral(
+        "QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; margin-bottom: 0px}") +
+    Defines::groupTitleStyle;
 
 QString translate(const char *key)
 {
@@ -55,13 +58,22 @@ QString plainNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// The panel scrolls inside its frame when the screen is too low for all its rows, so the graph below it
+// keeps a share of the height.
 QGroupBox *panelGroup(QWidget *panel, const QString &labelSize, QWidget *parent)
 {
     auto *group = new QGroupBox(parent);
     group->setStyleSheet(panelStyle.arg(labelSize));
     group->setFont(shared_font());
+    auto *scroll = new QScrollArea(group);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(panel);
+    scroll->viewport()->setAutoFillBackground(false);
+    panel->setAutoFillBackground(false);
     auto *box = new QVBoxLayout(group);
-    box->addWidget(panel);
+    box->addWidget(scroll);
     return group;
 }
 
@@ -96,7 +108,7 @@ OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFram
 
 OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFrame, const Schedules &schedules,
                                  const QString &analogMinMaxPath, QWidget *parent)
-    : QWidget(parent), client(client), connectionFrame(connectionFrame),
+    : QWidget(parent), client(client), connectionFrame(connectionFrame), pollPeriod(schedules.polling.period),
       dataDownloader(std::make_unique<DataDownloader>(client, schedules.polling)),
       dataProvider(std::make_unique<DataProvider>(client, schedules.distribution))
 {
@@ -163,8 +175,10 @@ void OutputNumerical::appearance()
 {
     for (QGroupBox *group : {valuesGroup, paramGroup})
         group->setFont(shared_font());
-    for (QPushButton *button : {MinMaxButton, RestoreButton})
+    for (QPushButton *button : {MinMaxButton, RestoreButton}) {
         button->setStyleSheet(Defines::activeButtonStyle);
+        reserve_text_width(button, {button->text(), translate("ApplyingValues")});
+    }
 
     auto *controls = new QHBoxLayout;
     controls->addWidget(outputDropDown);
@@ -196,6 +210,7 @@ void OutputNumerical::set_windows_instances(QWidget *menu, QWidget *loginpage, Q
 
 void OutputNumerical::updateGraph(const Records &data)
 {
+    showFreshness(int(client.staleCount() * pollPeriod.count() / 1000));
     setData(*data.DataDict, *data.ParamDict);
     identityStep(*data.ParamDict);
 }
@@ -217,6 +232,19 @@ void OutputNumerical::showRecord(const Record &dataDict, const Record &paramDict
     if (OutputFormat::co2Unavailable(paramDict.text(QStringLiteral("Status2Register"))))
         numericalData->valuesLabels.at(Defines::outputValues.indexOf(QStringLiteral("CO2")))
             ->setText(OutputFormat::co2UnavailableText(boosting));
+}
+
+void OutputNumerical::showFreshness(int seconds)
+{
+    if (seconds == staleSeconds)
+        return;
+    staleSeconds = seconds;
+    const bool fresh = seconds == 0;
+    valuesGroup->setEnabled(fresh);
+    paramGroup->setEnabled(fresh);
+    valuesGroup->setTitle(fresh ? translate("REPORTEDVALUES")
+                                : translate("REPORTEDVALUES") + QStringLiteral("  —  ") +
+                                      translate("WarnNoFreshData").arg(seconds));
 }
 
 void OutputNumerical::addGraphPoint(const Record &dataDict, const Record &paramDict)
@@ -342,11 +370,14 @@ void OutputNumerical::perform_logout_stale_data()
 void OutputNumerical::updateLoginInfo(const QString &text)
 {
     header->updateLoginInfo(text);
+    showFreshness(0); // a login or a logout starts without stale data
 }
 
 void OutputNumerical::update_text()
 {
     valuesGroup->setTitle(translate("REPORTEDVALUES"));
+    staleSeconds = -1;
+    showFreshness(0);
     paramGroup->setTitle(translate("DEVICEINFORMATION"));
     numericalData->update_text();
     numericalParam->update_text();
@@ -354,6 +385,8 @@ void OutputNumerical::update_text()
     maxLine->label->setText(translate("Maximum") + QLatin1Char(':'));
     MinMaxButton->setText(translate("Apply"));
     RestoreButton->setText(translate("RestoreDefaultValues"));
+    for (QPushButton *button : {MinMaxButton, RestoreButton})
+        reserve_text_width(button, {button->text(), translate("ApplyingValues")});
     outputDropDown->label->setText(translate("GraphicalOutput"));
     fillDropDown();
 }

@@ -16,6 +16,7 @@
 
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,6 +98,9 @@ private:
     void addGraphPoint(const Record &dataDict, const Record &paramDict);
     void takeDefaultLimits(const QString &key, const Record &paramDict);
     void identityStep(const Record &paramDict);
+    // Greys the panels and says for how long while polls bring no fresh data (the last good record is
+    // shown meanwhile); the logout for stale data ends it, as does the next fresh poll.
+    void showFreshness(int seconds);
     QString selectedKey() const;
 
     Client &client;
@@ -104,6 +108,8 @@ private:
     GraphWindow graph;
     AnalogMinMax analogMinMax;
     IdentityCounter identity;
+    std::chrono::milliseconds pollPeriod;
+    int staleSeconds = 0;
     std::mutex lock_CheckID;
     bool password_OK_for_VEL_ID = true; // guarded by lock_CheckID
     SiblingPages otherPages;

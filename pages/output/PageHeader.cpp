@@ -1,13 +1,18 @@
 #include "PageHeader.h"
 
+#include "FittedPicture.h"
 #include "Language.h"
 #include "Logos.h"
-#include "Picture.h"
 #include "SharedFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+
+namespace {
+// The header shares the page with the panels and the graph.
+constexpr int pictureHeight = 70;
+} // namespace
 
 PageHeader::PageHeader(QWidget *parent) : QWidget(parent)
 {
@@ -19,10 +24,10 @@ void PageHeader::geometry()
 {
     const Logos &logos = Logos::instance();
     logoLabel = new QLabel(this);
-    logoLabel->setPixmap(picture(logos.short_company_logo));
+    logoLabel->setPixmap(fitted_picture(logos.short_company_logo, pictureHeight));
     loginInfoLabel = new QLabel(Language::instance().translate(QStringLiteral("InfoNotLogin")), this);
     onxLabel = new QLabel(this);
-    onxLabel->setPixmap(picture(logos.device_picture));
+    onxLabel->setPixmap(fitted_picture(logos.device_picture, pictureHeight));
 }
 
 void PageHeader::appearance()

@@ -1,6 +1,7 @@
 // Main window: stored settings with their defaults and fallbacks, tab gating, store names.
 #include "Boosting.h"
 #include "ConnectionFrame.h"
+#include "ConsolePane.h"
 #include "DebugWindow.h"
 #include "InfoPage.h"
 #include "Language.h"
@@ -13,16 +14,35 @@
 #include "OutputNumerical.h"
 #include "PageHeader.h"
 #include "Validation.h"
+#include "WindowGeometry.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QtTest>
+
+namespace {
+
+// A store that reports a problem as the keychain does when the session bus is gone.
+class UnreachableStore : public MemoryCredentialStore
+{
+public:
+    RememberedEntries load() override
+    {
+        report("Credential store: test bus is down");
+        return {};
+    }
+};
+
+} // namespace
 
 class tst_OnxGUI : public QObject
 {
@@ -32,6 +52,31 @@ class tst_OnxGUI : public QObject
     std::unique_ptr<QSettings> stored()
     {
         return std::make_unique<QSettings>(OnxGUI::settingsOrganization(0), OnxGUI::settingsApplication(0));
+    }
+
+    // The least height of each page and of the parts of the tallest one: the tab widget needs the most
+    // any page needs.
+    static QString heightsOf(const QTabWidget *tabs)
+    {
+        QStringList parts;
+        const QWidget *tallest = tabs->widget(0);
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QWidget *page = tabs->widget(i);
+            parts << QString("page %1:%2").arg(i).arg(page->minimumSizeHint().height());
+            if (page->minimumSizeHint().height() > tallest->minimumSizeHint().height())
+                tallest = page;
+        }
+        for (const QWidget *part : tallest->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            parts << QString("%1:%2")
+                         .arg(part->metaObject()->className())
+                         .arg(part->minimumSizeHint().height());
+        return parts.join(' ');
+    }
+
+    static QRect firstRunGeometry()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return WindowGeometry::fallback(screen->availableGeometry(), screen->geometry().height());
     }
 
     void resetChoices()
@@ -63,30 +108,12 @@ private slots:
         QCOMPARE(OnxGUI::settingsApplication(2), QString("KLT 5"));
     }
 
-    void defaultHeightFollowsTheScreen_data()
-    {
-        QTest::addColumn<int>("screen");
-        QTest::addColumn<int>("height");
-        QTest::newRow("small screen") << 760 << 760;
-        QTest::newRow("one pixel more") << 761 << 900;
-        QTest::newRow("full hd") << 1080 << 900;
-    }
-    void defaultHeightFollowsTheScreen()
-    {
-        QFETCH(int, screen);
-        QFETCH(int, height);
-        QCOMPARE(OnxGUI::defaultHeight(screen), height);
-    }
-
     void firstRunUsesTheDefaults()
     {
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         QCOMPARE(Language::instance().current_language.load(), 1);
         QCOMPARE(Language::instance().current_connection_type.load(), 2);
-        QCOMPARE(window.pos(), QPoint(50, 50));
-        QCOMPARE(window.width(), 1450);
-        QCOMPARE(window.height(),
-                 OnxGUI::defaultHeight(QGuiApplication::primaryScreen()->geometry().height()));
+        QCOMPARE(QRect(window.pos(), window.size()), firstRunGeometry());
         QCOMPARE(window.tabWidget()->count(), 5);
         for (int i = 1; i < 5; ++i)
             QVERIFY(!window.tabWidget()->isTabEnabled(i));
@@ -97,12 +124,12 @@ private slots:
     {
         stored()->setValue("Language", 2);
         stored()->setValue("CommunicationType", 1);
-        stored()->setValue("window size", QSize(1200, 800));
+        stored()->setValue("window size", QSize(700, 500));
         stored()->setValue("window position", QPoint(70, 80));
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         QCOMPARE(Language::instance().current_language.load(), 2);
         QCOMPARE(Language::instance().current_connection_type.load(), 1);
-        QCOMPARE(window.size(), QSize(1200, 800));
+        QCOMPARE(window.size(), QSize(700, 500));
         QCOMPARE(window.pos(), QPoint(70, 80));
     }
 
@@ -133,10 +160,59 @@ private slots:
 
     void sizeWithoutPositionGivesTheDefaultGeometry()
     {
-        stored()->setValue("window size", QSize(1000, 700));
+        stored()->setValue("window size", QSize(600, 400));
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
-        QCOMPARE(window.pos(), QPoint(50, 50));
-        QCOMPARE(window.width(), 1450);
+        QCOMPARE(QRect(window.pos(), window.size()), firstRunGeometry());
+    }
+
+    void damagedGeometryOpensAVisibleWindow()
+    {
+        stored()->setValue("window size", QSize(100000, 100000));
+        stored()->setValue("window position", QPoint(90000, 90000));
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        QCOMPARE(QRect(window.pos(), window.size()), firstRunGeometry());
+        QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.geometry()));
+    }
+
+    // A laptop screen less its task bar and title bar: the Login button, and on the Output tab the
+    // values and the graph, are in view without scrolling.
+    void pagesFitASmallLaptopScreen()
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        window.resize(1366, 768 - 40 - 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *scroll = qobject_cast<QScrollArea *>(window.centralWidget());
+        QVERIFY(scroll);
+        const QRect view = scroll->viewport()->rect();
+        auto inView = [&](const QWidget *w) {
+            return view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+        };
+        QVERIFY(inView(window.connection()->loginButton));
+        window.accept(5, true);
+        for (int tab = 0; tab < window.tabWidget()->count(); ++tab) {
+            window.tabWidget()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QVERIFY2(scroll->widget()->height() <= view.height(),
+                     qPrintable(QString("tab %1 needs %2 px of %4: %3")
+                                    .arg(tab)
+                                    .arg(scroll->widget()->minimumSizeHint().height())
+                                    .arg(heightsOf(window.tabWidget()))
+                                    .arg(view.height())));
+        }
+        window.tabWidget()->setCurrentIndex(2);
+        QCoreApplication::processEvents();
+        QWidget *output = window.tabWidget()->widget(2);
+        for (QWidget *part : output->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+                QVERIFY2(inView(part), part->metaObject()->className());
+    }
+
+    void credentialProblemsWaitForTheConsole()
+    {
+        OnxGUI window(0, std::make_unique<UnreachableStore>());
+        QTextDocument *console = window.loginPage()->consolePane->view->document();
+        QTRY_VERIFY(console->toPlainText().contains("Credential store: test bus is down"));
     }
 
     void closingStoresTheChoices()

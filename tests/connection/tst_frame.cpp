@@ -109,9 +109,15 @@ void TstFrame::attemptEndsBeforeTheDevice_data()
     QTest::newRow("address above 255") << true << 1 << "256" << none << "ErrModbusAddress" << none << 0;
     QTest::newRow("address not a number") << true << 1 << "1x" << none << "ErrModbusAddressInt" << none << 0;
     QTest::newRow("serial port does not open") << true << 2 << "18" << none << "ErrModbusFail" << none << 1;
-    QTest::newRow("tcp port not a number") << false << 0 << none << "50x" << none << "50x" << 0;
-    QTest::newRow("tcp port 0") << false << 0 << none << "0" << none << none << 0;
-    QTest::newRow("tcp port 8000") << false << 0 << none << "8000" << none << none << 0;
+    QTest::newRow("tcp port not a number") << false << 0 << none << "50x"
+                                           << "ErrTCPPortRange"
+                                           << "50x" << 0;
+    QTest::newRow("tcp port 0") << false << 0 << none << "0"
+                                << "ErrTCPPortRange"
+                                << "\"0\" refused" << 0;
+    QTest::newRow("tcp port 8000") << false << 0 << none << "8000"
+                                   << "ErrTCPPortRange"
+                                   << "\"8000\" refused" << 0;
     QTest::newRow("tcp connection fails") << false << 0 << none << "1"
                                           << "ErrTCPFail" << none << 1;
 }
@@ -138,9 +144,6 @@ void TstFrame::attemptEndsBeforeTheDevice()
     QCOMPARE(h.error(), errorKey.isEmpty() ? QString() : Language::instance().translate(errorKey));
     if (!console.isEmpty())
         QVERIFY2(capture.mentions(console), qPrintable(capture.lines().join('|')));
-    if (!serial && !console.isEmpty()) // the conversion failure goes out without a time stamp
-        QVERIFY(!capture.lines().filter(console).first().contains(
-            QRegularExpression("^\\d\\d:\\d\\d:\\d\\d : ")));
     if (!serial && console.isEmpty() && errorKey.isEmpty())
         QVERIFY(capture.lines().isEmpty());
     QCOMPARE(h.oneSecondWaits(), oneSecondWaits);
@@ -156,7 +159,7 @@ void TstFrame::attemptEndsBeforeTheDevice()
 void TstFrame::returnKeyRule()
 {
     FrameHarness h;
-    h.useTcp("0"); // an attempt that ends at once, silently
+    h.useTcp("0"); // an attempt that ends at once
     h.passwords({}, {});
     QTest::keyClick(h.frame.levelPasswordBox->lineEdit, Qt::Key_Return);
     QCOMPARE(h.info.count(), 0);

@@ -96,6 +96,15 @@ private slots:
         QTest::newRow("serial truncated") << "74f=99.9" << false << "param"
                                           << "VeldrinOnxSerialNumber"
                                           << "0000099";
+        QTest::newRow("serial minus zero") << "74f=-0.0" << false << "param"
+                                           << "VeldrinOnxSerialNumber"
+                                           << "0000000";
+        QTest::newRow("serial negative") << "74f=-65536" << false << "param"
+                                         << "VeldrinOnxSerialNumber"
+                                         << "N/A";
+        QTest::newRow("serial slightly negative") << "74f=-0.5" << false << "param"
+                                                  << "VeldrinOnxSerialNumber"
+                                                  << "N/A";
         QTest::newRow("sensor id, firmware 3") << "68=312" << false << "param"
                                                << "TCDSensorID"
                                                << "0x123456789abcdef0112233";

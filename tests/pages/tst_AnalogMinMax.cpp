@@ -1,5 +1,6 @@
 #include "AnalogMinMax.h"
 #include "Defines.h"
+#include "custom_print.h"
 
 #include <QtTest>
 
@@ -26,7 +27,13 @@ const QByteArray table = "Name;Reference;Unit;Min;Max\n"
                          "AFR;15/00;m³;4;14\n"
                          "Pressure;15/00;mbar;800.5;1200.25\n"
                          "Density;15/00;kg/m3;0.5\n"
-                         "N2;15/00;_;low;20\n";
+                         "N2;15/00;_;low;20\n"
+                         "LHV;15/00;MJ/m3;inf;50\n"
+                         "LHV;15/00;MJ/m3;5;nan\n"
+                         "LHV;15/00;MJ/m3;30;30\n"
+                         "LHV;15/00;MJ/m3;10;40\n"
+                         "WI;15/00;MJ/m3;60;10\n"
+                         "netWI;15/00;MJ/m3;-inf;inf\n";
 } // namespace
 
 QString tst_AnalogMinMax::writeTable(const QByteArray &content)
@@ -46,17 +53,21 @@ void tst_AnalogMinMax::lookup_data()
     QTest::addColumn<QString>("referenceConditions");
     QTest::addColumn<double>("minimum");
     QTest::addColumn<double>("maximum");
-    QTest::newRow("first matching row wins") << "Hs" << 1 << "[15:0]" << 20.0 << 50.0;
-    QTest::newRow("unit code 4 unit text") << "Hs" << 4 << "[60:14.696]" << 0.004 << 0.0135;
-    QTest::newRow("non-ASCII unit") << "AFR" << 2 << "[15:0]" << 4.0 << 14.0;
-    QTest::newRow("decimal limits") << "Pressure" << 2 << "[15:0]" << 800.5 << 1200.25;
-    QTest::newRow("other unit: no match") << "Hs" << 2 << "[15:0]" << -10.0 << 60.0;
-    QTest::newRow("other condition: no match") << "Hs" << 1 << "[0:0]" << -10.0 << 60.0;
-    QTest::newRow("unknown condition") << "Hs" << 1 << "[16:3]" << -10.0 << 60.0;
-    QTest::newRow("unit code out of range") << "Hs" << 5 << "[15:0]" << -10.0 << 60.0;
-    QTest::newRow("unknown key") << "Viscosity" << 1 << "[15:0]" << -10.0 << 60.0;
-    QTest::newRow("short row") << "Density" << 1 << "[15:0]" << -10.0 << 60.0;
-    QTest::newRow("non-numeric limit") << "N2" << 1 << "[15:0]" << -10.0 << 60.0;
+    QTest::addColumn<int>("skipped");
+    QTest::newRow("first matching row wins") << "Hs" << 1 << "[15:0]" << 20.0 << 50.0 << 0;
+    QTest::newRow("unit code 4 unit text") << "Hs" << 4 << "[60:14.696]" << 0.004 << 0.0135 << 0;
+    QTest::newRow("non-ASCII unit") << "AFR" << 2 << "[15:0]" << 4.0 << 14.0 << 0;
+    QTest::newRow("decimal limits") << "Pressure" << 2 << "[15:0]" << 800.5 << 1200.25 << 0;
+    QTest::newRow("other unit: no match") << "Hs" << 2 << "[15:0]" << -10.0 << 60.0 << 0;
+    QTest::newRow("other condition: no match") << "Hs" << 1 << "[0:0]" << -10.0 << 60.0 << 0;
+    QTest::newRow("unknown condition") << "Hs" << 1 << "[16:3]" << -10.0 << 60.0 << 0;
+    QTest::newRow("unit code out of range") << "Hs" << 5 << "[15:0]" << -10.0 << 60.0 << 0;
+    QTest::newRow("unknown key") << "Viscosity" << 1 << "[15:0]" << -10.0 << 60.0 << 0;
+    QTest::newRow("short row") << "Density" << 1 << "[15:0]" << -10.0 << 60.0 << 0;
+    QTest::newRow("non-numeric limit") << "N2" << 1 << "[15:0]" << -10.0 << 60.0 << 1;
+    QTest::newRow("infinite, nan and empty span skipped") << "Hi" << 1 << "[15:0]" << 10.0 << 40.0 << 3;
+    QTest::newRow("minimum above maximum") << "WIs" << 1 << "[15:0]" << -10.0 << 60.0 << 1;
+    QTest::newRow("both limits infinite") << "WIi" << 1 << "[15:0]" << -10.0 << 60.0 << 1;
 }
 
 void tst_AnalogMinMax::lookup()
@@ -66,16 +77,21 @@ void tst_AnalogMinMax::lookup()
     QFETCH(QString, referenceConditions);
     QFETCH(double, minimum);
     QFETCH(double, maximum);
+    QFETCH(int, skipped);
     const AnalogMinMax analog(AnalogMinMax::read_analog_min_max_csv(writeTable(table)));
+    QStringList console;
+    install_stdout_writer([&console](const QString &piece) { console.append(piece); });
     const QPair<double, double> limits = analog.get_analog_min_max(key, unitCode, referenceConditions);
+    install_stdout_writer({});
     QCOMPARE(limits.first, minimum);
     QCOMPARE(limits.second, maximum);
+    QCOMPARE(console.filter("skipped").size(), skipped);
 }
 
 void tst_AnalogMinMax::readsEveryRowWithoutHeaderHandling()
 {
     const QList<QStringList> rows = AnalogMinMax::read_analog_min_max_csv(writeTable(table));
-    QCOMPARE(rows.size(), 8);
+    QCOMPARE(rows.size(), 14);
     QCOMPARE(rows.first(), (QStringList{"Name", "Reference", "Unit", "Min", "Max"}));
     QCOMPARE(rows.at(4).at(2), QStringLiteral("m³"));
 }

@@ -1,4 +1,5 @@
 // Catalogue parsing and lookup, branding names, single instances and the shared definitions.
+#include "CatalogueKeys.h"
 #include "Defines.h"
 #include "ImagePath.h"
 #include "Language.h"
@@ -58,6 +59,7 @@ private slots:
     void readCsv_data();
     void readCsv();
     void readCsvMissingFile();
+    void missingKeysAreListedInOrder();
 
     void translate_data();
     void translate();
@@ -129,6 +131,16 @@ void TestCatalogue::readCsvMissingFile()
     } catch (const CatalogueError &error) {
         QVERIFY2(QString(error.what()).contains(missing), error.what());
     }
+}
+
+void TestCatalogue::missingKeysAreListedInOrder()
+{
+    QStringList present = CatalogueKeys::required();
+    QVERIFY(CatalogueKeys::missing(present).isEmpty());
+    present.removeAll("STATUS");
+    present.removeAll("10Minutes");
+    present.append("NotAKeyOfOurs");
+    QCOMPARE(CatalogueKeys::missing(present), (QStringList{"10Minutes", "STATUS"}));
 }
 
 void TestCatalogue::translate_data()

@@ -1,5 +1,6 @@
 // The console path: time-stamped printing, the redirected standard output, the main-thread dispatcher
 // and the console frame.
+#include "ConsoleLog.h"
 #include "DebugWindow.h"
 #include "InMain.h"
 #include "Language.h"
@@ -10,6 +11,8 @@
 
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -59,6 +62,10 @@ private slots:
     void redirectorKeepsEveryMessageWholeAndInOrder();
     void flushEmptiesTheConsole();
     void requestsAfterTeardownAreDropped();
+    void floodKeepsTheNewestLinesInOrder();
+    void repeatsFold_data();
+    void repeatsFold();
+    void onePassAppendsAWholeBatch();
 
     void debugWindowRetranslatesTitle();
 
@@ -218,6 +225,90 @@ void TestConsole::requestsAfterTeardownAreDropped()
     Captured console;
     custom_print("back on stdout");
     QCOMPARE(console.pieces.size(), 1);
+}
+
+void TestConsole::floodKeepsTheNewestLinesInOrder()
+{
+    QTextEdit area;
+    InMain inMain;
+    TextRedirecor redirector(&area, &inMain);
+    redirector.install();
+    constexpr int total = 3 * ConsoleLog::maxLines + 123;
+    std::thread worker([] {
+        for (int n = 0; n < total; ++n)
+            custom_print(QStringLiteral("line %1").arg(n));
+    });
+    worker.join();
+    const QString last = QStringLiteral("line %1").arg(total - 1);
+    QTRY_VERIFY(area.document()->lastBlock().text().endsWith(last));
+    QCOMPARE(area.document()->blockCount(), ConsoleLog::maxLines);
+    int expected = total - ConsoleLog::maxLines;
+    for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next())
+        QCOMPARE(ConsoleLog::messageOf(block.text()), QStringLiteral("line %1").arg(expected++));
+}
+
+void TestConsole::repeatsFold_data()
+{
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("same line thrice") << QStringList{"a", "a", "a"} << QStringList{"a  (×3)"};
+    QTest::newRow("distinct lines stay") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
+    QTest::newRow("repeating pair") << QStringList{"a", "b", "a", "b", "a"}
+                                    << QStringList{"a  (×3)", "b  (×2)"};
+    QTest::newRow("pair broken off") << QStringList{"a", "b", "b", "a"} << QStringList{"a", "b  (×2)", "a"};
+    QTest::newRow("return after a pair")
+        << QStringList{"a", "b", "a", "a"} << QStringList{"a  (×2)", "b", "a"};
+    QTest::newRow("blank lines never fold") << QStringList{"", "", "x"} << QStringList{"", "", "x"};
+}
+
+void TestConsole::repeatsFold()
+{
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, shown);
+    QTextEdit area;
+    InMain inMain;
+    TextRedirecor redirector(&area, &inMain);
+    // Half before the first batch and half after it: folding must carry across batches.
+    for (int i = 0; i < messages.size(); ++i) {
+        redirector.write(time_stamped(QTime(10, 0, i), messages[i]));
+        if (i == messages.size() / 2)
+            QCoreApplication::processEvents();
+    }
+    auto shownLines = [&area] {
+        QStringList got;
+        for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next())
+            got.append(ConsoleLog::messageOf(block.text()));
+        return got;
+    };
+    QTRY_COMPARE(shownLines(), shown);
+    // The line written last carries the newest time stamp, folded or not.
+    const QString newest = QTime(10, 0, messages.size() - 1).toString("HH:mm:ss");
+    bool found = false;
+    for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next())
+        found = found || block.text().startsWith(newest);
+    QVERIFY(found);
+}
+
+void TestConsole::onePassAppendsAWholeBatch()
+{
+    QTextEdit area;
+    InMain inMain;
+    TextRedirecor redirector(&area, &inMain);
+    QSignalSpy passes(&inMain, &InMain::sig);
+    const int written = ConsoleLog::maxBatch + 50;
+    for (int n = 0; n < written; ++n)
+        redirector.write(QStringLiteral("piece %1").arg(n));
+    QCOMPARE(passes.size(), 1);
+    QCOMPARE(area.document()->blockCount(), 1);
+    // One turn appends one batch, the oldest pieces first.
+    QCoreApplication::processEvents();
+    QCOMPARE(area.document()->blockCount(), ConsoleLog::maxBatch);
+    QCOMPARE(area.document()->lastBlock().text(), QStringLiteral("piece %1").arg(ConsoleLog::maxBatch - 1));
+    // The rest, and what comes meanwhile, follow after the gap without another posted call.
+    redirector.write("next batch");
+    QTRY_COMPARE(area.document()->blockCount(), written + 1);
+    QCOMPARE(area.document()->lastBlock().text(), QStringLiteral("next batch"));
+    QCOMPARE(passes.size(), 1);
 }
 
 void TestConsole::debugWindowRetranslatesTitle()

@@ -3,7 +3,12 @@
 #include <QColor>
 #include <QString>
 
-enum class MarkShape { FlameRing, WaveDiamond, Bars };
+enum class MarkShape
+{
+    FlameRing,
+    WaveDiamond,
+    Bars
+};
 
 struct Brand
 {

@@ -41,7 +41,8 @@ void drawCableGland(QPainter &p, const QRectF &body, qreal width, qreal height)
     const QRectF cap(nut.right() - 1, y - nutH * 0.38, width * 0.06, nutH * 0.76);
 
     QPainterPath cable(QPointF(cap.right() - 2, y));
-    cable.cubicTo(QPointF(width * 0.93, y), QPointF(width * 0.93, height * 0.80), QPointF(width - 2, height * 0.97));
+    cable.cubicTo(QPointF(width * 0.93, y), QPointF(width * 0.93, height * 0.80),
+                  QPointF(width - 2, height * 0.97));
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(24, 26, 29), nutH * 0.36, Qt::SolidLine, Qt::FlatCap));
     p.drawPath(cable);
@@ -55,7 +56,8 @@ void drawCableGland(QPainter &p, const QRectF &body, qreal width, qreal height)
     p.drawLine(QPointF(nut.left(), y + nutH / 6), QPointF(nut.right(), y + nutH / 6));
     QPainterPath dome(cap.topLeft());
     dome.lineTo(cap.right() - cap.width() * 0.35, cap.top() + cap.height() * 0.12);
-    dome.quadTo(cap.right(), cap.center().y(), cap.right() - cap.width() * 0.35, cap.bottom() - cap.height() * 0.12);
+    dome.quadTo(cap.right(), cap.center().y(), cap.right() - cap.width() * 0.35,
+                cap.bottom() - cap.height() * 0.12);
     dome.lineTo(cap.bottomLeft());
     dome.closeSubpath();
     p.setBrush(metal(cap, 115));
@@ -125,8 +127,9 @@ QImage devicePicture(const Brand &brand, int width, int height)
     for (qreal x : {lid.left() + lid.height() * 0.6, lid.right() - lid.height() * 0.6})
         drawScrew(p, QPointF(x, lid.center().y()), lid.height() * 0.22);
 
-    drawNamePlate(p, body.adjusted(body.width() * 0.07, body.height() * 0.16, -body.width() * 0.07,
-                                   -body.height() * 0.22),
-                  brand);
+    drawNamePlate(
+        p,
+        body.adjusted(body.width() * 0.07, body.height() * 0.16, -body.width() * 0.07, -body.height() * 0.22),
+        brand);
     return image;
 }

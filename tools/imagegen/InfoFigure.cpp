@@ -57,8 +57,8 @@ public:
                    heading_);
         p.setFont(body(13));
         p.setPen(text);
-        p.drawText(QRectF(r.left() + 16, r.bottom() - 78, r.width() - 32, 70), Qt::AlignLeft | Qt::TextWordWrap,
-                   caption);
+        p.drawText(QRectF(r.left() + 16, r.bottom() - 78, r.width() - 32, 70),
+                   Qt::AlignLeft | Qt::TextWordWrap, caption);
     }
 
     void thermometer(const QPointF &bulb, qreal height, const QColor &fill, const QString &label)
@@ -193,7 +193,8 @@ public:
     {
         p.setFont(heading(15));
         p.setPen(text);
-        p.drawText(QRectF(r.left() + 16, r.top() + 8, r.width(), 30), Qt::AlignLeft | Qt::AlignVCenter, t.notation);
+        p.drawText(QRectF(r.left() + 16, r.top() + 8, r.width(), 30), Qt::AlignLeft | Qt::AlignVCenter,
+                   t.notation);
 
         const QString parts[] = {QString::fromUtf8("15°C"), "   /   ", QString::fromUtf8("0°C"), ",   ",
                                  "1013.25 mbar"};
@@ -230,8 +231,8 @@ public:
         p.drawText(QRectF(r.center().x() - 60, r.top() + 12, 120, 20), Qt::AlignCenter, sym);
         p.setFont(body(12));
         p.setPen(text);
-        p.drawText(QRectF(r.center().x() - 50, r.top() + 32, 100, 34), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                   caption);
+        p.drawText(QRectF(r.center().x() - 50, r.top() + 32, 100, 34),
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, caption);
     }
 
 private:

@@ -101,7 +101,8 @@ void bars(QPainter &p, const QRectF &b, const QColor &ink)
 }
 
 // Organization name in capitals: the first word in white, any further word in the accent colour.
-void drawWordmark(QPainter &p, const QRectF &area, const Brand &brand, Qt::Alignment align, qreal maxPixelSize)
+void drawWordmark(QPainter &p, const QRectF &area, const Brand &brand, Qt::Alignment align,
+                  qreal maxPixelSize)
 {
     const QString name = brand.organization.toUpper();
     const int space = name.indexOf(' ');
@@ -174,9 +175,10 @@ QImage shortLogo(const Brand &brand, int width, int height)
     if (height > width * 0.6) {
         // Stacked: the mark above the name.
         const qreal side = height * 0.58;
-        drawMark(p, QRectF((width - side) / 2, height * 0.04, side, side), brand, brand.accent, Qt::transparent);
-        drawWordmark(p, QRectF(width * 0.06, height * 0.70, width * 0.88, height * 0.26), brand, Qt::AlignHCenter,
-                     height * 0.16);
+        drawMark(p, QRectF((width - side) / 2, height * 0.04, side, side), brand, brand.accent,
+                 Qt::transparent);
+        drawWordmark(p, QRectF(width * 0.06, height * 0.70, width * 0.88, height * 0.26), brand,
+                     Qt::AlignHCenter, height * 0.16);
     } else {
         const qreal side = qMin(height * 0.76, width * 0.36);
         const qreal margin = height * 0.08;
@@ -199,8 +201,8 @@ QImage longLogo(const Brand &brand, int width, int height)
     const QRectF text(left, (height - side) / 2, width - left - margin, side);
     drawWordmark(p, QRectF(text.left(), text.top(), text.width(), text.height() * 0.62), brand, Qt::AlignLeft,
                  height * 0.34);
-    drawTagline(p, QRectF(text.left(), text.top() + text.height() * 0.70, text.width(), text.height() * 0.30), brand,
-                height * 0.085);
+    drawTagline(p, QRectF(text.left(), text.top() + text.height() * 0.70, text.width(), text.height() * 0.30),
+                brand, height * 0.085);
     return image;
 }
 

@@ -39,23 +39,28 @@ const struct
       "The heating value Hs / Hi is the energy released when the gas burns completely, with gas, air and "
       "combustion products at the temperature t1.",
       "Metering reference  t2, p2",
-      QString::fromUtf8("The gas volume the value refers to (1\u00a0m³) is measured at the temperature t2 and the "
-                        "pressure p2."),
+      QString::fromUtf8(
+          "The gas volume the value refers to (1\u00a0m³) is measured at the temperature t2 and the "
+          "pressure p2."),
       "Notation", "combustion temperature", "metering temperature", "metering pressure", false}},
     {"de",
      {"Referenzbedingungen t1/t2, p2", "Verbrennungsbezug  t1",
-      QString::fromUtf8("Brennwert Hs bzw. Heizwert Hi: die Energie, die bei vollständiger Verbrennung des Gases "
-                        "frei wird; Gas, Luft und Verbrennungsprodukte haben dabei die Temperatur t1."),
+      QString::fromUtf8(
+          "Brennwert Hs bzw. Heizwert Hi: die Energie, die bei vollständiger Verbrennung des Gases "
+          "frei wird; Gas, Luft und Verbrennungsprodukte haben dabei die Temperatur t1."),
       "Volumenbezug  t2, p2",
-      QString::fromUtf8("Das Gasvolumen, auf das sich der Wert bezieht (1\u00a0m³), gilt bei der Temperatur t2 und "
-                        "dem Druck p2."),
+      QString::fromUtf8(
+          "Das Gasvolumen, auf das sich der Wert bezieht (1\u00a0m³), gilt bei der Temperatur t2 und "
+          "dem Druck p2."),
       "Schreibweise", "Temperatur Verbrennung", "Temperatur Volumen", "Druck Volumen", false}},
     {"zh",
      {QString::fromUtf8("参比条件 t1/t2, p2"), QString::fromUtf8("燃烧参比  t1"),
-      QString::fromUtf8("发热量 Hs / Hi 是气体完全燃烧时释放的能量，燃烧前的气体、空气及燃烧产物均处于温度 t1。"),
+      QString::fromUtf8(
+          "发热量 Hs / Hi 是气体完全燃烧时释放的能量，燃烧前的气体、空气及燃烧产物均处于温度 t1。"),
       QString::fromUtf8("计量参比  t2, p2"),
-      QString::fromUtf8("数值所对应的气体体积（1\u00a0m³）按温度 t2 和压力 p2 计量。"), QString::fromUtf8("表示方法"),
-      QString::fromUtf8("燃烧温度"), QString::fromUtf8("计量温度"), QString::fromUtf8("计量压力"), true}},
+      QString::fromUtf8("数值所对应的气体体积（1\u00a0m³）按温度 t2 和压力 p2 计量。"),
+      QString::fromUtf8("表示方法"), QString::fromUtf8("燃烧温度"), QString::fromUtf8("计量温度"),
+      QString::fromUtf8("计量压力"), true}},
 };
 
 bool save(const QImage &image, const QDir &dir, const QString &name)
@@ -91,7 +96,8 @@ int main(int argc, char *argv[])
         const QString suffix = QString("_p%1.png").arg(profile);
         ok &= save(Marks::shortLogo(brand, size.shortLogo.width(), size.shortLogo.height()), out,
                    "logo_short" + suffix);
-        ok &= save(Marks::longLogo(brand, size.longLogo.width(), size.longLogo.height()), out, "logo_long" + suffix);
+        ok &= save(Marks::longLogo(brand, size.longLogo.width(), size.longLogo.height()), out,
+                   "logo_long" + suffix);
         ok &= save(devicePicture(brand, size.device.width(), size.device.height()), out, "device" + suffix);
         ok &= save(Marks::windowIcon(brand, size.icon), out, "icon" + suffix);
         QImage blank(size.device, QImage::Format_ARGB32);

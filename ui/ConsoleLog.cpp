@@ -1,0 +1,152 @@
+#include "ConsoleLog.h"
+
+#include "InMain.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
+
+std::shared_ptr<ConsoleLog> ConsoleLog::create(QTextDocument *document, InMain *dispatcher)
+{
+    return std::shared_ptr<ConsoleLog>(new ConsoleLog(document, dispatcher));
+}
+
+ConsoleLog::ConsoleLog(QTextDocument *document, InMain *dispatcher)
+    : document(document), dispatcher(dispatcher)
+{
+    if (document)
+        document->setMaximumBlockCount(maxLines);
+}
+
+void ConsoleLog::post(const QString &piece)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    pending.push_back(piece);
+    if (pending.size() > size_t(maxLines))
+        pending.pop_front();
+    if (scheduled)
+        return;
+    if (InMain *inMain = dispatcher.data()) {
+        scheduled = true;
+        inMain->call([self = shared_from_this()] { self->appendPending(); });
+    }
+}
+
+void ConsoleLog::clear()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    pending.clear();
+    clearFirst = true;
+    if (scheduled)
+        return;
+    if (InMain *inMain = dispatcher.data()) {
+        scheduled = true;
+        inMain->call([self = shared_from_this()] { self->appendPending(); });
+    }
+}
+
+QString ConsoleLog::messageOf(const QString &piece)
+{
+    static const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d : "));
+    const auto match = stamp.match(piece);
+    return match.hasMatch() ? piece.mid(match.capturedLength()) : piece;
+}
+
+QString ConsoleLog::folded(const QString &piece, int count)
+{
+    return count == 1 ? piece : piece + QStringLiteral("  (×%1)").arg(count);
+}
+
+void ConsoleLog::appendPending()
+{
+    std::deque<QString> batch;
+    bool emptyFirst = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        // Laying out a line costs the GUI thread a tenth of a millisecond or more: a few hundred a turn
+        // keep the window responsive, the rest wait for the next turn.
+        const auto taken = pending.begin() + std::min<std::ptrdiff_t>(pending.size(), maxBatch);
+        batch.assign(std::make_move_iterator(pending.begin()), std::make_move_iterator(taken));
+        pending.erase(pending.begin(), taken);
+        emptyFirst = clearFirst;
+        clearFirst = false;
+    }
+    if (!document) {
+        std::lock_guard<std::mutex> guard(lock);
+        scheduled = false;
+        return;
+    }
+    // The next batch waits a moment: posting a call for every batch of a flood would keep the event loop
+    // busy with posted events only, and its timers (and with them the page's own work) would starve.
+    QTimer::singleShot(batchGap, document, [self = shared_from_this()] { self->endGap(); });
+    if (emptyFirst) {
+        document->clear();
+        tail.clear();
+    }
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    for (const QString &piece : batch) {
+        const QString message = messageOf(piece);
+        if (foldInto(piece, message))
+            continue;
+        cursor.movePosition(QTextCursor::End);
+        if (!document->isEmpty() || !tail.empty())
+            cursor.insertBlock();
+        cursor.insertText(piece);
+        tail.push_back(Line{piece, message, 1});
+        if (tail.size() > 2)
+            tail.erase(tail.begin());
+    }
+    cursor.endEditBlock();
+}
+
+void ConsoleLog::endGap()
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (pending.empty() && !clearFirst) {
+            scheduled = false;
+            return;
+        }
+    }
+    appendPending();
+}
+
+// Blank pieces (the line ends of plain printing) never fold: a count on an empty line says nothing.
+bool ConsoleLog::foldInto(const QString &piece, const QString &message)
+{
+    if (message.trimmed().isEmpty() || tail.empty())
+        return false;
+    Line &last = tail.back();
+    if (last.message == message) {
+        last.piece = piece;
+        ++last.count;
+        rewrite(0, last);
+        return true;
+    }
+    // "A B" repeating: the next A goes onto the A line while both lines have been seen equally often.
+    if (tail.size() == 2 && tail.front().message == message && tail.front().count == last.count) {
+        Line &first = tail.front();
+        first.piece = piece;
+        ++first.count;
+        rewrite(1, first);
+        return true;
+    }
+    return false;
+}
+
+void ConsoleLog::rewrite(int fromEnd, const Line &line)
+{
+    QTextBlock block = document->lastBlock();
+    for (int i = 0; i < fromEnd && block.isValid(); ++i)
+        block = block.previous();
+    if (!block.isValid())
+        return;
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.insertText(folded(line.piece, line.count));
+}
