@@ -1,5 +1,6 @@
 #include "SettingsSection.h"
 
+#include "Defines.h"
 #include "SharedFont.h"
 
 #include <QGroupBox>
@@ -10,8 +11,8 @@ QGroupBox *settings_section(QWidget *owner)
     auto *group = new QGroupBox(owner);
     group->setStyleSheet(
         QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: "
-                       "15px; margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 "
-                       "ex;left: 10px;}"));
+                       "15px; margin-bottom: 7px; padding: 0px}") +
+        Defines::groupTitleStyle);
     group->setFont(shared_font());
     auto *box = new QVBoxLayout(owner);
     box->setContentsMargins(0, 0, 0, 0);

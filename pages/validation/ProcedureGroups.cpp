@@ -1,5 +1,6 @@
 #include "ProcedureGroups.h"
 
+#include "Defines.h"
 #include "Language.h"
 #include "SharedFont.h"
 
@@ -8,9 +9,11 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-const QString ProcedureGroups::groupStyle = QStringLiteral(
-    "QLabel { font-size: 11pt;} QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
-    "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+const QString ProcedureGroups::groupStyle =
+    QStringLiteral("QLabel { font-size: 11pt;} QGroupBox { border: 0.5px solid white; border-radius: 0px; "
+                   "margin-top: 15px; "
+                   "margin-bottom: 7px; padding: 0px}") +
+    Defines::groupTitleStyle;
 const QString ProcedureGroups::checkBoxStyle = QStringLiteral("QCheckBox{font-size: 9pt;}");
 const QString ProcedureGroups::smallLabelStyle = QStringLiteral("QLabel{font-size: 9pt;}");
 
