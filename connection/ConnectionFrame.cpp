@@ -5,6 +5,7 @@
 #include "Client.h"
 #include "Defines.h"
 #include "DropDownLabel.h"
+#include "GroupTitleStyle.h"
 #include "KeyText.h"
 #include "Language.h"
 #include "LineLabel.h"

@@ -1,6 +1,7 @@
 #include "DebugWindow.h"
 
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "Language.h"
 #include "SharedFont.h"
 

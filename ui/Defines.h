@@ -111,11 +111,6 @@ inline const QStringList colors{"#112233", "#28D791", "#2A4485", "#C82208"};
 inline const QString activeButtonStyle{"color: black; background-color: #28D791"};
 inline const QString inactiveButtonStyle{"color: black; background-color: grey"};
 
-// Group box titles sit on the frame's top line, inside the box's top margin: a title moved above that
-// margin is cut off. Every group box style sheet ends with this.
-inline const QString groupTitleStyle{
-    "QGroupBox::title {subcontrol-origin: margin; left: 10px; padding: 0px 3px;}"};
-
 // Unit text of outputValues entry `valueIndex` under unit system `unitSystem` (1..4); empty when either
 // is out of range.
 QString unitText(int valueIndex, int unitSystem);

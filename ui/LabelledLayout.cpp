@@ -1,6 +1,7 @@
 #include "LabelledLayout.h"
 
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "InfoLabel.h"
 
 #include <QGridLayout>

@@ -138,6 +138,8 @@ Language::Language(int profile, const QString &csvPath)
 {
 }
 
+// Besides a file that cannot be opened, a file that is not UTF-8 or has no usable row is refused with one
+// line naming the file and the fault: started anyway it would show "E!" texts or "?" boxes everywhere.
 QList<QStringList> Language::read_csv_file(const QString &path)
 {
     QFile file(path);

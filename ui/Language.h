@@ -40,8 +40,7 @@ public:
     QString ParseKeyword(const QString &key) const;
     // UTF-8, comma separated, double-quote quoting ("" inside quotes is a quote), spaces directly after a
     // comma dropped; empty rows and rows whose first cell starts with "#" are left out.
-    // Throws CatalogueError, with one line naming the file and the fault, when the file cannot be opened,
-    // is not UTF-8, or has no usable row (a key and its English text).
+    // Throws CatalogueError when the file cannot be opened.
     static QList<QStringList> read_csv_file(const QString &path);
 
     QString HardwareName() const;

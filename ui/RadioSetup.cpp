@@ -2,6 +2,7 @@
 
 #include "Defines.h"
 #include "FormController.h"
+#include "GroupTitleStyle.h"
 #include "Language.h"
 #include "NRadioButtons.h"
 

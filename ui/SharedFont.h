@@ -5,7 +5,6 @@
 
 QFont shared_font();
 
-// Maps "Century Gothic" onto its free look-alike, then onto fonts that carry the Chinese texts, and makes
-// the shared font the application's font. Call once, after the QApplication exists and before the first
-// widget is built.
+// Maps "Century Gothic" onto its free look-alike, then onto fonts that carry the Chinese texts. Call once,
+// after the QApplication exists and before the first widget is built.
 void install_font_fallbacks();

@@ -3,6 +3,7 @@
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "InfoFrame.h"
 #include "Language.h"
 #include "PageHeader.h"

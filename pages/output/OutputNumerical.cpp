@@ -4,6 +4,7 @@
 #include "ConnectionFrame.h"
 #include "Defines.h"
 #include "DropDownLabel.h"
+#include "GroupTitleStyle.h"
 #include "ImagePath.h"
 #include "Language.h"
 #include "LineLabel.h"

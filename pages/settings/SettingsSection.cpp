@@ -1,6 +1,7 @@
 #include "SettingsSection.h"
 
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "SharedFont.h"
 
 #include <QGroupBox>

@@ -1,6 +1,7 @@
 #include "ProcedureGroups.h"
 
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "Language.h"
 #include "SharedFont.h"
 

@@ -1,0 +1,10 @@
+#pragma once
+// The title part of every group box style sheet. Main thread.
+#include <QString>
+
+namespace Defines {
+// Group box titles sit on the frame's top line, inside the box's top margin: a title moved above that
+// margin is cut off.
+inline const QString groupTitleStyle{
+    "QGroupBox::title {subcontrol-origin: margin; left: 10px; padding: 0px 3px;}"};
+} // namespace Defines
