@@ -3,6 +3,7 @@
 #include "Client.h"
 #include "Defines.h"
 #include "ForcedOutputGuard.h"
+#include "GroupTitleStyle.h"
 #include "GuidedCalibration.h"
 #include "InfoLabel.h"
 #include "KeyText.h"
@@ -30,8 +31,10 @@ namespace {
 QGroupBox *alignmentBox(QPushButton *button, QWidget *top, QWidget *parent)
 {
     auto *box = new QGroupBox(parent);
-    box->setStyleSheet("QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; "
-                       "margin-bottom: 0px} QGroupBox::title {top:-18 ex;left: 0px;}");
+    box->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0px solid white; border-radius: 0px; margin-top: 0px; "
+                       "margin-bottom: 0px}") +
+        Defines::groupTitleStyle);
     auto *grid = new QGridLayout(box);
     grid->setVerticalSpacing(0);
     grid->addWidget(top, 0, 0, Qt::AlignRight);

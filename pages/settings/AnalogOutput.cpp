@@ -2,6 +2,7 @@
 
 #include "Defines.h"
 #include "DropDownLabel.h"
+#include "GroupTitleStyle.h"
 #include "Language.h"
 #include "LineLabel.h"
 #include "MyQComboBox.h"
@@ -66,8 +67,10 @@ void AnalogOutput::control()
 void AnalogOutput::appearance()
 {
     auto *group = new QGroupBox(QString(), this);
-    group->setStyleSheet("QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
-                         "margin-bottom: 0px; padding: 3px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0.5px solid grey; border-radius: 0px; margin-top: 0px; "
+                       "margin-bottom: 0px; padding: 3px}") +
+        Defines::groupTitleStyle);
     group->setFont(shared_font());
     auto *grid = new QGridLayout(group);
     grid->setContentsMargins(0, 0, 0, 0);

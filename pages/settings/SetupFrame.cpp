@@ -8,6 +8,7 @@
 #include "DateTimeEdit.h"
 #include "Defines.h"
 #include "DropDownLabel.h"
+#include "GroupTitleStyle.h"
 #include "KeyText.h"
 #include "Language.h"
 #include "LineLabel.h"
@@ -135,8 +136,10 @@ void SetupFrame::control()
 
 void SetupFrame::appearance()
 {
-    group->setStyleSheet("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
-                         "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
+                       "margin-bottom: 7px; padding: 0px}") +
+        Defines::groupTitleStyle);
     for (QWidget *w : {static_cast<QWidget *>(group), static_cast<QWidget *>(applyButton),
                        static_cast<QWidget *>(timeButton)})
         w->setFont(shared_font());
@@ -162,8 +165,10 @@ void SetupFrame::appearance()
     grid->addWidget(applyNotification, 3, 3);
     grid->addWidget(applyButton, 3, 4);
 
-    group_calib->setStyleSheet("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 16px; "
-                               "margin-bottom: 0px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}");
+    group_calib->setStyleSheet(
+        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 16px; "
+                       "margin-bottom: 0px; padding: 0px}") +
+        Defines::groupTitleStyle);
     auto *calibBox = new QVBoxLayout(group_calib);
     calibBox->addWidget(analogCalib);
 
