@@ -15,6 +15,7 @@
 #include "Logging.h"
 #include "Logos.h"
 #include "PageHeader.h"
+#include "ScrolledBody.h"
 #include "SetupFrame.h"
 #include "SharedFont.h"
 
@@ -25,13 +26,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 namespace {
-// Rows of the page's grid; row 1 stays empty.
+// Rows of the body's grid below the header; rows 0 and 1 stay empty.
 enum Row
 {
-    HeaderRow = 0,
     ConfigurationFormRow = 2,
     LoggingRow = 3,
     BoostRow = 4,
@@ -72,14 +74,18 @@ void Menu::control()
 
 void Menu::appearance()
 {
-    grid = new QGridLayout(this);
-    grid->addWidget(header, HeaderRow, 0);
+    auto *body = new QWidget(this);
+    grid = new QGridLayout(body);
     grid->addWidget(setupFrame, ConfigurationFormRow, 0, 1, 2);
     grid->addWidget(logging, LoggingRow, 0, 1, 2);
     boostButton->setFont(shared_font());
     grid->addWidget(boostButton, BoostRow, 0, 1, 2);
     grid->addWidget(debugWindow, ConsoleRow, 0, 1, -1);
     grid->setRowStretch(ConsoleRow, 1);
+    // Taller than a laptop screen: the form and its Apply come first, the rest scrolls.
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(header);
+    page->addWidget(scrolled_body(body, this), 1);
 }
 
 void Menu::set_windows_instances(QWidget *outputNumerical, QWidget *loginpage, QWidget *validation,

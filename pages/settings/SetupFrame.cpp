@@ -23,6 +23,7 @@
 #include "custom_print.h"
 #include "sleep_x_msec.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -153,6 +154,12 @@ void SetupFrame::appearance()
     grid->addWidget(compositionRangeDropDownLabel, 0, 1);
     grid->addWidget(refConditionDropDownLabel, 0, 2);
     grid->addWidget(unitDropDownLabel, 0, 3);
+    // The unit lists are long: sized by them, the form would not fit a 1366-pixel-wide laptop screen.
+    // The field takes the room the row leaves; the open list still shows whole entries.
+    MyQComboBox *units = unitDropDownLabel->dropDown;
+    units->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    units->setMinimumContentsLength(24);
+    units->view()->setMinimumWidth(units->view()->sizeHintForColumn(0));
     grid->addWidget(OnxModbusAddressLabel, 0, 4);
     auto *averages = new QHBoxLayout;
     averages->addWidget(averageSetup);

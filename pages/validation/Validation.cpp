@@ -15,6 +15,7 @@
 #include "MyQComboBox.h"
 #include "PageHeader.h"
 #include "ProgressThread.h"
+#include "ScrolledBody.h"
 #include "SharedFont.h"
 #include "custom_print.h"
 #include "sleep_x_msec.h"
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -117,22 +120,26 @@ void Validation::appearance()
     frameGrid->addWidget(startValidationButton, 3, 7);
     frameGrid->addWidget(resultLabel, 4, 0, 1, 8, Qt::AlignCenter);
 
-    auto *grid = new QGridLayout(this);
+    // Far taller than a laptop screen: the run with its Start button comes first, the certificate and the
+    // zero and span procedures scroll below it.
+    auto *body = new QWidget(this);
+    auto *grid = new QGridLayout(body);
     int row = 0;
-    grid->addWidget(header, row++, 0, 1, 2);
-    grid->addWidget(new QLabel(this), row++, 0);
     grid->addWidget(validationFrame, row++, 0, 1, 2);
     grid->addWidget(certificatePanel, row++, 0, 1, 2);
     grid->addWidget(co2Zero, row++, 0, 1, 2);
-    grid->addWidget(new QLabel(this), row++, 0);
+    grid->addWidget(new QLabel(body), row++, 0);
     grid->addWidget(co2Span, row++, 0, 1, 2);
-    grid->addWidget(new QLabel(this), row++, 0);
-    grid->addWidget(new QLabel(this), row, 0);
+    grid->addWidget(new QLabel(body), row++, 0);
+    grid->addWidget(new QLabel(body), row, 0);
     grid->setRowStretch(row++, 1);
     grid->addWidget(ch4Zero, row++, 0, 1, 2);
-    grid->addWidget(new QLabel(this), row++, 0);
+    grid->addWidget(new QLabel(body), row++, 0);
     grid->addWidget(ch4Span, row++, 0, 1, 2);
-    grid->addWidget(new QLabel(this), row, 0);
+    grid->addWidget(new QLabel(body), row, 0);
+    auto *page = new QVBoxLayout(this);
+    page->addWidget(header);
+    page->addWidget(scrolled_body(body, this), 1);
 }
 
 void Validation::fillFormats()

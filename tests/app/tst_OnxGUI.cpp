@@ -13,6 +13,7 @@
 #include "OnxGUI.h"
 #include "OutputNumerical.h"
 #include "PageHeader.h"
+#include "SetupFrame.h"
 #include "Validation.h"
 #include "WindowGeometry.h"
 
@@ -174,8 +175,9 @@ private slots:
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.geometry()));
     }
 
-    // A laptop screen less its task bar and title bar: the Login button, and on the Output tab the
-    // values and the graph, are in view without scrolling.
+    // A laptop screen less its task bar and title bar: no page makes the window scroll, and the main
+    // controls are in view without scrolling: the Login button, the configuration form's Apply, the Output
+    // tab's values and graph, the validation's Start button.
     void pagesFitASmallLaptopScreen()
     {
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
@@ -185,20 +187,35 @@ private slots:
         auto *scroll = qobject_cast<QScrollArea *>(window.centralWidget());
         QVERIFY(scroll);
         const QRect view = scroll->viewport()->rect();
-        auto inView = [&](const QWidget *w) {
-            return view.contains(QRect(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size()));
+        // Whole, unclipped by the window's or a page's own scroll area.
+        auto inView = [](const QWidget *w) {
+            QRect shown = w->rect();
+            for (const QWidget *at = w; at->parentWidget(); at = at->parentWidget())
+                shown = shown.translated(at->pos()) & at->parentWidget()->rect();
+            return shown.size() == w->size();
         };
         QVERIFY(inView(window.connection()->loginButton));
         window.accept(5, true);
         for (int tab = 0; tab < window.tabWidget()->count(); ++tab) {
             window.tabWidget()->setCurrentIndex(tab);
             QCoreApplication::processEvents();
+            QVERIFY2(scroll->widget()->width() <= view.width(),
+                     qPrintable(QString("tab %1 needs %2 px wide").arg(tab).arg(scroll->widget()->width())));
             QVERIFY2(scroll->widget()->height() <= view.height(),
                      qPrintable(QString("tab %1 needs %2 px of %4: %3")
                                     .arg(tab)
                                     .arg(scroll->widget()->minimumSizeHint().height())
                                     .arg(heightsOf(window.tabWidget()))
                                     .arg(view.height())));
+        }
+        const QList<QPair<int, QPushButton *>> mainControls{
+            {0, window.connection()->loginButton},
+            {1, window.settingsPage()->setupFrame->applyButton},
+            {3, window.findChild<Validation *>()->startValidationButton}};
+        for (const auto &[tab, control] : mainControls) {
+            window.tabWidget()->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            QVERIFY2(inView(control), qPrintable(QString("tab %1: %2").arg(tab).arg(control->text())));
         }
         window.tabWidget()->setCurrentIndex(2);
         QCoreApplication::processEvents();

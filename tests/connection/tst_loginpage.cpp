@@ -8,6 +8,7 @@
 
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QtTest>
 
 class TstLoginPage : public QObject
@@ -32,14 +33,18 @@ void TstLoginPage::profilePicturesAndTexts()
 {
     FrameHarness h;
     LoginPage page(h.client, h.frame);
-    const QImage expectedLogo(ImagePath::instance().of("logo_long_p1.png"));
-    QVERIFY(!expectedLogo.isNull());
-    QCOMPARE(page.logoLabel->pixmap(Qt::ReturnByValue).toImage(),
-             expectedLogo.convertToFormat(page.logoLabel->pixmap(Qt::ReturnByValue).toImage().format()));
-    QCOMPARE(page.onxLabel->pixmap(Qt::ReturnByValue).size(),
-             QImage(ImagePath::instance().of("device_p1.png")).size());
-    QCOMPARE(page.blankLabel->pixmap(Qt::ReturnByValue).size(),
-             QImage(ImagePath::instance().of("blank_p1.png")).size());
+    // Each picture is the profile's own, scaled down to leave the login form room on a laptop screen.
+    const QList<QPair<const QLabel *, QString>> pictures{{page.logoLabel, "logo_long_p1.png"},
+                                                         {page.onxLabel, "device_p1.png"},
+                                                         {page.blankLabel, "blank_p1.png"}};
+    for (const auto &[label, file] : pictures) {
+        const QImage shown = label->pixmap(Qt::ReturnByValue).toImage();
+        const QImage original(ImagePath::instance().of(file));
+        QVERIFY2(!original.isNull(), qPrintable(file));
+        QVERIFY2(shown.height() <= 80 && shown.height() <= original.height(), qPrintable(file));
+        QCOMPARE(shown, original.scaledToHeight(shown.height(), Qt::SmoothTransformation)
+                            .convertToFormat(shown.format()));
+    }
     QVERIFY(page.onxLabel->alignment() & Qt::AlignRight);
     QCOMPARE(page.contact_info, QStringLiteral("ContactDRV"));
     QCOMPARE(page.contact_label->text(), Language::instance().translate("ContactDRV"));
