@@ -346,11 +346,7 @@ void OnxGUI::checking_ID(bool flag)
     if (flag)
         return;
     accept(0, false);
-    client.disconnect();
-    connectionFrame->loginButton->setText(langua.translate("Login"));
-    connectionFrame->set_inputs_enabled(true);
-    connectionFrame->login_OK = false;
-    connectionFrame->OnxErrorMessageField->setText(langua.translate("ErrWrongOnx"));
+    connectionFrame->login.identity_lost();
     loginpage->loginInfoLabel->setText(langua.translate("InfoNotLogin"));
 }
 

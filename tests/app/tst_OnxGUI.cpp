@@ -340,28 +340,6 @@ private slots:
         QCOMPARE(window.connection()->GUIPasswordBox->lineEdit->text(), QString("GUIPW1"));
         QCOMPARE(window.connection()->levelPasswordBox->lineEdit->text(), QString("LEVEL0"));
     }
-
-    void aChangedDeviceSendsTheUserBackToLogin()
-    {
-        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
-        window.accept(5, true);
-        window.connection()->set_inputs_enabled(false);
-        window.connection()->login_OK = true;
-        window.loginPage()->loginInfoLabel->setText("logged in");
-        emit window.connection()->loginInfoSignal("logged in");
-        window.checking_ID(true);
-        QCOMPARE(window.tabWidget()->currentIndex(), 1);
-        window.checking_ID(false);
-        QCOMPARE(window.tabWidget()->currentIndex(), 0);
-        QVERIFY(!window.tabWidget()->isTabEnabled(2));
-        QVERIFY(!window.connection()->login_OK);
-        QVERIFY(window.connection()->GUIPasswordBox->isEnabled());
-        QCOMPARE(window.connection()->loginButton->text(), Language::instance().translate("Login"));
-        QCOMPARE(window.connection()->OnxErrorMessageField->text(),
-                 Language::instance().translate("ErrWrongOnx"));
-        QCOMPARE(window.loginPage()->loginInfoLabel->text(), Language::instance().translate("InfoNotLogin"));
-        QCOMPARE(window.findChild<Validation *>()->header->loginInfoLabel->text(), QString("logged in"));
-    }
 };
 
 QTEST_MAIN(tst_OnxGUI)

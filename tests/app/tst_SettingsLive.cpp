@@ -15,8 +15,10 @@
 #include "Menu.h"
 #include "MyQComboBox.h"
 #include "OnxGUI.h"
+#include "PageHeader.h"
 #include "SetupFrame.h"
 #include "SimProcess.h"
+#include "Validation.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,18 @@ namespace {
 QString text(const char *key)
 {
     return Language::instance().translate(QString::fromLatin1(key));
+}
+
+// Starts a TCP login to `sim` with the level password `levelPassword`.
+void startLogin(OnxGUI &window, const SimProcess &sim, const QString &levelPassword)
+{
+    ConnectionFrame &frame = *window.connection();
+    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
+    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
+    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim.port()));
+    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
+    frame.levelPasswordBox->lineEdit->setText(levelPassword);
+    frame.loginButton->click();
 }
 
 QStringList fileLines(const QString &path)
@@ -59,6 +73,7 @@ private slots:
 
     void loggingFromTheSettingsTab();
     void applyAndLoginGoIntoTheLogbook();
+    void aChangedDeviceSendsTheUserBackToLogin();
 };
 
 void tst_SettingsLive::loggingFromTheSettingsTab()
@@ -67,12 +82,7 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     QVERIFY(sim);
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
     ConnectionFrame &frame = *window.connection();
-    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
-    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
-    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
-    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
-    frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL1"));
-    frame.loginButton->click();
+    startLogin(window, *sim, QStringLiteral("LEVEL1"));
     Menu *menu = window.settingsPage();
     QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentWidget(), static_cast<QWidget *>(menu), 15000);
     QCOMPARE(menu->loginInfoLabel->text(), window.loginPage()->loginInfoLabel->text());
@@ -126,12 +136,7 @@ void tst_SettingsLive::applyAndLoginGoIntoTheLogbook()
     Menu *menu = window.settingsPage();
     QSignalSpy learned(menu->configFile, &ConfigFileBlock::deviceRead);
     ConnectionFrame &frame = *window.connection();
-    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
-    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
-    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
-    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
-    frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL3"));
-    frame.loginButton->click();
+    startLogin(window, *sim, QStringLiteral("LEVEL3"));
     QTRY_COMPARE_WITH_TIMEOUT(learned.count(), 1, 15000);
 
     SetupFrame *form = menu->setupFrame;
@@ -151,6 +156,35 @@ void tst_SettingsLive::applyAndLoginGoIntoTheLogbook()
     QCOMPARE(seen, (QStringList{"write|Unit|2|3", "login|Access level||3"}));
     QCOMPARE(menu->logbookView->table->rowCount(), 3); // the clock write of the Apply too
     frame.loginButton->click();                        // log out
+}
+
+// The identity watch's reaction ends the login without the signals of a logout: the other pages keep
+// their login text.
+void tst_SettingsLive::aChangedDeviceSendsTheUserBackToLogin()
+{
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
+    OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    startLogin(window, *sim, QStringLiteral("LEVEL5"));
+    QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentIndex(), 1, 15000);
+    ConnectionFrame &frame = *window.connection();
+    QVERIFY(frame.login.login_OK());
+    QVERIFY(!frame.GUIPasswordBox->isEnabled());
+    const QString loggedIn = window.loginPage()->loginInfoLabel->text();
+    QVERIFY(loggedIn != text("InfoNotLogin"));
+
+    window.checking_ID(true);
+    QCOMPARE(window.tabWidget()->currentIndex(), 1);
+    window.checking_ID(false);
+    QCOMPARE(window.tabWidget()->currentIndex(), 0);
+    QVERIFY(!window.tabWidget()->isTabEnabled(2));
+    QVERIFY(!frame.login.login_OK());
+    QVERIFY(!Client::instance().connected);
+    QVERIFY(frame.GUIPasswordBox->isEnabled());
+    QCOMPARE(frame.loginButton->text(), text("Login"));
+    QCOMPARE(frame.OnxErrorMessageField->text(), text("ErrWrongOnx"));
+    QCOMPARE(window.loginPage()->loginInfoLabel->text(), text("InfoNotLogin"));
+    QCOMPARE(window.findChild<Validation *>()->header->loginInfoLabel->text(), loggedIn);
 }
 
 QTEST_MAIN(tst_SettingsLive)

@@ -1,7 +1,7 @@
 #pragma once
 // A connection frame over a private client and a port list of the test's own, with the frame's signals
-// recorded and its waits replaced: the 2 s wait runs one poll of the device instead of sleeping, so the
-// verdict arrives at once and in the same order as with the polling thread.
+// recorded and its waits cut short: at the start of the verdict wait the harness runs one poll of the
+// device, so the verdict is there when the wait ends, in the same order as with the polling thread.
 #include "COMPortThread.h"
 #include "Client.h"
 #include "ConnectionFrame.h"
@@ -25,9 +25,15 @@ struct FrameHarness
     explicit FrameHarness(SerialPortList portList = {}, const std::function<void(Client &)> &beforeFrame = {})
         : ports(std::make_shared<FakePorts>(std::move(portList))), frame(prepared(client, beforeFrame), ports)
     {
-        frame.set_wait([this](std::chrono::milliseconds span) {
-            waits << span;
-            if (span >= std::chrono::seconds(2))
+        frame.login.set_waits({std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+        QObject::connect(&frame.login, &LoginSequence::changed, [this] {
+            const LoginSequence::State now = frame.login.state();
+            if (now == shown)
+                return;
+            shown = now;
+            if (frame.login.waiting())
+                waits << now;
+            if (now == LoginSequence::State::CheckingPasswords && pollInVerdictWait)
                 client.getData();
         });
         QObject::connect(&frame, &ConnectionFrame::settingsSignal,
@@ -69,7 +75,7 @@ struct FrameHarness
     QString lastInfo() const { return info.last().at(0).toString(); }
     bool lastCheck() const { return check.last().at(0).toBool(); }
     QString error() const { return frame.OnxErrorMessageField->text(); }
-    int oneSecondWaits() const { return waits.count(std::chrono::milliseconds(1000)); }
+    int oneSecondWaits() const { return waits.count(LoginSequence::State::OpeningLink); }
 
     bool inputsEnabled() const
     {
@@ -91,13 +97,16 @@ struct FrameHarness
         return frame.loginButton->text() == Language::instance().translate("Login") &&
                frame.loginButton->isEnabled() &&
                frame.loginButton->styleSheet() == Defines::activeButtonStyle && inputsEnabled() &&
-               !frame.login_OK;
+               !frame.login.login_OK();
     }
 
     Client client{Language::instance()};
     std::shared_ptr<FakePorts> ports;
     ConnectionFrame frame;
-    QList<std::chrono::milliseconds> waits;
+    // The waits taken, by the state that waits.
+    QList<LoginSequence::State> waits;
+    LoginSequence::State shown = LoginSequence::State::LoggedOut;
+    bool pollInVerdictWait = true;
     std::vector<SettingsList> settings;
     QSignalSpy info{&frame, &ConnectionFrame::loginInfoSignal};
     QSignalSpy tabs{&frame, &ConnectionFrame::loginInfoSignalTabs};

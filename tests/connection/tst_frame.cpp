@@ -73,8 +73,8 @@ void TstFrame::initialState()
     QCOMPARE(h.frame.loginButton->size(), QSize(480, 30));
     QVERIFY(h.idleLoggedOut());
     QVERIFY(h.error().isEmpty());
-    QCOMPARE(h.frame.Onx_serial_number, QStringLiteral("0"));
-    QVERIFY(h.frame.com_port_thread->isRunning());
+    QCOMPARE(h.frame.login.Onx_serial_number, QStringLiteral("0"));
+    QVERIFY(h.frame.login.com_port_thread->isRunning());
     QCOMPARE(h.info.count() + h.tabs.count() + h.check.count() + h.language.count(), 0);
 }
 
@@ -140,6 +140,7 @@ void TstFrame::attemptEndsBeforeTheDevice()
         h.useTcp(tcpPort);
     h.passwords("ONXGUI", "LEVEL1");
     h.click();
+    QTRY_COMPARE(h.info.count(), 1);
 
     QCOMPARE(h.error(), errorKey.isEmpty() ? QString() : Language::instance().translate(errorKey));
     if (!console.isEmpty())

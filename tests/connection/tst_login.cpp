@@ -5,7 +5,6 @@
 #include "DataDownloader.h"
 #include "FrameHarness.h"
 #include "KeyText.h"
-#include "LoginWait.h"
 #include "MemoryCredentialStore.h"
 #include "ModbusAddressThread.h"
 #include "PtyPair.h"
@@ -118,12 +117,12 @@ void TstLogin::verdicts()
         QVERIFY(h.error().isEmpty());
         QCOMPARE(h.frame.loginButton->text(), text("Logout"));
         QVERIFY(h.inputsDisabled());
-        QVERIFY(h.frame.login_OK);
-        QCOMPARE(h.frame.Onx_serial_number, QStringLiteral("1234567"));
+        QVERIFY(h.frame.login.login_OK());
+        QCOMPARE(h.frame.login.Onx_serial_number, QStringLiteral("1234567"));
         QCOMPARE(int(h.settings.size()), 1);
         QCOMPARE(int(h.settings.front().size()), int(SettingsIndex::Count));
         QVERIFY(console.mentions(text(qPrintable(QStringLiteral("InfoLevel%1").arg(expectedLevel)))));
-        QVERIFY(!h.frame.com_port_thread->isRunning());
+        QVERIFY(!h.frame.login.com_port_thread->isRunning());
     } else {
         QCOMPARE(h.lastInfo(), text("InfoNotLogin"));
         QCOMPARE(h.error(), text(qPrintable(errorKey)));
@@ -205,7 +204,7 @@ void TstLogin::scanFindsAnotherAddress()
     h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(2));
     h.click();
-    QCOMPARE(h.frame.loginButton->text(), text("InfoLoginProcess"));
+    QTRY_COMPARE(h.frame.loginButton->text(), text("InfoLoginProcess"));
     QVERIFY(h.inputsDisabled());
     QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), 1, 10000);
     QCOMPARE(h.lastTabs(), qMakePair(2, true));
@@ -235,11 +234,11 @@ void TstLogin::cancelDuringTheScan()
     QVERIFY(!h.client.connected);
     QCOMPARE(h.lastInfo(), text("InfoNotLogin"));
     QCOMPARE(h.lastCheck(), false);
-    QVERIFY(h.frame.com_port_thread->isRunning());
+    QVERIFY(h.frame.login.com_port_thread->isRunning());
 
     // The scan reports once it has stopped: nothing found ends the attempt as failed.
     QTRY_COMPARE(h.error(), text("ErrTCPFail"));
-    QVERIFY(h.frame.modbusAddressThread->isFinished());
+    QVERIFY(h.frame.login.modbusAddressThread->isFinished());
     const int warnings = console.count(keyText("WarnModbus", {"18", "0"}).left(20));
     QVERIFY(warnings <= 3);
     QTest::qWait(500);
@@ -298,7 +297,7 @@ void TstLogin::logoutAndForcedLogout()
     QVERIFY(!h.client.settings_refreshed);
     QVERIFY(!h.client.get_is_logging());
     QVERIFY(!h.client.get_validation_running());
-    QVERIFY(h.frame.com_port_thread->isRunning());
+    QVERIFY(h.frame.login.com_port_thread->isRunning());
 
     h.click();
     QTRY_COMPARE(h.tabs.count(), 3);
@@ -348,10 +347,11 @@ void TstLogin::serialLoginWithThePollingThread()
     SimProcess sim({"--rtu", pty.serverSide()});
     QVERIFY(sim.waitReady());
     FrameHarness h({{pty.clientSide(), "pty"}});
-    h.frame.set_wait(wait_keeping_paint);
+    h.frame.login.set_waits({});
+    h.pollInVerdictWait = false;
     DataDownloader downloader(h.client);
     int starts = 0;
-    h.frame.set_acquisition_starter([&downloader, &starts] {
+    h.frame.login.set_acquisition_starter([&downloader, &starts] {
         ++starts;
         if (!downloader.isRunning())
             downloader.start();

@@ -270,9 +270,7 @@ void tst_SetupLive::newLoginNeverShowsTheDeviceBefore()
     QVERIFY(live.login(*live.sim));
     QCOMPARE(live.form.unitDropDownLabel->dropDown->currentIndex(), 1);
 
-    live.h.client.disconnect(); // what the identity watch's reaction does, without a logout
-    live.h.frame.login_OK = false;
-    live.h.frame.set_inputs_enabled(true);
+    live.h.frame.login.identity_lost(); // the identity watch's reaction: no logout
     QVERIFY(live.h.client.settings_refreshed);
 
     QVERIFY(live.login(*other));

@@ -39,8 +39,12 @@ void waitMs(int ms)
 
 void login(ConnectionFrame &frame, const QString &levelPassword)
 {
+    QEventLoop loggedIn;
+    QObject::connect(&frame, &ConnectionFrame::loginInfoSignalTabs, &loggedIn, &QEventLoop::quit);
+    QTimer::singleShot(15000, &loggedIn, &QEventLoop::quit);
     frame.levelPasswordBox->lineEdit->setText(levelPassword);
     frame.on_loginButton_clicked();
+    loggedIn.exec();
     waitMs(4000); // a few records for the panels and the graph
 }
 
