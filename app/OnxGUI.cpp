@@ -177,7 +177,11 @@ void OnxGUI::assemblePages()
 {
     credentialStore->reporter = [this](const QString &problem) { reportCredentialProblem(problem); };
     remembered = std::make_unique<RememberedPasswords>(*credentialStore);
-    remembered->load_into(client);
+    // A store that answers later finds the frame built; one that answers at once fills the client first.
+    remembered->load_into(client, [this] {
+        if (connectionFrame)
+            connectionFrame->fill_remembered_passwords();
+    });
     connectionFrame = std::make_unique<ConnectionFrame>(client);
     guard = std::make_unique<ForcedOutputGuard>(client);
     guard->followLogin(*connectionFrame);
@@ -350,14 +354,35 @@ void OnxGUI::checking_ID(bool flag)
     loginpage->loginInfoLabel->setText(langua.translate("InfoNotLogin"));
 }
 
+// The remembered passwords may take the store a while (2 s at most): the window stays until it has
+// answered and then closes itself.
 void OnxGUI::closeEvent(QCloseEvent *event)
 {
-    guard->release();
-    settings.setValue("window size", size());
-    settings.setValue("window position", pos());
-    remembered->store_from(client);
+    if (passwordStore == PasswordStore::NotStarted) {
+        guard->release();
+        settings.setValue("window size", size());
+        settings.setValue("window position", pos());
+        storePasswords();
+    }
+    if (passwordStore == PasswordStore::Pending) {
+        event->ignore();
+        return;
+    }
     settings.setValue("Language", langua.current_language.load());
     settings.setValue("CommunicationType", langua.current_connection_type.load());
     settings.sync();
     event->accept();
+}
+
+void OnxGUI::storePasswords()
+{
+    passwordStore = PasswordStore::Storing;
+    remembered->store_from(client, [this](bool) {
+        const bool answeredLater = passwordStore == PasswordStore::Pending;
+        passwordStore = PasswordStore::Stored;
+        if (answeredLater)
+            close();
+    });
+    if (passwordStore == PasswordStore::Storing)
+        passwordStore = PasswordStore::Pending;
 }

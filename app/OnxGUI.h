@@ -67,6 +67,7 @@ private:
     void redirectStandardOutput();
     void reportCredentialProblem(const QString &problem);
     void reportMissingKeys();
+    void storePasswords();
 
     Language &langua;
     Logos &logos;
@@ -97,4 +98,12 @@ private:
     bool loggedIn = false;
     bool validationRunning = false;
     QStringList earlyProblems; // console lines written before the console existed
+    // The store of the remembered passwords at close: Pending while its answer is awaited.
+    enum class PasswordStore
+    {
+        NotStarted,
+        Storing,
+        Pending,
+        Stored
+    } passwordStore = PasswordStore::NotStarted;
 };

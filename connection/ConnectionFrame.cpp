@@ -85,8 +85,7 @@ void ConnectionFrame::control()
     LanguageDropDownLabel->dropDown->setCurrentIndex(langua.current_language - 1);
     tcpPortTextBox->lineEdit->setValidator(new QIntValidator(0, 65535, tcpPortTextBox->lineEdit));
     unitTextBox->lineEdit->setValidator(new QIntValidator(0, Reg::MaxUnit, unitTextBox->lineEdit));
-    GUIPasswordBox->lineEdit->setText(client.raw_GUI_password.get().trimmed());
-    levelPasswordBox->lineEdit->setText(client.raw_level0_password.get().trimmed());
+    fill_remembered_passwords();
     OnxErrorMessageField->setWordWrap(true);
 
     connect(GUIPasswordBox->lineEdit, &QLineEdit::returnPressed, this,
@@ -230,6 +229,14 @@ void ConnectionFrame::update_text()
     levelPasswordBox->label->setText(langua.translate("LevelPass"));
     loginButton->setText(langua.translate(login.buttonKey()));
     group->setTitle(langua.translate("LoginTitle"));
+}
+
+void ConnectionFrame::fill_remembered_passwords()
+{
+    if (!GUIPasswordBox->lineEdit->text().isEmpty() || !levelPasswordBox->lineEdit->text().isEmpty())
+        return;
+    GUIPasswordBox->lineEdit->setText(client.raw_GUI_password.get().trimmed());
+    levelPasswordBox->lineEdit->setText(client.raw_level0_password.get().trimmed());
 }
 
 // ---- Handing over to the sequence ------------------------------------------------------------------------

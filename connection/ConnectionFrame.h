@@ -48,6 +48,8 @@ public:
     void OnPasswordReturnPressed();
     // Re-reads the titles from the catalogue after a language change.
     void update_text();
+    // Shows the client's remembered passwords once the store has answered, unless the user has typed one.
+    void fill_remembered_passwords();
 
     // ---- Widgets -----------------------------------------------------------------------------------------
     QGroupBox *group = nullptr;

@@ -1,15 +1,17 @@
 #pragma once
 // The remembered passwords in the platform's keychain through QtKeychain (Windows Credential Manager;
 // the Secret Service on Linux), under the service "<organization>/<application>". Insecure fallbacks are
-// off. Each job runs in a local event loop with a time-out, so a store that never answers (a dead
-// session bus) cannot hang the start or the close: reading both entries gets one budget, writing both
-// another (2 s, taken at close). Main thread.
+// off. The jobs run one after the other, driven by their own signals; a time-out answers for a store
+// that never does (a dead session bus), so neither the start nor the close can hang: reading both
+// entries gets one budget, writing both another (2 s, taken at close). Main thread.
 #include "CredentialStore.h"
 
 #include <QDeadlineTimer>
+#include <QObject>
 
 #include <chrono>
-#include <memory>
+#include <functional>
+#include <set>
 
 namespace QKeychain {
 class Job;
@@ -21,20 +23,30 @@ public:
     KeychainCredentialStore(const QString &organization, const QString &application,
                             std::chrono::milliseconds loadTimeout = std::chrono::seconds(10),
                             std::chrono::milliseconds storeTimeout = std::chrono::seconds(2));
+    // Jobs still running are let go; each deletes itself when it ends.
+    ~KeychainCredentialStore() override;
 
-    RememberedEntries load() override;
-    bool store(const QString &guiPassword, const QString &level0Password) override;
+    void load(Loaded done) override;
+    void store(const QString &guiPassword, const QString &level0Password, Stored done) override;
 
     const QString service;
 
 private:
-    std::optional<QString> read(const QString &entry);
-    bool write(const QString &entry, const QString &password);
-    // Runs the job to its end or to the time-out. On a time-out it returns false and lets go of the job,
-    // which deletes itself when it ends.
-    bool run(std::unique_ptr<QKeychain::Job> &job);
+    // The job that ended, or none when the deadline came first.
+    using Ended = std::function<void(QKeychain::Job *job)>;
+
+    void read(const QString &entry, QDeadlineTimer deadline,
+              std::function<void(std::optional<QString>)> done);
+    void write(const QString &entry, const QString &password, QDeadlineTimer deadline,
+               std::function<void(bool)> done);
+    // Starts the job (taking it over) and calls `ended` once, when it ends or at the deadline. A job past
+    // its deadline is let go: its late answer reaches nobody, and it deletes itself when it ends.
+    void run(QKeychain::Job *job, QDeadlineTimer deadline, Ended ended);
+    void letGo(QKeychain::Job *job);
 
     const std::chrono::milliseconds loadTimeout;
     const std::chrono::milliseconds storeTimeout;
-    QDeadlineTimer deadline;
+    // The receiver of the jobs' answers and time-outs: they end with the store.
+    QObject context;
+    std::set<QKeychain::Job *> running;
 };

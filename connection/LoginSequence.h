@@ -7,7 +7,7 @@
 //
 // A logout or a changed device that comes during one of the waits ends the attempt at once: the wait is
 // dropped and, when the passwords were already sent, the device's password registers are cleared first.
-// A press of the button during a wait is ignored.
+// A press that reaches it during a wait is ignored; the frame holds the user's own clicks back until then.
 //
 // Main thread only. The scan and the serial-port watcher reach it by queued signals.
 #include "SerialPortEnumerator.h"

@@ -1,5 +1,6 @@
 // Main window: stored settings with their defaults and fallbacks, tab gating, store names.
 #include "Boosting.h"
+#include "Client.h"
 #include "ConnectionFrame.h"
 #include "ConsolePane.h"
 #include "DebugWindow.h"
@@ -36,12 +37,37 @@ namespace {
 class UnreachableStore : public MemoryCredentialStore
 {
 public:
-    RememberedEntries load() override
+    void load(Loaded done) override
     {
         report("Credential store: test bus is down");
-        return {};
+        done({});
     }
 };
+
+// A store that answers a while after each call, as the keychain does.
+class SlowStore : public MemoryCredentialStore
+{
+public:
+    void load(Loaded done) override
+    {
+        later([this, done] { MemoryCredentialStore::load(done); });
+    }
+    void store(const QString &gui, const QString &level0, Stored done) override
+    {
+        later([this, gui, level0, done] { MemoryCredentialStore::store(gui, level0, done); });
+    }
+
+private:
+    void later(std::function<void()> call) { QTimer::singleShot(300, &context, std::move(call)); }
+    QObject context;
+};
+
+// The client's passwords as no login and no store has set them.
+void forgetPasswords()
+{
+    Client::instance().raw_GUI_password.set(QStringLiteral(" "));
+    Client::instance().raw_level0_password.set(QStringLiteral(" "));
+}
 
 } // namespace
 
@@ -339,6 +365,52 @@ private slots:
         OnxGUI window(0, std::move(store));
         QCOMPARE(window.connection()->GUIPasswordBox->lineEdit->text(), QString("GUIPW1"));
         QCOMPARE(window.connection()->levelPasswordBox->lineEdit->text(), QString("LEVEL0"));
+    }
+
+    // The window does not wait for a store that answers late; what the user typed meanwhile stays.
+    void rememberedPasswordsComeLater()
+    {
+        for (const bool typed : {false, true}) {
+            forgetPasswords();
+            auto store = std::make_unique<SlowStore>();
+            store->entries = {QString("GUIPW1"), QString("LEVEL0")};
+            OnxGUI window(0, std::move(store));
+            QLineEdit *gui = window.connection()->GUIPasswordBox->lineEdit;
+            QLineEdit *level = window.connection()->levelPasswordBox->lineEdit;
+            QVERIFY(gui->text().isEmpty() && level->text().isEmpty());
+            if (typed)
+                gui->setText("TYPED1");
+            QTRY_COMPARE(Client::instance().raw_GUI_password.get(), QString("GUIPW1"));
+            QCOMPARE(gui->text(), typed ? QString("TYPED1") : QString("GUIPW1"));
+            QCOMPARE(level->text(), typed ? QString() : QString("LEVEL0"));
+        }
+        forgetPasswords();
+    }
+
+    // The window stays until a late store has answered, then closes itself.
+    void closingWaitsForThePasswordStore()
+    {
+        forgetPasswords();
+        const int language = Language::instance().current_language;
+        auto store = std::make_unique<SlowStore>();
+        SlowStore &slow = *store;
+        {
+            OnxGUI window(0, std::move(store));
+            window.show();
+            Client::instance().raw_GUI_password.set("NEWGUI"); // as a level-0 login leaves them
+            Client::instance().raw_level0_password.set("NEWLV0");
+            Language::instance().current_language = 2;
+            QVERIFY(!window.close());
+            QVERIFY(window.isVisible());
+            QVERIFY(!window.close()); // closing again meanwhile changes nothing
+            QTRY_VERIFY(!window.isVisible());
+            QCOMPARE(slow.writes, 1);
+            QCOMPARE(slow.entries.guiPassword, QString("NEWGUI"));
+            QCOMPARE(slow.entries.level0Password, QString("NEWLV0"));
+        }
+        QCOMPARE(stored()->value("Language").toInt(), 2);
+        Language::instance().current_language = language;
+        forgetPasswords();
     }
 };
 

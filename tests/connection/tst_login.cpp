@@ -326,7 +326,13 @@ void TstLogin::rememberedOnlyAfterLevel0()
     h.click();
     QTRY_COMPARE(h.tabs.count(), 1);
     QCOMPARE(h.lastTabs(), qMakePair(4, true));
-    QVERIFY(!remembered.store_from(h.client));
+    // The store in memory answers at once.
+    const auto storeNow = [&remembered, &h] {
+        std::optional<bool> written;
+        remembered.store_from(h.client, [&written](bool answer) { written = answer; });
+        return written;
+    };
+    QCOMPARE(storeNow(), std::optional<bool>(false));
     QCOMPARE(store.writes, 0);
 
     h.click();
@@ -334,7 +340,7 @@ void TstLogin::rememberedOnlyAfterLevel0()
     h.click();
     QTRY_COMPARE(h.tabs.count(), 3);
     QCOMPARE(h.lastTabs(), qMakePair(0, true));
-    QVERIFY(remembered.store_from(h.client));
+    QCOMPARE(storeNow(), std::optional<bool>(true));
     QCOMPARE(store.entries.guiPassword, Gui);
     QCOMPARE(store.entries.level0Password, level(0));
 }
