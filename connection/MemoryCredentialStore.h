@@ -3,9 +3,13 @@
 // answers at once. Counts the writes so tests can tell that nothing was stored. Main thread.
 #include "CredentialStore.h"
 
+#include <utility>
+
 class MemoryCredentialStore : public CredentialStore
 {
 public:
+    explicit MemoryCredentialStore(RememberedEntries remembered = {}) : entries(std::move(remembered)) {}
+
     void load(Loaded done) override { done(entries); }
     void store(const QString &guiPassword, const QString &level0Password, Stored done) override
     {

@@ -48,6 +48,7 @@ public:
 class SlowStore : public MemoryCredentialStore
 {
 public:
+    using MemoryCredentialStore::MemoryCredentialStore;
     void load(Loaded done) override
     {
         later([this, done] { MemoryCredentialStore::load(done); });
@@ -360,8 +361,8 @@ private slots:
 
     void rememberedPasswordsFillTheFrame()
     {
-        auto store = std::make_unique<MemoryCredentialStore>();
-        store->entries = {QString("GUIPW1"), QString("LEVEL0")};
+        auto store =
+            std::make_unique<MemoryCredentialStore>(RememberedEntries{QString("GUIPW1"), QString("LEVEL0")});
         OnxGUI window(0, std::move(store));
         QCOMPARE(window.connection()->GUIPasswordBox->lineEdit->text(), QString("GUIPW1"));
         QCOMPARE(window.connection()->levelPasswordBox->lineEdit->text(), QString("LEVEL0"));
@@ -372,8 +373,7 @@ private slots:
     {
         for (const bool typed : {false, true}) {
             forgetPasswords();
-            auto store = std::make_unique<SlowStore>();
-            store->entries = {QString("GUIPW1"), QString("LEVEL0")};
+            auto store = std::make_unique<SlowStore>(RememberedEntries{QString("GUIPW1"), QString("LEVEL0")});
             OnxGUI window(0, std::move(store));
             QLineEdit *gui = window.connection()->GUIPasswordBox->lineEdit;
             QLineEdit *level = window.connection()->levelPasswordBox->lineEdit;

@@ -314,8 +314,7 @@ void TstLogin::rememberedOnlyAfterLevel0()
 {
     const auto sim = SimProcess::onLowTcpPort();
     QVERIFY(sim);
-    MemoryCredentialStore store;
-    store.entries = {QStringLiteral("OLDGUI"), QStringLiteral("OLDLV0")};
+    MemoryCredentialStore store({QStringLiteral("OLDGUI"), QStringLiteral("OLDLV0")});
     RememberedPasswords remembered(store);
     FrameHarness h({}, [&remembered](Client &client) { remembered.load_into(client); });
     QCOMPARE(h.frame.GUIPasswordBox->lineEdit->text(), QStringLiteral("OLDGUI"));
