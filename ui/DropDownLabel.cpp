@@ -3,8 +3,6 @@
 #include "FormController.h"
 #include "InfoLabel.h"
 #include "LabelledLayout.h"
-#include "Language.h"
-#include "LineLabel.h"
 #include "MyQComboBox.h"
 #include "SharedFont.h"
 
@@ -16,7 +14,7 @@
 DropDownLabel::DropDownLabel(const QString &name, const QStringList &items, QWidget *parent, bool config,
                              bool info_popup, const QString &info_text)
     : QWidget(parent), name(name), items(items), config(config), info_popup(info_popup), info_text(info_text),
-      controller(dynamic_cast<FormController *>(parent)), langua(Language::instance())
+      controller(dynamic_cast<FormController *>(parent))
 {
     geometry();
     control();
@@ -50,28 +48,6 @@ void DropDownLabel::appearance()
 
 void DropDownLabel::handleItemPressed(const QModelIndex &index)
 {
-    const QString pressedText = index.data(Qt::DisplayRole).toString();
-    if (!controller)
-        return;
-    FormController *form = controller->isConfigurationForm() ? controller : controller->ownController();
-    if (form)
-        form->setAbleButton(true);
-    applyRangeRule(pressedText);
-}
-
-// The title is compared as shown now, so the rule survives a language change.
-void DropDownLabel::applyRangeRule(const QString &pressedText)
-{
-    if (label->text() != langua.translate(QStringLiteral("4-20mAOutputRange")))
-        return;
-    bool enable;
-    if (pressedText == langua.translate(QStringLiteral("Default")))
-        enable = false;
-    else if (pressedText == langua.translate(QStringLiteral("Manual")))
-        enable = true;
-    else
-        return;
-    for (LineLabel *field : {controller->analogMinField(), controller->analogMaxField()})
-        if (field)
-            field->setEnabled(enable);
+    if (controller)
+        controller->entryPicked(label->text(), index.data(Qt::DisplayRole).toString());
 }

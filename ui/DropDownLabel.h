@@ -1,14 +1,12 @@
 #pragma once
-// A titled drop-down. An entry pressed with the mouse in the open list counts as a user change: it
-// enables the configuration form's Apply (directly, or through a block's own controller) and drives the
-// bound fields of the 4-20 mA range. Keyboard and programmatic selection do not. The controller is the
-// Qt parent when that implements FormController; it is fixed at construction. Main thread.
+// A titled drop-down. An entry pressed with the mouse in the open list counts as a user change and is
+// reported to the controller; keyboard and programmatic selection are not. The controller is the Qt
+// parent when that implements FormController; it is fixed at construction. Main thread.
 #include <QStringList>
 #include <QWidget>
 
 class FormController;
 class InfoLabel;
-class Language;
 class MyQComboBox;
 class QLabel;
 class QModelIndex;
@@ -28,7 +26,6 @@ public:
     const bool info_popup;
     const QString info_text;
     FormController *const controller;
-    Language &langua;
 
     QLabel *label = nullptr;
     MyQComboBox *dropDown = nullptr;
@@ -38,5 +35,4 @@ private:
     void geometry();
     void control();
     void appearance();
-    void applyRangeRule(const QString &pressedText);
 };

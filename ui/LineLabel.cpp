@@ -51,6 +51,6 @@ void LineLabel::appearance()
 
 void LineLabel::on_field_changed()
 {
-    if (controller && controller->isConfigurationForm())
-        controller->setAbleButton(true);
+    if (controller)
+        controller->fieldEdited();
 }

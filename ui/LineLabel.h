@@ -1,6 +1,6 @@
 #pragma once
 // A titled line edit, or with `toggle` a password field with a show/hide action that starts empty.
-// Typing (not setText) in a field of the configuration form enables its Apply. The controller is the Qt
+// Typing (not setText) is reported to the controller. The controller is the Qt
 // parent when that implements FormController; it is fixed at construction. Validators are set by the
 // users on `lineEdit`. Main thread.
 #include <QWidget>

@@ -73,7 +73,7 @@ void NRadioButtons::appearance()
 void NRadioButtons::on_radioButtons_clicked(QAbstractButton *changed)
 {
     if (notificationLabel && controller)
-        controller->setAbleButton(true);
+        controller->entryPicked(name, changed->text());
     if (textEntry)
         textEntry->setEnabled(changed->text().contains(langua.translate(QStringLiteral("ActiveMA"))));
 }

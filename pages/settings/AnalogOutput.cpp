@@ -96,10 +96,22 @@ void AnalogOutput::showBoundsForRange()
     analogMax->setVisible(manual);
 }
 
-void AnalogOutput::setAbleButton(bool enable)
+void AnalogOutput::entryPicked(const QString &title, const QString &entry)
 {
     if (controller)
-        controller->setAbleButton(enable);
+        controller->entryPicked(title, entry);
+    // Compared as shown now, so the rule survives a language change.
+    if (title != langua.translate(QStringLiteral("4-20mAOutputRange")))
+        return;
+    bool enable;
+    if (entry == langua.translate(QStringLiteral("Default")))
+        enable = false;
+    else if (entry == langua.translate(QStringLiteral("Manual")))
+        enable = true;
+    else
+        return;
+    analogMin->setEnabled(enable);
+    analogMax->setEnabled(enable);
 }
 
 void AnalogOutput::update_text()

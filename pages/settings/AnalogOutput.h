@@ -2,7 +2,8 @@
 // The 4-20 mA output block of the configuration form: which measured value drives the output, and
 // whether its range is the device's default or the two bound fields. Its drop-downs enable the form's
 // Apply through this block (their controller); the bound fields belong to the form directly. The bound
-// fields start hidden and disabled; "Manual" picked with the mouse enables them. Main thread.
+// fields start hidden and disabled; "Manual" picked with the mouse enables them, "Default" disables them.
+// Main thread.
 #include "FormController.h"
 
 #include <QList>
@@ -28,10 +29,10 @@ public:
     void showBoundsForRange();
     void update_text();
 
-    void setAbleButton(bool enable) override;
-    FormController *ownController() const override { return controller; }
-    LineLabel *analogMinField() const override { return analogMin; }
-    LineLabel *analogMaxField() const override { return analogMax; }
+    // Its drop-downs have no fields of their own to type in.
+    void fieldEdited() override {}
+    // Reaches the form, and "Default" / "Manual" in the range drop-down disable / enable the bound fields.
+    void entryPicked(const QString &title, const QString &entry) override;
 
     FormController *const controller;
     Language &langua;

@@ -37,8 +37,10 @@ public:
     SetupFrame(Client &client, ConnectionFrame &connectionFrame, QWidget *parent = nullptr);
     ~SetupFrame() override;
 
-    void setAbleButton(bool enable) override;
-    bool isConfigurationForm() const override { return true; }
+    void setAbleButton(bool enable);
+    // Any user change in a field, drop-down or radio group enables Apply.
+    void fieldEdited() override { setAbleButton(true); }
+    void entryPicked(const QString &, const QString &) override { setAbleButton(true); }
 
     void update_time();
     void analogOutputRangeChanged();

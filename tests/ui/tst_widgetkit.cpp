@@ -17,22 +17,17 @@
 
 namespace {
 
-// Stands for a page: the configuration form, or a block whose own controller is the form.
+// Stands for a page: writes down what its widgets report.
 class FakeController : public QWidget, public FormController
 {
 public:
-    explicit FakeController(bool form, FormController *own = nullptr) : form(form), own(own) {}
-    void setAbleButton(bool enable) override { calls.append(enable); }
-    bool isConfigurationForm() const override { return form; }
-    FormController *ownController() const override { return own; }
-    LineLabel *analogMinField() const override { return minField; }
-    LineLabel *analogMaxField() const override { return maxField; }
+    void fieldEdited() override { calls.append(QStringLiteral("edited")); }
+    void entryPicked(const QString &title, const QString &entry) override
+    {
+        calls.append(title + '=' + entry);
+    }
 
-    QList<bool> calls;
-    const bool form;
-    FormController *const own;
-    LineLabel *minField = nullptr;
-    LineLabel *maxField = nullptr;
+    QStringList calls;
 };
 
 class FakeLink : public LinkStatus
@@ -79,13 +74,11 @@ private slots:
 
     void wheelNeverChangesTheSelection();
 
-    void typingEnablesApplySetTextDoesNot_data();
-    void typingEnablesApplySetTextDoesNot();
+    void typingIsReportedSetTextIsNot_data();
+    void typingIsReportedSetTextIsNot();
     void lineLabelToggleStartsEmpty();
 
-    void pressedEntryEnablesApplyKeyboardDoesNot();
-    void blockDropDownReachesTheForm();
-    void rangeDropDownSwitchesBoundFields();
+    void pressedEntryIsReportedKeyboardIsNot();
     void dropDownWithoutControllerDoesNothing();
 
     void radioTogglesDriveEntryAndController_data();
@@ -134,29 +127,24 @@ void TestWidgetKit::wheelNeverChangesTheSelection()
     QCOMPARE(titled.dropDown->currentIndex(), 0);
 }
 
-void TestWidgetKit::typingEnablesApplySetTextDoesNot_data()
+void TestWidgetKit::typingIsReportedSetTextIsNot_data()
 {
-    QTest::addColumn<bool>("form");
     QTest::addColumn<bool>("config");
-    QTest::addColumn<QList<bool>>("afterTyping");
-    QTest::newRow("form field, framed") << true << true << QList<bool>{true, true};
-    QTest::newRow("form field, plain") << true << false << QList<bool>{true, true};
-    QTest::newRow("other controller") << false << false << QList<bool>{};
+    QTest::newRow("framed") << true;
+    QTest::newRow("plain") << false;
 }
 
-void TestWidgetKit::typingEnablesApplySetTextDoesNot()
+void TestWidgetKit::typingIsReportedSetTextIsNot()
 {
-    QFETCH(bool, form);
     QFETCH(bool, config);
-    QFETCH(QList<bool>, afterTyping);
-    FakeController controller(form);
+    FakeController controller;
     auto *field = new LineLabel("Modbus address", "1", config, &controller);
     QCOMPARE(field->controller, &controller);
     QCOMPARE(field->lineEdit->text(), QString("1"));
     field->lineEdit->setText("17");
     QVERIFY(controller.calls.isEmpty());
     QTest::keyClicks(field->lineEdit, "42");
-    QCOMPARE(controller.calls, afterTyping);
+    QCOMPARE(controller.calls, (QStringList{"edited", "edited"}));
 }
 
 void TestWidgetKit::lineLabelToggleStartsEmpty()
@@ -169,9 +157,9 @@ void TestWidgetKit::lineLabelToggleStartsEmpty()
     QCOMPARE(edit->echoMode(), QLineEdit::Password);
 }
 
-void TestWidgetKit::pressedEntryEnablesApplyKeyboardDoesNot()
+void TestWidgetKit::pressedEntryIsReportedKeyboardIsNot()
 {
-    FakeController form(true);
+    FakeController form;
     auto *units = new DropDownLabel("Units", {"MJ", "kWh", "Btu"}, &form, true);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -183,49 +171,7 @@ void TestWidgetKit::pressedEntryEnablesApplyKeyboardDoesNot()
     QVERIFY(form.calls.isEmpty());
 
     pressEntry(units->dropDown, 2); // the entry already selected
-    QCOMPARE(form.calls, QList<bool>{true});
-}
-
-void TestWidgetKit::blockDropDownReachesTheForm()
-{
-    FakeController form(true);
-    FakeController block(false, &form);
-    block.setParent(&form);
-    auto *parameter = new DropDownLabel("Output parameter", {"Hs", "Hi"}, &block);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    pressEntry(parameter->dropDown, 1);
-    QCOMPARE(form.calls, QList<bool>{true});
-    QVERIFY(block.calls.isEmpty());
-}
-
-void TestWidgetKit::rangeDropDownSwitchesBoundFields()
-{
-    FakeController form(true);
-    FakeController block(false, &form);
-    block.setParent(&form);
-    block.minField = new LineLabel("4 mA", "30", false, &form);
-    block.maxField = new LineLabel("20 mA", "60", false, &form);
-    block.minField->setEnabled(false);
-    block.maxField->setEnabled(false);
-    auto *range = new DropDownLabel(language->translate("4-20mAOutputRange"),
-                                    language->translate(QStringList{"Default", "Manual"}), &block);
-    auto *other = new DropDownLabel("Other title", {"Default", "Manual"}, &block);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-
-    pressEntry(other->dropDown, 1);
-    QVERIFY(!block.minField->isEnabled());
-
-    pressEntry(range->dropDown, 1);
-    QVERIFY(block.minField->isEnabled());
-    QVERIFY(block.maxField->isEnabled());
-    pressEntry(range->dropDown, 0);
-    QVERIFY(!block.minField->isEnabled());
-    QVERIFY(!block.maxField->isEnabled());
-    range->dropDown->setCurrentIndex(1); // by program: no change
-    QVERIFY(!block.minField->isEnabled());
-    QCOMPARE(form.calls, (QList<bool>{true, true, true}));
+    QCOMPARE(form.calls, QStringList{"Units=Btu"});
 }
 
 void TestWidgetKit::dropDownWithoutControllerDoesNothing()
@@ -242,17 +188,18 @@ void TestWidgetKit::dropDownWithoutControllerDoesNothing()
 void TestWidgetKit::radioTogglesDriveEntryAndController_data()
 {
     QTest::addColumn<bool>("withNotification");
-    QTest::addColumn<int>("expectedCalls");
-    QTest::newRow("with notification label") << true << 3;
-    QTest::newRow("without notification label") << false << 0;
+    QTest::addColumn<QStringList>("expectedCalls");
+    QTest::newRow("with notification label")
+        << true << QStringList{"Moving average=On", "Moving average=On", "Moving average=Off"};
+    QTest::newRow("without notification label") << false << QStringList{};
 }
 
 void TestWidgetKit::radioTogglesDriveEntryAndController()
 {
     QFETCH(bool, withNotification);
-    QFETCH(int, expectedCalls);
+    QFETCH(QStringList, expectedCalls);
     FakeLink link;
-    FakeController form(true);
+    FakeController form;
     QLineEdit count;
     NotificationLabel note(&link);
     NRadioButtons group(&link, &form, "Moving average",
@@ -268,8 +215,7 @@ void TestWidgetKit::radioTogglesDriveEntryAndController()
     off->setChecked(true); // two toggles: "On" reports first, then "Off"
     QVERIFY(!count.isEnabled());
     QVERIFY(!on->isChecked());
-    QCOMPARE(form.calls.size(), expectedCalls);
-    QVERIFY(!form.calls.contains(false));
+    QCOMPARE(form.calls, expectedCalls);
 }
 
 void TestWidgetKit::radioGroupsAreIndependent()
@@ -288,7 +234,7 @@ void TestWidgetKit::radioGroupsAreIndependent()
 void TestWidgetKit::radioSetupStartsQuietlyThenReactsToClicks()
 {
     FakeLink link;
-    FakeController form(true);
+    FakeController form;
     NotificationLabel note(&link);
     auto *setup = new RadioSetup(&link, "Modbus", "Moving average", &note, &form, true, "InfoRange");
     QCOMPARE(setup->controller, &form);
