@@ -4,6 +4,7 @@
 #include "CatalogueKeys.h"
 #include "Language.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -90,6 +91,36 @@ QStringList expectedPlaceholders(int count)
     return expected;
 }
 
+// The keys that the program's sources hand to translate() as whole literals: a text, QStringLiteral or
+// a QStringList of texts (a key put together from pieces is not one of them).
+QSet<QString> keysTranslatedInSources()
+{
+    static const QRegularExpression call("translate\\(\\s*(?:QStringLiteral\\(\\s*\"([^\"]+)\"\\s*\\)\\s*\\)|"
+                                         "\"([^\"]+)\"\\s*\\)|QStringList\\s*\\{([^}]*)\\})");
+    static const QRegularExpression literal("\"([^\"]+)\"");
+    QSet<QString> keys;
+    for (const char *folder : {"app", "ui", "device", "connection", "pages", "config", "logbook", "report"}) {
+        QDirIterator files(QStringLiteral(ONX_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+                continue;
+            const QString source = QString::fromUtf8(file.readAll());
+            for (auto uses = call.globalMatch(source); uses.hasNext();) {
+                const QRegularExpressionMatch use = uses.next();
+                if (use.capturedLength(3) == 0) {
+                    keys << (use.capturedLength(1) ? use.captured(1) : use.captured(2));
+                    continue;
+                }
+                for (auto items = literal.globalMatch(use.captured(3)); items.hasNext();)
+                    keys << items.next().captured(1);
+            }
+        }
+    }
+    return keys;
+}
+
 } // namespace
 
 class tst_Resources : public QObject
@@ -100,6 +131,7 @@ private slots:
     void catalogueRow_data();
     void catalogueRow();
     void catalogueFileIsWellFormed();
+    void everyKeyTheCodeTranslatesIsRequired();
     void logHeaderNamesItsColumns_data();
     void logHeaderNamesItsColumns();
     void textsWrittenIntoLogCellsNeedNoQuoting();
@@ -134,6 +166,20 @@ void tst_Resources::initTestCase()
     for (const QStringList &row : qAsConst(rows))
         if (!firstRowOfKey.contains(row.first()))
             firstRowOfKey.insert(row.first(), row);
+}
+
+// The required list is the code's own; a literal key used in the sources but left out of it would go
+// unchecked at start and here.
+void tst_Resources::everyKeyTheCodeTranslatesIsRequired()
+{
+    const QSet<QString> used = keysTranslatedInSources();
+    QVERIFY2(used.size() > 100, "the source scan found too few translate() calls: has the code moved?");
+    QStringList unlisted;
+    for (const QString &key : used)
+        if (!catalogueKeys.contains(key))
+            unlisted << key;
+    unlisted.sort();
+    QVERIFY2(unlisted.isEmpty(), qPrintable("translated but not required: " + unlisted.join(", ")));
 }
 
 QString tst_Resources::text(const QString &key, int language) const
