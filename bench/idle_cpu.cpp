@@ -10,6 +10,7 @@
 #include "MyQComboBox.h"
 #include "OnxGUI.h"
 #include "SimProcess.h"
+#include "WindowLogin.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,12 +59,7 @@ int main(int argc, char *argv[])
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
     window.show();
     ConnectionFrame &frame = *window.connection();
-    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
-    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
-    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
-    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
-    frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL3"));
-    frame.loginButton->click();
+    startTcpLogin(frame, sim->port(), QStringLiteral("LEVEL3"));
     if (!waitFor([&] { return window.tabWidget()->isTabEnabled(2); }, 20000)) {
         std::fprintf(stderr, "idle_cpu: the login did not succeed\n");
         return 1;

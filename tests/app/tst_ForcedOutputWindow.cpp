@@ -6,6 +6,7 @@
 #include "DropDownLabel.h"
 #include "ForcedOutputBanner.h"
 #include "ForcedOutputGuard.h"
+#include "IsolatedSettings.h"
 #include "Language.h"
 #include "LineLabel.h"
 #include "MemoryCredentialStore.h"
@@ -14,26 +15,19 @@
 #include "OnxGUI.h"
 #include "SetupFrame.h"
 #include "SimProcess.h"
+#include "WindowLogin.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_ForcedOutputWindow : public QObject
 {
     Q_OBJECT
-    QTemporaryDir store;
+    IsolatedSettings settings;
 
 private slots:
-    void initTestCase()
-    {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
-    }
-
     void bannerOnEveryTabLogoutAndCloseRelease()
     {
         const auto sim = SimProcess::onLowTcpPort();
@@ -41,13 +35,8 @@ private slots:
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         window.show();
         ConnectionFrame &frame = *window.connection();
-        frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
-        frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
-        frame.tcpPortTextBox->lineEdit->setText(QString::number(sim->port()));
-        frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
-        frame.levelPasswordBox->lineEdit->setText(QStringLiteral("LEVEL5"));
         const auto login = [&] {
-            frame.loginButton->click();
+            startTcpLogin(frame, sim->port(), QStringLiteral("LEVEL5"));
             return QTest::qWaitFor([&] { return window.tabWidget()->isTabEnabled(1); }, 15000);
         };
         QVERIFY(login());

@@ -5,6 +5,7 @@
 #include "ConsolePane.h"
 #include "DebugWindow.h"
 #include "InfoPage.h"
+#include "IsolatedSettings.h"
 #include "Language.h"
 #include "LineLabel.h"
 #include "Logging.h"
@@ -75,7 +76,7 @@ void forgetPasswords()
 class tst_OnxGUI : public QObject
 {
     Q_OBJECT
-    QTemporaryDir store;
+    IsolatedSettings settings;
 
     std::unique_ptr<QSettings> stored()
     {
@@ -116,8 +117,6 @@ class tst_OnxGUI : public QObject
 private slots:
     void initTestCase()
     {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
         if (!QFile::exists(QCoreApplication::applicationDirPath() + "/Images/Languages.csv"))
             QSKIP("the catalogue is not beside the test binary");
     }

@@ -5,6 +5,7 @@
 #include "ConfigFileBlock.h"
 #include "ConnectionFrame.h"
 #include "DropDownLabel.h"
+#include "IsolatedSettings.h"
 #include "Language.h"
 #include "LineLabel.h"
 #include "Logbook.h"
@@ -19,11 +20,11 @@
 #include "SetupFrame.h"
 #include "SimProcess.h"
 #include "Validation.h"
+#include "WindowLogin.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -35,18 +36,6 @@ namespace {
 QString text(const char *key)
 {
     return Language::instance().translate(QString::fromLatin1(key));
-}
-
-// Starts a TCP login to `sim` with the level password `levelPassword`.
-void startLogin(OnxGUI &window, const SimProcess &sim, const QString &levelPassword)
-{
-    ConnectionFrame &frame = *window.connection();
-    frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
-    frame.ipAddressTextBox->lineEdit->setText(QStringLiteral("127.0.0.1"));
-    frame.tcpPortTextBox->lineEdit->setText(QString::number(sim.port()));
-    frame.GUIPasswordBox->lineEdit->setText(QStringLiteral("ONXGUI"));
-    frame.levelPasswordBox->lineEdit->setText(levelPassword);
-    frame.loginButton->click();
 }
 
 QStringList fileLines(const QString &path)
@@ -62,15 +51,9 @@ QStringList fileLines(const QString &path)
 class tst_SettingsLive : public QObject
 {
     Q_OBJECT
-    QTemporaryDir store;
+    IsolatedSettings settings;
 
 private slots:
-    void initTestCase()
-    {
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, store.path());
-    }
-
     void loggingFromTheSettingsTab();
     void applyAndLoginGoIntoTheLogbook();
     void aChangedDeviceSendsTheUserBackToLogin();
@@ -82,7 +65,7 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     QVERIFY(sim);
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
     ConnectionFrame &frame = *window.connection();
-    startLogin(window, *sim, QStringLiteral("LEVEL1"));
+    startTcpLogin(frame, sim->port(), QStringLiteral("LEVEL1"));
     Menu *menu = window.settingsPage();
     QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentWidget(), static_cast<QWidget *>(menu), 15000);
     QCOMPARE(menu->loginInfoLabel->text(), window.loginPage()->loginInfoLabel->text());
@@ -136,7 +119,7 @@ void tst_SettingsLive::applyAndLoginGoIntoTheLogbook()
     Menu *menu = window.settingsPage();
     QSignalSpy learned(menu->configFile, &ConfigFileBlock::deviceRead);
     ConnectionFrame &frame = *window.connection();
-    startLogin(window, *sim, QStringLiteral("LEVEL3"));
+    startTcpLogin(frame, sim->port(), QStringLiteral("LEVEL3"));
     QTRY_COMPARE_WITH_TIMEOUT(learned.count(), 1, 15000);
 
     SetupFrame *form = menu->setupFrame;
@@ -165,7 +148,7 @@ void tst_SettingsLive::aChangedDeviceSendsTheUserBackToLogin()
     const auto sim = SimProcess::onLowTcpPort();
     QVERIFY(sim);
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
-    startLogin(window, *sim, QStringLiteral("LEVEL5"));
+    startTcpLogin(*window.connection(), sim->port(), QStringLiteral("LEVEL5"));
     QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentIndex(), 1, 15000);
     ConnectionFrame &frame = *window.connection();
     QVERIFY(frame.login.login_OK());

@@ -2,9 +2,9 @@
 // and keeps the button grey until the bar has run to 100; a press while disconnected gives the button
 // back at once; the client's per-second texts reach the button, and a block that is gone is no longer
 // fed. The bar runs on a short tick.
-#include "../connection/ConsoleCapture.h"
 #include "Boosting.h"
 #include "Client.h"
+#include "ConsoleCapture.h"
 #include "Defines.h"
 #include "Language.h"
 #include "ProgressThread.h"

@@ -3,9 +3,9 @@
 // again (the release is the first write of the next login) and after a shortened time-out; the block
 // and the guard follow what the device took; the guided calibration's codes reach the device through
 // the calibration Apply.
-#include "../connection/FrameHarness.h"
 #include "AnalogCalib.h"
 #include "ForcedOutputGuard.h"
+#include "FrameHarness.h"
 #include "GuidedCalibration.h"
 #include "SimProcess.h"
 #include "SimWrites.h"

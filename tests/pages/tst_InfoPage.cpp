@@ -1,6 +1,6 @@
 // The information page: its description and standards lines, the figure of the current language, the
 // login text and the language change.
-#include "../connection/FrameHarness.h"
+#include "FrameHarness.h"
 #include "ImagePath.h"
 #include "InfoFrame.h"
 #include "InfoPage.h"

@@ -1,8 +1,8 @@
 // The logging block over a private client, with the save dialog replaced: what a start hands the client,
 // the idle and logging looks, stop and cancel, the default file per profile, and a language change in
 // the middle of a recording.
-#include "../connection/ConsoleCapture.h"
 #include "Client.h"
+#include "ConsoleCapture.h"
 #include "DropDownLabel.h"
 #include "Language.h"
 #include "Logging.h"

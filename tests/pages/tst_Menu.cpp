@@ -1,10 +1,10 @@
 // The Settings page over a connection frame of its own: the controls each access level leaves usable in
 // its blocks and in the configuration form, a later login undoing what an earlier one disabled, the login
 // line and the logging block following the frame's login and logout.
-#include "../connection/FrameHarness.h"
 #include "AnalogCalib.h"
 #include "Boosting.h"
 #include "DebugWindow.h"
+#include "FrameHarness.h"
 #include "LineLabel.h"
 #include "Logging.h"
 #include "Menu.h"

@@ -1,8 +1,8 @@
 // The output page fed by onx-sim over TCP through the real acquisition threads it owns: records reach
 // both panels and the graph with the shipped graph limits, and the page ends the login when the link
 // is lost or the data go stale. A serial number that keeps changing trips the identity flag.
-#include "../connection/FrameHarness.h"
 #include "Defines.h"
+#include "FrameHarness.h"
 #include "ImagePath.h"
 #include "LineLabel.h"
 #include "LinePlot.h"

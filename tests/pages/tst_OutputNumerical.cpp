@@ -1,9 +1,9 @@
 // The output page fed with records directly, as the distribution thread would hand them over: both
 // panels, the graph window and its limits, the limit controls, the forced logouts, the identity step
 // and the language change.
-#include "../connection/ConsoleCapture.h"
-#include "../connection/FrameHarness.h"
+#include "ConsoleCapture.h"
 #include "DropDownLabel.h"
+#include "FrameHarness.h"
 #include "LineLabel.h"
 #include "LinePlot.h"
 #include "MyQComboBox.h"

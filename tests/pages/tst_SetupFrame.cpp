@@ -1,12 +1,12 @@
 // The configuration form over a private client and an in-process device: the change rule of Apply, the
 // refresh from a settings snapshot (model availability, selections, the stop on a value that does not
 // fit), language changes, the date and time window and the 4-20 mA calibration and output test.
-#include "../connection/ConsoleCapture.h"
-#include "../connection/FrameHarness.h"
-#include "../device/FakeLink.h"
 #include "AnalogCalib.h"
 #include "AnalogOutput.h"
+#include "ConsoleCapture.h"
 #include "DateTimeEdit.h"
+#include "FakeLink.h"
+#include "FrameHarness.h"
 #include "KeyText.h"
 #include "NRadioButtons.h"
 #include "NotificationLabel.h"

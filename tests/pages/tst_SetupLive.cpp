@@ -1,10 +1,10 @@
 // The configuration form against onx-sim over TCP, logged in through the connection frame: what each
 // Apply puts on the wire (read from the simulator's write log), the round trip of a change through the
 // device to the next login, and that a new login never shows the settings of the device before.
-#include "../connection/ConsoleCapture.h"
-#include "../connection/FrameHarness.h"
 #include "AnalogCalib.h"
 #include "AnalogOutput.h"
+#include "ConsoleCapture.h"
+#include "FrameHarness.h"
 #include "KeyText.h"
 #include "NRadioButtons.h"
 #include "RadioSetup.h"

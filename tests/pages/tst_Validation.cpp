@@ -1,12 +1,12 @@
 // The validation run against onx-sim through the real acquisition threads, five times faster than in
 // the program and over a shortened run: what the run sends to the device, which file every row lands
 // in and in which shape, what the user's logging looks like afterwards, and the refusals before a run.
-#include "../connection/FrameHarness.h"
 #include "CH4_span.h"
 #include "CO2_span.h"
 #include "CO2_zero.h"
 #include "CertificatePanel.h"
 #include "DropDownLabel.h"
+#include "FrameHarness.h"
 #include "ImagePath.h"
 #include "MyQComboBox.h"
 #include "OutputNumerical.h"

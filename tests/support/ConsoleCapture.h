@@ -1,10 +1,11 @@
 #pragma once
 // Collects what the program writes to its standard output (custom_print and friends) for the life of
-// the object. Any thread may print; lines() may be read from the test thread at any time.
+// the object. Any thread may print; the lines may be read from the test thread at any time.
 #include "custom_print.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -27,12 +28,23 @@ public:
         std::lock_guard<std::mutex> hold(state->lock);
         return state->lines;
     }
-    int count(const QString &fragment) const { return lines().filter(fragment).size(); }
-    bool mentions(const QString &fragment) const { return count(fragment) > 0; }
-    void clear()
+    // The lines so far, which are then forgotten.
+    QStringList take()
     {
         std::lock_guard<std::mutex> hold(state->lock);
-        state->lines.clear();
+        QStringList out;
+        out.swap(state->lines);
+        return out;
+    }
+    void clear() { take(); }
+    int count(const QString &fragment) const { return lines().filter(fragment).size(); }
+    bool mentions(const QString &fragment) const { return count(fragment) > 0; }
+    // Whether a printed piece ends with `text` (pieces carry a time stamp in front).
+    bool printed(const QString &text) const
+    {
+        const QStringList all = lines();
+        return std::any_of(all.cbegin(), all.cend(),
+                           [&](const QString &line) { return line.endsWith(text); });
     }
 
 private:
