@@ -69,6 +69,20 @@ QString shortest(double value)
     return sign + QString::fromStdString(useExponent ? exponential(d) : positional(d));
 }
 
+double rounded(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    // The fixed-point text is exact, so the tie is decided on the stored value, not on a product.
+    char buf[512]; // the largest finite double written out in full, with its decimals
+    const auto printed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (printed.ec != std::errc())
+        return value;
+    double result = value;
+    std::from_chars(buf, printed.ptr, result);
+    return result;
+}
+
 QString general6(double value)
 {
     char buf[32];

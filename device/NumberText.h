@@ -10,6 +10,10 @@ namespace NumberText {
 // 12.699999809265137, -1.0, 1e-05, 1e+16, nan, inf.
 QString shortest(double value);
 
+// `value` rounded to `decimals` places, nearest with ties to even decided on the exact binary value
+// (0.125 to 2 places gives 0.12); not-finite values come back unchanged.
+double rounded(double value, int decimals);
+
 // General notation with at most 6 significant digits and no trailing zeros or point: 15, 14.696, 1e-05.
 QString general6(double value);
 

@@ -139,18 +139,6 @@ QString PollDecoder::referenceText(double first, double second)
     return text;
 }
 
-double PollDecoder::roundTo5(double value)
-{
-    if (!std::isfinite(value))
-        return value;
-    // Rounds the exact binary value to 5 decimals, then reads the text back.
-    char buf[400];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5).ptr;
-    double rounded = value;
-    std::from_chars(buf, end, rounded);
-    return rounded;
-}
-
 double PollDecoder::finiteReal(int reg, const char *what) const
 {
     const double v = real(reg);
@@ -275,8 +263,8 @@ PollDecoder::Result PollDecoder::run(bool validation)
     client.CH4Zeroed = Reg::hasBit(regs[In::CH4Flags], Reg::Bits::CH4Zeroed);
     client.CH4Spanned = Reg::hasBit(regs[In::CH4Flags], Reg::Bits::CH4Spanned);
 
-    const double equivalent4 = roundTo5(real(In::Equivalent4mA));
-    const double equivalent20 = roundTo5(real(In::Equivalent20mA));
+    const double equivalent4 = NumberText::rounded(real(In::Equivalent4mA), 5);
+    const double equivalent20 = NumberText::rounded(real(In::Equivalent20mA), 5);
     const qint64 dac4 = word(In::DAC4mA);
     const qint64 dac20 = word(In::DAC20mA);
     // Code 0 names the last entry of the code list.

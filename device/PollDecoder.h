@@ -40,7 +40,6 @@ public:
     static QString statusText(Reg::Word word);
     static QString sensorIdText(const Reg::Word *sixWords);
     static QString referenceText(double first, double second);
-    static double roundTo5(double value);
 
 private:
     double real(int reg) const { return Reg::inputReal(regs, reg); }

@@ -26,18 +26,6 @@ bool isImperial(int unitCode)
     return unitCode == 3 || unitCode == 4;
 }
 
-// Correctly rounded: the fixed-point text is exact, so a tie is decided on the stored binary value.
-double roundTo(double value, int decimals)
-{
-    char buf[512];
-    const auto printed = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
-    if (printed.ec != std::errc())
-        return value;
-    double rounded = value;
-    std::from_chars(buf, printed.ptr, rounded);
-    return rounded;
-}
-
 bool bitCharacterSet(const QString &statusText, int position)
 {
     return statusText.size() > position && statusText.at(position) == QLatin1Char('1');
@@ -50,9 +38,7 @@ const QString OutputFormat::boostingPlaceholder = QStringLiteral("-1.0");
 
 QString OutputFormat::numberText(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        return NumberText::shortest(value);
-    return NumberText::shortest(roundTo(value, decimals));
+    return NumberText::shortest(NumberText::rounded(value, decimals));
 }
 
 QString OutputFormat::valueText(int index, double value, int unitCode, bool boosting)
@@ -68,12 +54,12 @@ double OutputFormat::roundedShown(int index, double value, int unitCode)
 {
     const int decimals = Defines::outputDecimalPrint.at(index);
     if (isHeatingValueOrWobbe(index) && unitCode == 4)
-        return roundTo(value, 2 * decimals);
+        return NumberText::rounded(value, 2 * decimals);
     if (index == pressureIndex && isImperial(unitCode))
-        return roundTo(value, 3);
+        return NumberText::rounded(value, 3);
     if (index == pressureIndex && isMetric(unitCode))
-        return roundTo(value == -1.0 ? value : value / 100.0, 2);
-    return roundTo(value, decimals);
+        return NumberText::rounded(value == -1.0 ? value : value / 100.0, 2);
+    return NumberText::rounded(value, decimals);
 }
 
 QString OutputFormat::withPlaceholderOverride(const QString &key, double shown, const QString &text,
