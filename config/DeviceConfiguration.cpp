@@ -39,7 +39,7 @@ std::optional<double> decode(const ConfigFields::Field &f, const Reg::Word *regs
         return regs[f.input];
     case ConfigFields::Encoding::Real: {
         const double v = Reg::inputReal(regs, f.input);
-        return std::isfinite(v) ? std::optional<double>(std::round(v * 1e5) / 1e5) : std::nullopt;
+        return std::isfinite(v) ? std::optional<double>(NumberText::rounded(v, 5)) : std::nullopt;
     }
     case ConfigFields::Encoding::WholeReal: {
         const double v = Reg::inputReal(regs, f.input);
