@@ -316,17 +316,31 @@ PollDecoder::Result PollDecoder::run(bool validation)
 
     if (client.settings_refreshed || !Reg::accessLevel(out.passwordResult))
         return out;
-    out.settings = {time,           date,
-                    correlative,    reference,
-                    unitCode,       address,
-                    modbusAverage,  modbusAverageCount,
-                    analogAverage,  analogAverageCount,
-                    analogOutput,   equivalent4,
-                    equivalent20,   dac4,
-                    dac20,          available,
-                    additional,     granularity,
-                    mnModel,        serial,
-                    firmwareNumber, flag1,
-                    flag2};
+    namespace S = SettingsIndex;
+    SettingsList &settings = out.settings;
+    settings.resize(S::Count);
+    settings[S::DeviceTime] = time;
+    settings[S::DeviceDate] = date;
+    settings[S::CorrelativeModel] = correlative;
+    settings[S::ReferenceConditions] = reference;
+    settings[S::UnitCode] = unitCode;
+    settings[S::ModbusAddress] = address;
+    settings[S::ModbusMovingAverage] = modbusAverage;
+    settings[S::ModbusMovingAverageCount] = modbusAverageCount;
+    settings[S::AnalogMovingAverage] = analogAverage;
+    settings[S::AnalogMovingAverageCount] = analogAverageCount;
+    settings[S::AnalogOutputParameter] = analogOutput;
+    settings[S::Equivalent4mA] = equivalent4;
+    settings[S::Equivalent20mA] = equivalent20;
+    settings[S::DAC4mA] = dac4;
+    settings[S::DAC20mA] = dac20;
+    settings[S::AvailableModels] = available;
+    settings[S::AdditionalModels] = additional;
+    settings[S::AvgGranularity] = granularity;
+    settings[S::MNModel] = mnModel;
+    settings[S::SerialNumber] = serial;
+    settings[S::FirmwareNumber] = firmwareNumber;
+    settings[S::FlagWord1] = flag1;
+    settings[S::FlagWord2] = flag2;
     return out;
 }
