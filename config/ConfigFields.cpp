@@ -50,10 +50,8 @@ QString unitOf(const QString &key, int unitCode, int analogCode)
     if (key != QLatin1String(Equivalent4mA) && key != QLatin1String(Equivalent20mA))
         return {};
     const char *parameter = Reg::analogParameterKey(analogCode);
-    const int column = parameter ? Defines::outputValues.indexOf(QString::fromLatin1(parameter)) : -1;
-    if (column < 0 || unitCode < 1 || unitCode > Defines::units.size())
-        return {};
-    return Defines::units[unitCode - 1][Defines::unitsVal[column]];
+    const int value = parameter ? Defines::outputValues.indexOf(QString::fromLatin1(parameter)) : -1;
+    return Defines::unitText(value, unitCode);
 }
 
 QString meaningOf(const QString &key, int value)

@@ -29,13 +29,13 @@ LogFormatter::LogFormatter(const Language &language) : language(language) {}
 
 const QStringList &LogFormatter::validationValueKeys()
 {
-    static const QStringList keys{"CO2",
-                                  "NormalizedViscosity",
-                                  "NormalizedThermalConductivity",
-                                  "Temperature",
-                                  "Pressure",
-                                  "Time constant",
-                                  "Transfer"};
+    static const QStringList keys = [] {
+        QStringList k;
+        for (const Reg::MeasuredValue &v : Reg::measuredValues)
+            if (v.loggedInValidation)
+                k << QString::fromLatin1(v.key);
+        return k;
+    }();
     return keys;
 }
 

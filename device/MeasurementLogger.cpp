@@ -107,7 +107,8 @@ void MeasurementLogger::averageIn(const Records &records)
     for (const auto &[key, value] : records.DataDict->entries()) {
         const int i = Defines::outputValues.indexOf(key);
         if (i >= 0)
-            averaging.means[i] += (recordNumber(value) - averaging.means[i]) / averaging.counter;
+            averaging.means[std::size_t(i)] +=
+                (recordNumber(value) - averaging.means[std::size_t(i)]) / averaging.counter;
     }
     ++averaging.counter;
     averaging.latestFresh = records;
@@ -117,7 +118,7 @@ RecordPtr MeasurementLogger::meansRecord() const
 {
     RecordBuilder b;
     for (int i = 0; i < Defines::outputValues.size(); ++i)
-        b.add(Defines::outputValues[i], averaging.means[i]);
+        b.add(Defines::outputValues[i], averaging.means[std::size_t(i)]);
     return b.build();
 }
 

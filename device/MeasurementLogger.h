@@ -13,6 +13,7 @@
 // that fails, announced once on the console with its path. A row that no file takes is reported on
 // the console, never dropped silently.
 // Runs in the distribution thread only; takes no lock.
+#include "Defines.h"
 #include "LogFileChooser.h"
 #include "LogFormatter.h"
 #include "Records.h"
@@ -20,8 +21,8 @@
 #include <QSet>
 #include <QString>
 
-#include <array>
 #include <deque>
+#include <vector>
 
 class Language;
 
@@ -86,9 +87,11 @@ private:
         bool comma = true;
         QString text;
     };
+    // The running means in the order of Defines::outputValues.
     struct Averaging
     {
-        std::array<double, 16> means{};
+        std::vector<double> means =
+            std::vector<double>(static_cast<std::size_t>(Defines::outputValues.size()));
         int counter = 1;
         bool firstWrite = true;
         Records latestFresh; // parameters and raw values for the period's row

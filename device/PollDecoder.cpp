@@ -14,28 +14,15 @@ namespace In = Reg::Input;
 
 namespace {
 
-// The measurement record's layout: each key with its first input register, or -1 for a reading the
-// device does not have. Built once; the decode then only copies shared key texts.
+// The measurement record's layout: each key with its first input register, or Reg::NoRegister for a
+// reading the device does not have. Built once; the decode then only copies shared key texts.
 using Layout = std::vector<std::pair<QString, int>>;
 
 Layout measurementLayout(const QStringList &keys)
 {
     Layout layout;
-    for (const QString &key : keys) {
-        int reg = -1;
-        for (const Reg::MeasuredReal &r : Reg::measuredReals)
-            if (key == QLatin1String(r.key))
-                reg = r.reg;
-        if (key == "NormalizedViscosity")
-            reg = In::NormalizedViscosity;
-        else if (key == "NormalizedThermalConductivity")
-            reg = In::NormalizedThermalConductivity;
-        else if (key == "Time constant")
-            reg = In::TimeConstant;
-        else if (key == "Transfer")
-            reg = In::Transfer;
-        layout.emplace_back(key, reg);
-    }
+    for (const QString &key : keys)
+        layout.emplace_back(key, Reg::measuredValue(key)->reg);
     return layout;
 }
 
@@ -178,7 +165,7 @@ RecordPtr PollDecoder::measurements(bool validation) const
     const Layout &layout = validation ? withValidation : normal;
     RecordBuilder b(layout.size());
     for (const auto &[key, reg] : layout) {
-        if (reg < 0)
+        if (reg == Reg::NoRegister)
             b.add(key, AbsentReading);
         else
             b.add(key, real(reg));

@@ -7,23 +7,6 @@
 
 namespace Reg {
 
-const std::array<MeasuredReal, 14> measuredReals{{
-    {"WIs", Input::WIs},
-    {"Hs", Input::Hs},
-    {"Hi", Input::Hi},
-    {"Density", Input::Density},
-    {"RelativeDensity", Input::RelativeDensity},
-    {"Temperature", Input::Temperature},
-    {"Pressure", Input::Pressure},
-    {"CO2", Input::CO2},
-    {"H2", Input::H2},
-    {"WIi", Input::WIi},
-    {"Z", Input::Z},
-    {"AFR", Input::AFR},
-    {"MN", Input::MN},
-    {"N2", Input::N2},
-}};
-
 const std::array<RawField, 17> rawFields{{
     {"baselineAll", 152, true},
     {"baselineMin", 154, true},
@@ -115,10 +98,10 @@ std::optional<int> readBackAt(int holdingReg)
 }
 
 const std::array<UnitSystem, 4> unitSystems{{
-    {UnitCode::MJ, "MJ/m³", "mbar", "kg/m³", "°C"},
-    {UnitCode::kWh, "KWh/m³", "mbar", "kg/m³", "°C"},
-    {UnitCode::Btu, "Btu(IT)/scf", "psi", "lb/scf", "°F"},
-    {UnitCode::Therm, "Therm(U.S)/scf", "psi", "lb/scf", "°F"},
+    {UnitCode::MJ, "MJ/m³", "mbar", "kg/m³", "°C", "MJ/m3", "kg/m3", "degC"},
+    {UnitCode::kWh, "KWh/m³", "mbar", "kg/m³", "°C", "kWh/m3", "kg/m3", "degC"},
+    {UnitCode::Btu, "Btu(IT)/scf", "psi", "lb/scf", "°F", "BTU(IT)/scf", "lb/scf", "degF"},
+    {UnitCode::Therm, "Therm(U.S)/scf", "psi", "lb/scf", "°F", "therm(U.S)/scf", "lb/scf", "degF"},
 }};
 
 std::optional<UnitSystem> unitSystem(int code)
@@ -126,22 +109,79 @@ std::optional<UnitSystem> unitSystem(int code)
     return findCode(unitSystems, code);
 }
 
+namespace {
+
+struct CommonUnit
+{
+    const char *shown;
+    const char *inFile;
+};
+// Columns Fraction to Ppm.
+const std::array<CommonUnit, UnitColumn::Count - UnitColumn::Fraction> commonUnits{{
+    {"mol %", "_"},
+    {"", "_"},
+    {"m³", "m³"},
+    {"vol %", "vol %"},
+    {"%", "%"},
+    {"ppm", "ppm"},
+}};
+
+QString unitOf(int code, int column, bool inFile)
+{
+    const std::optional<UnitSystem> system = unitSystem(code);
+    if (!system || column < 0 || column >= UnitColumn::Count)
+        return {};
+    switch (column) {
+    case UnitColumn::Heating:
+        return QString::fromUtf8(inFile ? system->fileHeating : system->heating);
+    case UnitColumn::Pressure:
+        return QString::fromUtf8(system->pressure);
+    case UnitColumn::Density:
+        return QString::fromUtf8(inFile ? system->fileDensity : system->density);
+    case UnitColumn::Temperature:
+        return QString::fromUtf8(inFile ? system->fileTemperature : system->temperature);
+    default:
+        const CommonUnit &u = commonUnits[static_cast<std::size_t>(column - UnitColumn::Fraction)];
+        return QString::fromUtf8(inFile ? u.inFile : u.shown);
+    }
+}
+
+} // namespace
+
+QString unitText(int code, int column)
+{
+    return unitOf(code, column, false);
+}
+
+QString fileUnitText(int code, int column)
+{
+    return unitOf(code, column, true);
+}
+
 const std::array<ReferenceCondition, 10> referenceConditions{{
-    {1, "0°C/0°C, 1013.25 mbar", 0.0, 0.0, "[0:0]"},
-    {2, "15°C/0°C, 1013.25 mbar", 15.0, 0.0, "[15:0]"},
-    {3, "25°C/0°C, 1013.25 mbar", 25.0, 0.0, "[25:0]"},
-    {4, "15°C/15°C, 1013.25 mbar", 15.0, 15.0, "[15:15]"},
-    {5, "20°C/20°C, 1013.25 mbar", 20.0, 20.0, "[20:20]"},
-    {6, "25°C/20°C, 1013.25 mbar", 25.0, 20.0, "[25:20]"},
-    {7, "60°F/14.696 psi", 60.0, 14.696, "[60:14.696]"},
-    {8, "60°F/14.65 psi", 60.0, 14.65, "[60:14.65]"},
-    {9, "60°F/14.73 psi", 60.0, 14.73, "[60:14.73]"},
-    {10, "60°F/15.025 psi", 60.0, 15.025, "[60:15.025]"},
+    {1, "0°C/0°C, 1013.25 mbar", 0.0, 0.0, "[0:0]", "00/00"},
+    {2, "15°C/0°C, 1013.25 mbar", 15.0, 0.0, "[15:0]", "15/00"},
+    {3, "25°C/0°C, 1013.25 mbar", 25.0, 0.0, "[25:0]", "25/00"},
+    {4, "15°C/15°C, 1013.25 mbar", 15.0, 15.0, "[15:15]", "15/15"},
+    {5, "20°C/20°C, 1013.25 mbar", 20.0, 20.0, "[20:20]", "20/20"},
+    {6, "25°C/20°C, 1013.25 mbar", 25.0, 20.0, "[25:20]", "25/20"},
+    {7, "60°F/14.696 psi", 60.0, 14.696, "[60:14.696]", "60/14.696"},
+    {8, "60°F/14.65 psi", 60.0, 14.65, "[60:14.65]", "60/14.65"},
+    {9, "60°F/14.73 psi", 60.0, 14.73, "[60:14.73]", "60/14.73"},
+    {10, "60°F/15.025 psi", 60.0, 15.025, "[60:15.025]", "60/15.025"},
 }};
 
 std::optional<ReferenceCondition> referenceCondition(int code)
 {
     return findCode(referenceConditions, code);
+}
+
+std::optional<ReferenceCondition> referenceConditionReadBack(const QString &readBack)
+{
+    for (const ReferenceCondition &c : referenceConditions)
+        if (readBack == QLatin1String(c.readBack))
+            return c;
+    return std::nullopt;
 }
 
 const std::array<const char *, 3> movingAverageKeys{"Disabled", "Enabled", "Hourly"};

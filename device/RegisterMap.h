@@ -108,14 +108,7 @@ constexpr int SensorIdOther = 194; // 6 words, when the firmware major digit is 
 constexpr int SensorIdWords = 6;
 } // namespace Input
 
-// A measured real of the input map and the record key it feeds.
-struct MeasuredReal
-{
-    const char *key;
-    int reg;
-};
-// In register order.
-extern const std::array<MeasuredReal, 14> measuredReals;
+// The measured values and their registers: MeasuredValues.h.
 
 // The raw-sensor block, in record key order.
 struct RawField
@@ -193,6 +186,10 @@ struct UnitSystem
     const char *pressure;
     const char *density;
     const char *temperature;
+    // The same units as the graph-limit file "AnalogMinMax.csv" writes them; its pressures are as above.
+    const char *fileHeating;
+    const char *fileDensity;
+    const char *fileTemperature;
 };
 extern const std::array<UnitSystem, 4> unitSystems; // codes 1-4
 namespace UnitCode {
@@ -203,6 +200,29 @@ constexpr int Therm = 4;
 } // namespace UnitCode
 std::optional<UnitSystem> unitSystem(int code);
 
+// The unit of a measured value is a column of its unit system; the columns from Fraction on are the
+// same in every system.
+namespace UnitColumn {
+enum : int
+{
+    Heating = 0, // heating values and Wobbe indices
+    Pressure,
+    Density,
+    Temperature,
+    Fraction, // gas fractions
+    NoUnit,
+    AirFuel, // air-fuel ratio
+    VolumePercent,
+    Percent,
+    Ppm,
+    Count
+};
+} // namespace UnitColumn
+// The unit text of `column` under unit system `code`, as shown and as in the graph-limit file; empty
+// outside codes 1-4 or columns 0-9.
+QString unitText(int code, int column);
+QString fileUnitText(int code, int column);
+
 struct ReferenceCondition
 {
     int code;
@@ -210,9 +230,12 @@ struct ReferenceCondition
     double first;         // reported at input 21-22
     double second;        // reported at input 23-24
     const char *readBack; // the text the reported pair formats to
+    const char *fileText; // as the graph-limit file "AnalogMinMax.csv" writes it
 };
 extern const std::array<ReferenceCondition, 10> referenceConditions; // codes 1-10
 std::optional<ReferenceCondition> referenceCondition(int code);
+// The condition whose reported pair formats to `readBack` ("[15:0]"), or nothing.
+std::optional<ReferenceCondition> referenceConditionReadBack(const QString &readBack);
 
 // Moving-average states; the program writes only Disabled and Enabled.
 namespace MovingAverage {

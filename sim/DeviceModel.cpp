@@ -1,6 +1,7 @@
 #include "DeviceModel.h"
 
 #include "GasMeasurements.h"
+#include "MeasuredValues.h"
 
 #include <cmath>
 #include <limits>
@@ -81,11 +82,20 @@ void DeviceModel::update(Clock::time_point now)
 {
     const double elapsed = secondsBetween(start, now);
     const GasReadings g = GasMeasurements::at(elapsed, inputs[Input::Unit], reference);
-    const std::array<double, 14> values{g.WIs,         g.Hs,       g.Hi,  g.Density, g.RelativeDensity,
-                                        g.Temperature, g.Pressure, g.CO2, g.H2,      g.WIi,
-                                        g.Z,           g.AFR,      g.MN,  g.N2};
-    for (std::size_t i = 0; i < measuredReals.size(); ++i)
-        putReal(measuredReals[i].reg, values[i]);
+    putReal(Input::WIs, g.WIs);
+    putReal(Input::Hs, g.Hs);
+    putReal(Input::Hi, g.Hi);
+    putReal(Input::Density, g.Density);
+    putReal(Input::RelativeDensity, g.RelativeDensity);
+    putReal(Input::Temperature, g.Temperature);
+    putReal(Input::Pressure, g.Pressure);
+    putReal(Input::CO2, g.CO2);
+    putReal(Input::H2, g.H2);
+    putReal(Input::WIi, g.WIi);
+    putReal(Input::Z, g.Z);
+    putReal(Input::AFR, g.AFR);
+    putReal(Input::MN, g.MN);
+    putReal(Input::N2, g.N2);
 
     const QDateTime t = deviceTime(now);
     const std::array<int, 6> clock{t.date().year(), t.date().month(),  t.date().day(),
@@ -294,7 +304,9 @@ DeviceModel::InputRegisters DeviceModel::servedInputs(const FaultInjector &fault
     }
     if (faults.isOn(Fault::Nan)) {
         const auto nan = inputWords(std::numeric_limits<double>::quiet_NaN());
-        for (const MeasuredReal &m : measuredReals) {
+        for (const MeasuredValue &m : measuredValues) {
+            if (m.reg == NoRegister || !m.isIn(InRecord::Ordinary))
+                continue;
             served[static_cast<std::size_t>(m.reg)] = nan[0];
             served[static_cast<std::size_t>(m.reg) + 1] = nan[1];
         }

@@ -1,6 +1,10 @@
 #pragma once
 // Constant lists shared by every layer: measured values, parameter and raw-sensor keys, units, models,
-// the look's font family and colours. Entries that a page shows are catalogue keys. Immutable; any thread.
+// the look's font family and colours. Entries that a page shows are catalogue keys. The lists of
+// device facts are views of the register tables (RegisterMap.h), built once. Immutable; any thread.
+#include "MeasuredValues.h"
+#include "RegisterMap.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,42 +12,24 @@
 namespace Defines {
 
 // The 16 measured values, in record and display order.
-inline const QStringList outputValues{"Hs", "Hi",  "WIs",         "WIi",     "Density", "RelativeDensity",
-                                      "Z",  "AFR", "MN",          "CO2",     "H2",      "N2",
-                                      "O2", "H2S", "Temperature", "Pressure"};
+QStringList measuredKeys(Reg::InRecord record);
+inline const QStringList outputValues = measuredKeys(Reg::InRecord::Ordinary);
 
 // The 18 values of the validation-mode record.
-inline const QStringList outputValuesVal{"Hs",
-                                         "Hi",
-                                         "WIs",
-                                         "WIi",
-                                         "Density",
-                                         "RelativeDensity",
-                                         "Z",
-                                         "AFR",
-                                         "MN",
-                                         "CO2",
-                                         "H2",
-                                         "N2",
-                                         "NormalizedViscosity",
-                                         "NormalizedThermalConductivity",
-                                         "Temperature",
-                                         "Pressure",
-                                         "Time constant",
-                                         "Transfer"};
+inline const QStringList outputValuesVal = measuredKeys(Reg::InRecord::Validation);
+
+// One field of the rows of outputValues, in their order.
+QList<int> outputValuesField(int Reg::MeasuredValue::*field);
 
 // Decimals shown for each entry of outputValues.
-inline const QList<int> outputDecimalPrint{3, 3, 3, 3, 4, 4, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+inline const QList<int> outputDecimalPrint = outputValuesField(&Reg::MeasuredValue::decimals);
 
 // Column of `units` for each entry of outputValues.
-inline const QList<int> unitsVal{0, 0, 0, 0, 2, 5, 5, 6, 5, 4, 4, 4, 4, 9, 3, 1};
+inline const QList<int> unitsVal = outputValuesField(&Reg::MeasuredValue::unitColumn);
 
-// Unit texts: row = unit system 1..4 minus one, column 0..9.
-inline const QList<QStringList> units{
-    {"MJ/m³", "mbar", "kg/m³", "°C", "mol %", "", "m³", "vol %", "%", "ppm"},
-    {"KWh/m³", "mbar", "kg/m³", "°C", "mol %", "", "m³", "vol %", "%", "ppm"},
-    {"Btu(IT)/scf", "psi", "lb/scf", "°F", "mol %", "", "m³", "vol %", "%", "ppm"},
-    {"Therm(U.S)/scf", "psi", "lb/scf", "°F", "mol %", "", "m³", "vol %", "%", "ppm"}};
+// Unit texts: row = unit system 1..4 minus one, column 0..9 (Reg::UnitColumn).
+QList<QStringList> unitRows();
+inline const QList<QStringList> units = unitRows();
 
 // The 23 keys of the parameter record; position 18 is the watched serial number.
 inline const QStringList outputParams{"ReferenceConditions",
@@ -82,10 +68,8 @@ inline const QStringList analogOutputValues{
     "MN", "CO2", "H2",  "O2",  "H2S",     "Temperature",     "Pressure", "N2"};
 
 // The 10 metering reference conditions, shown untranslated.
-inline const QStringList refCond{
-    "0°C/0°C, 1013.25 mbar",   "15°C/0°C, 1013.25 mbar",  "25°C/0°C, 1013.25 mbar", "15°C/15°C, 1013.25 mbar",
-    "20°C/20°C, 1013.25 mbar", "25°C/20°C, 1013.25 mbar", "60°F/14.696 psi",        "60°F/14.65 psi",
-    "60°F/14.73 psi",          "60°F/15.025 psi"};
+QStringList referenceConditionTexts();
+inline const QStringList refCond = referenceConditionTexts();
 
 inline const QStringList methane_number{"MNISO", "MNEN 16726:2015"};
 

@@ -1,33 +1,21 @@
 #include "AnalogMinMax.h"
 
-#include "Defines.h"
+#include "MeasuredValues.h"
 #include "custom_print.h"
 
 #include <QFile>
-#include <QHash>
 #include <QTextStream>
 
 #include <cmath>
 
 namespace {
 
-// File names of the measured values, in the order of Defines::outputValues.
-const QStringList fileValueNames{
-    "HHV", "LHV", "WI", "netWI", "Density", "Relative_Density", "Compressibility", "AFR", "MN",
-    "CO2", "H2",  "N2", "O2",    "H2S",     "Temperature",      "Pressure"};
-
-// File unit texts: row = unit system 1..4 minus one, column as in Defines::unitsVal.
-const QList<QStringList> fileUnits{
-    {"MJ/m3", "mbar", "kg/m3", "degC", "_", "_", "m³", "vol %", "%", "ppm"},
-    {"kWh/m3", "mbar", "kg/m3", "degC", "_", "_", "m³", "vol %", "%", "ppm"},
-    {"BTU(IT)/scf", "psi", "lb/scf", "degF", "_", "_", "m³", "vol %", "%", "ppm"},
-    {"therm(U.S)/scf", "psi", "lb/scf", "degF", "_", "_", "m³", "vol %", "%", "ppm"}};
-
-const QHash<QString, QString> fileReferenceConditions{
-    {"[0:0]", "00/00"},           {"[15:0]", "15/00"},        {"[25:0]", "25/00"},
-    {"[15:15]", "15/15"},         {"[20:20]", "20/20"},       {"[25:20]", "25/20"},
-    {"[60:14.696]", "60/14.696"}, {"[60:14.65]", "60/14.65"}, {"[60:14.73]", "60/14.73"},
-    {"[60:15.025]", "60/15.025"}};
+// The row of a value that the output page shows, or nullptr.
+const Reg::MeasuredValue *shownValue(const QString &key)
+{
+    const Reg::MeasuredValue *row = Reg::measuredValue(key);
+    return row && row->isIn(Reg::InRecord::Ordinary) ? row : nullptr;
+}
 
 constexpr int usedFieldCount = 5;
 
@@ -50,21 +38,20 @@ QList<QStringList> AnalogMinMax::read_analog_min_max_csv(const QString &path)
 
 QString AnalogMinMax::fileValueName(const QString &key)
 {
-    const int index = Defines::outputValues.indexOf(key);
-    return index < 0 ? QString() : fileValueNames.at(index);
+    const Reg::MeasuredValue *row = shownValue(key);
+    return row ? QString::fromLatin1(row->fileName) : QString();
 }
 
 QString AnalogMinMax::fileReferenceCondition(const QString &referenceConditions)
 {
-    return fileReferenceConditions.value(referenceConditions);
+    const auto condition = Reg::referenceConditionReadBack(referenceConditions);
+    return condition ? QString::fromUtf8(condition->fileText) : QString();
 }
 
 QString AnalogMinMax::fileUnit(const QString &key, int unitCode)
 {
-    const int index = Defines::outputValues.indexOf(key);
-    if (index < 0 || unitCode < 1 || unitCode > fileUnits.size())
-        return {};
-    return fileUnits.at(unitCode - 1).at(Defines::unitsVal.at(index));
+    const Reg::MeasuredValue *row = shownValue(key);
+    return row ? Reg::fileUnitText(unitCode, row->unitColumn) : QString();
 }
 
 QPair<double, double> AnalogMinMax::get_analog_min_max(const QString &key, int unitCode,

@@ -1,19 +1,24 @@
 #include "OutputFormat.h"
 
 #include "Defines.h"
+#include "MeasuredValues.h"
 #include "NumberText.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace {
 
-constexpr int clampedValueCount = 14;
 const int pressureIndex = Defines::outputValues.indexOf("Pressure");
 
 bool isHeatingValueOrWobbe(int index)
 {
-    return index >= 0 && index <= 3;
+    return Defines::unitsVal.value(index, -1) == Reg::UnitColumn::Heating;
+}
+
+bool isClamped(int index)
+{
+    const Reg::MeasuredValue *row = Reg::measuredValue(Defines::outputValues.value(index));
+    return row && row->clamped;
 }
 
 bool isMetric(int unitCode)
@@ -109,7 +114,7 @@ double OutputFormat::cappValue(double value, double min, double max)
 
 double OutputFormat::graphValue(int index, double value, int unitCode, double min, double max)
 {
-    if (index < clampedValueCount)
+    if (isClamped(index))
         return cappValue(value, min, max);
     if (index == pressureIndex && isMetric(unitCode))
         return value / 100.0;
