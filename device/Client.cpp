@@ -16,14 +16,6 @@
 
 namespace {
 
-QStringList keyList(const char *const *keys, std::size_t n)
-{
-    QStringList list;
-    for (std::size_t i = 0; i < n; ++i)
-        list << QString::fromUtf8(keys[i]);
-    return list;
-}
-
 Client::Words words(std::initializer_list<qint64> values)
 {
     Client::Words out;
@@ -50,7 +42,7 @@ Client &Client::instance()
 }
 
 Client::Client(Language &language, LogLimits logLimits)
-    : compositionRange(keyList(Reg::correlativeModelKeys.data(), Reg::correlativeModelKeys.size())),
+    : compositionRange(Reg::textList(Reg::correlativeModelKeys)),
       hardwareEditionNames(language.translate(Defines::hardwareModels)), language(language),
       monotonicNow([] { return Clock::now(); }), pollTexts(language), logger(language, std::move(logLimits))
 {

@@ -199,6 +199,9 @@ const char *analogParameterKey(int code)
     return analogParameterKeys[static_cast<std::size_t>(code - AnalogParameterFirst)];
 }
 
+const std::array<int, 17> analogParameterDisplayOrder{2, 3,  1,  10, 4,  5,  6,  7, 8,
+                                                      9, 11, 12, 13, 14, 15, 16, 17};
+
 const std::array<const char *, 31> correlativeModelKeys{
     "Arvo", "CM01", "CM02", "CM03", "CM04", "CM05", "Bexa", "Cirn", "CM08", "CM09", "CM10",
     "CM11", "CM12", "CM13", "CM14", "CM15", "CM16", "CM17", "CM18", "CM19", "CM20", "$HW_NAME$CM21",
@@ -206,6 +209,10 @@ const std::array<const char *, 31> correlativeModelKeys{
 
 const std::array<int, 23> correlativeModelMatchOrder{6,  7,  1,  2,  3,  4,  5,  8,  9,  10, 11, 12,
                                                      13, 14, 15, 16, 17, 18, 19, 21, 28, 29, 30};
+
+const std::array<int, 31> correlativeModelDisplayOrder{0,  6,  7,  1,  2,  3,  4,  5,  8,  9,  10,
+                                                       11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                       22, 23, 24, 25, 26, 27, 28, 29, 30};
 
 const char *correlativeModelKey(int code)
 {

@@ -8,6 +8,7 @@
 #include "FloatUtility.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -253,6 +254,8 @@ constexpr int AnalogParameterFirst = 1;
 constexpr int AnalogParameterLast = 17;
 // The key of a code; nullptr outside 1-17.
 const char *analogParameterKey(int code);
+// The codes in the order the configuration form lists them.
+extern const std::array<int, 17> analogParameterDisplayOrder;
 
 // Correlative models, codes 0-30: the client's compositionRange in this order.
 extern const std::array<const char *, 31> correlativeModelKeys; // index = code
@@ -262,6 +265,8 @@ constexpr int MovingAverageLast = 2;
 // Codes whose shown name is compared with the chosen text, in comparison order; no match means code 0.
 extern const std::array<int, 23> correlativeModelMatchOrder;
 const char *correlativeModelKey(int code); // nullptr outside 0-30
+// The codes in the order the configuration form lists them.
+extern const std::array<int, 31> correlativeModelDisplayOrder;
 
 // Hardware editions, codes 1-4; any other code counts as 1.
 extern const std::array<const char *, 4> hardwareEditionKeys; // index = code - 1
@@ -291,6 +296,15 @@ constexpr Word SpanCH4 = 28004; // to the concentration at holding 52-53
 
 constexpr Word On = 1;
 constexpr Word Off = 0;
+
+// The texts of a code table, in code order.
+template <std::size_t N> QStringList textList(const std::array<const char *, N> &texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
 
 // ---- Word order --------------------------------------------------------------------------------------
 using HoldingPair = std::array<Word, 2>; // {high, low}: the block written to holding n, n+1

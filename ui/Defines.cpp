@@ -58,3 +58,20 @@ QStringList Defines::referenceConditionTexts()
     return mapped(Reg::referenceConditions,
                   [](const Reg::ReferenceCondition &c) { return QString::fromUtf8(c.text); });
 }
+
+QStringList Defines::rawKeys()
+{
+    return mapped(Reg::rawFields, [](const Reg::RawField &f) { return QString::fromLatin1(f.key); });
+}
+
+QStringList Defines::analogOutputKeys()
+{
+    return mapped(Reg::analogParameterDisplayOrder,
+                  [](int code) { return QString::fromLatin1(Reg::analogParameterKey(code)); });
+}
+
+QStringList Defines::modelKeys()
+{
+    return mapped(Reg::correlativeModelDisplayOrder,
+                  [](int code) { return QString::fromUtf8(Reg::correlativeModelKey(code)); });
+}

@@ -57,33 +57,28 @@ inline const QStringList outputParams{"ReferenceConditions",
                                       "MNModel"};
 
 // The 17 keys of the raw-sensor record.
-inline const QStringList velRawValues{"baselineAll", "baselineMin", "baselineMax",  "abSum",      "bbSum",
-                                      "dpMin",       "hsToDPMin",   "dpMax",        "csToDPMax",  "rhp",
-                                      "dhp",         "dacStart",    "heatDuration", "dpHeatLast", "hybAt1",
-                                      "normTau",     "r2"};
+QStringList rawKeys();
+inline const QStringList velRawValues = rawKeys();
 
 // The 17 choices of the 4-20 mA output, in display order.
-inline const QStringList analogOutputValues{
-    "Hs", "Hi",  "WIs", "WIi", "Density", "RelativeDensity", "Z",        "AFR", "SAFR",
-    "MN", "CO2", "H2",  "O2",  "H2S",     "Temperature",     "Pressure", "N2"};
+QStringList analogOutputKeys();
+inline const QStringList analogOutputValues = analogOutputKeys();
 
 // The 10 metering reference conditions, shown untranslated.
 QStringList referenceConditionTexts();
 inline const QStringList refCond = referenceConditionTexts();
 
-inline const QStringList methane_number{"MNISO", "MNEN 16726:2015"};
+inline const QStringList methane_number = Reg::textList(Reg::mnModelTexts);
 
 // Hardware editions for hardware model values 1 to 4.
-inline const QStringList hardwareModels{"Arvo", "Bexa", "Cirn", "Dulo"};
+inline const QStringList hardwareModels = Reg::textList(Reg::hardwareEditionKeys);
 
 // Moving-average states; position = register value.
-inline const QStringList averageTypes2{"Disabled", "Enabled", "Hourly"};
+inline const QStringList averageTypes2 = Reg::textList(Reg::movingAverageKeys);
 
 // The 31 correlative models in display order.
-inline const QStringList models{"Arvo", "Bexa", "Cirn", "CM01", "CM02", "CM03",          "CM04", "CM05",
-                                "CM08", "CM09", "CM10", "CM11", "CM12", "CM13",          "CM14", "CM15",
-                                "CM16", "CM17", "CM18", "CM19", "CM20", "$HW_NAME$CM21", "CM22", "CM23",
-                                "CM24", "CM25", "CM26", "CM27", "CM28", "CM29",          "CM30"};
+QStringList modelKeys();
+inline const QStringList models = modelKeys();
 
 // Family of the shared font (used at the default size); the QFont itself is built by the widget layer.
 inline const QString font{"Century Gothic"};

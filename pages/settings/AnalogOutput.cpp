@@ -7,6 +7,7 @@
 #include "LineLabel.h"
 #include "MyQComboBox.h"
 #include "Refill.h"
+#include "RegisterMap.h"
 #include "SharedFont.h"
 
 #include <QDoubleValidator>
@@ -31,7 +32,8 @@ void setBoundValidator(LineLabel *field)
 
 } // namespace
 
-const QList<int> AnalogOutput::codes{2, 3, 1, 10, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17};
+const QList<int> AnalogOutput::codes(Reg::analogParameterDisplayOrder.begin(),
+                                     Reg::analogParameterDisplayOrder.end());
 
 AnalogOutput::AnalogOutput(QWidget *form)
     : QWidget(form), controller(dynamic_cast<FormController *>(form)), langua(Language::instance())
