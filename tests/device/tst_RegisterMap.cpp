@@ -1,3 +1,4 @@
+#include "MeasuredValues.h"
 #include "RegisterMap.h"
 
 #include <QtTest>
@@ -17,6 +18,9 @@ private slots:
     void readBackAndProtection_data();
     void readBackAndProtection();
     void codeLookups();
+    void displayOrdersListEveryCodeOnce();
+    void measuredValuesKeepTheRecordOrders();
+    void measuredValuesHaveTheirOwnRegisters();
     void accessLevels_data();
     void accessLevels();
 };
@@ -151,6 +155,59 @@ void tst_RegisterMap::codeLookups()
     QCOMPARE(Reg::firmwareBuild(0xFFC7), 7);
     QVERIFY(Reg::hasBit(0x8001, Reg::Bits::Boosting));
     QVERIFY(!Reg::hasBit(0x7FFF, Reg::Bits::Boosting));
+}
+
+void tst_RegisterMap::displayOrdersListEveryCodeOnce()
+{
+    std::set<int> analog(Reg::analogParameterDisplayOrder.begin(), Reg::analogParameterDisplayOrder.end());
+    QCOMPARE(int(analog.size()), int(Reg::analogParameterKeys.size()));
+    QCOMPARE(*analog.begin(), Reg::AnalogParameterFirst);
+    QCOMPARE(*analog.rbegin(), Reg::AnalogParameterLast);
+
+    std::set<int> models(Reg::correlativeModelDisplayOrder.begin(), Reg::correlativeModelDisplayOrder.end());
+    QCOMPARE(int(models.size()), int(Reg::correlativeModelKeys.size()));
+    QCOMPARE(*models.begin(), 0);
+    QCOMPARE(*models.rbegin(), Reg::CorrelativeModelLast);
+}
+
+// The log's value columns and the catalogue's header texts for them follow these orders.
+void tst_RegisterMap::measuredValuesKeepTheRecordOrders()
+{
+    QStringList ordinary;
+    QStringList validation;
+    QStringList loggedInValidation;
+    for (const Reg::MeasuredValue &v : Reg::measuredValues) {
+        if (v.isIn(Reg::InRecord::Ordinary))
+            ordinary << v.key;
+        if (v.isIn(Reg::InRecord::Validation))
+            validation << v.key;
+        if (v.loggedInValidation)
+            loggedInValidation << v.key;
+    }
+    QCOMPARE(ordinary, QStringList({"Hs", "Hi", "WIs", "WIi", "Density", "RelativeDensity", "Z", "AFR", "MN",
+                                    "CO2", "H2", "N2", "O2", "H2S", "Temperature", "Pressure"}));
+    QCOMPARE(validation,
+             QStringList({"Hs", "Hi", "WIs", "WIi", "Density", "RelativeDensity", "Z", "AFR", "MN", "CO2",
+                          "H2", "N2", "NormalizedViscosity", "NormalizedThermalConductivity", "Temperature",
+                          "Pressure", "Time constant", "Transfer"}));
+    QCOMPARE(loggedInValidation, QStringList({"CO2", "NormalizedViscosity", "NormalizedThermalConductivity",
+                                              "Temperature", "Pressure", "Time constant", "Transfer"}));
+}
+
+void tst_RegisterMap::measuredValuesHaveTheirOwnRegisters()
+{
+    std::set<int> used;
+    for (const Reg::MeasuredValue &v : Reg::measuredValues) {
+        if (v.reg == Reg::NoRegister) {
+            QVERIFY2(!v.isIn(Reg::InRecord::Validation), v.key); // only O2 and H2S lack a reading
+            continue;
+        }
+        QVERIFY2(v.reg >= 0 && v.reg + 1 < Reg::BlockSize, v.key);
+        QVERIFY2(used.insert(v.reg).second && used.insert(v.reg + 1).second, v.key);
+        QCOMPARE(Reg::measuredValue(v.key), &v);
+    }
+    QCOMPARE(int(used.size()), 2 * 18);
+    QVERIFY(!Reg::measuredValue("SAFR"));
 }
 
 void tst_RegisterMap::accessLevels_data()
