@@ -12,6 +12,7 @@
 #include "NotificationLabel.h"
 #include "NumberText.h"
 #include "RadioSetup.h"
+#include "RegisterMap.h"
 #include "SetupFrame.h"
 #include "custom_print.h"
 
@@ -31,8 +32,13 @@ public:
     explicit RefreshError(const QString &what) : std::runtime_error(what.toStdString()) {}
 };
 
-const QStringList referenceTexts{"[0:0]",   "[15:0]",      "[25:0]",     "[15:15]",    "[20:20]",
-                                 "[25:20]", "[60:14.696]", "[60:14.65]", "[60:14.73]", "[60:15.025]"};
+// The reported texts of the reference conditions, in the order of the form's entries.
+const QStringList referenceTexts = [] {
+    QStringList texts;
+    for (const Reg::ReferenceCondition &c : Reg::referenceConditions)
+        texts << QString::fromLatin1(c.readBack);
+    return texts;
+}();
 
 // A bound as the user would type it: fixed notation, no trailing zeros (12, 0.00001, 1234.5).
 QString boundText(double value)
@@ -154,8 +160,8 @@ void SettingsRefresh::selectModel()
 
 void SettingsRefresh::modelLock()
 {
-    constexpr qint64 modelLockedBit = 2;
-    form.compositionRangeDropDownLabel->dropDown->setEnabled((whole(FlagWord1) & modelLockedBit) == 0);
+    form.compositionRangeDropDownLabel->dropDown->setEnabled((whole(FlagWord1) & Reg::Bits::ModelLocked) ==
+                                                             0);
 }
 
 void SettingsRefresh::methaneNumber()
