@@ -291,13 +291,14 @@ void TstWatchers::identityTripDuringGraceGoesUnreported()
 {
     FakeIdentity identity;
     identity.flag = false;
-    CheckID watcher(identity, 100ms, 10ms);
+    // A grace far longer than the trip, so a slow machine cannot stretch the trip past it.
+    CheckID watcher(identity, 1000ms, 10ms);
     QList<bool> reports;
     connect(&watcher, &CheckID::my_signal, this, [&reports](bool flag) { reports << flag; });
     watcher.start();
     QTest::qWait(50);
     identity.flag = true;
-    QTest::qWait(150);
+    QTest::qWait(1300);
     QVERIFY(reports.isEmpty());
     watcher.stop();
     QTRY_VERIFY(!watcher.isAlive());
