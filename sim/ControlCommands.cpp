@@ -42,24 +42,26 @@ QString ControlCommands::fault(const QStringList &args)
         faults.clear();
         return "ok";
     }
-    const auto f = args.size() >= 3 ? FaultInjector::fromName(args[1]) : std::nullopt;
+    const auto named = FaultInjector::fromName(args.value(1));
     const QString mode = args.value(2);
     double seconds = 0;
     bool timed = false;
     if (args.size() == 4 && mode == "on")
         seconds = args[3].toDouble(&timed);
     const bool plain = args.size() == 3 && (mode == "on" || mode == "off" || mode == "once");
-    if (!f || !(plain || (timed && seconds > 0)))
+    if (!named || !(plain || (timed && seconds > 0)))
         return "error usage: fault NAME on [SECONDS]|once|off, or fault off; NAME is one of " +
                FaultInjector::names().join(' ');
+    // Taken out by value: GCC 12 at -O1 under the thread sanitizer misreads the optional as uninitialised.
+    const Fault fault = named.value();
     if (timed)
-        faults.setUntil(*f, FaultInjector::Clock::now() +
-                                std::chrono::duration_cast<FaultInjector::Clock::duration>(
-                                    std::chrono::duration<double>(seconds)));
+        faults.setUntil(fault, FaultInjector::Clock::now() +
+                                   std::chrono::duration_cast<FaultInjector::Clock::duration>(
+                                       std::chrono::duration<double>(seconds)));
     else if (mode == "once")
-        faults.setOnce(*f);
+        faults.setOnce(fault);
     else
-        faults.set(*f, mode == "on");
+        faults.set(fault, mode == "on");
     return "ok";
 }
 
