@@ -87,6 +87,7 @@ void Client::connectLink(std::unique_ptr<ModbusLink> opened)
     ++generation;
     linkLostSeen = false;
     linkLostEvent = false;
+    linkDown = false;
     stale = 0; // the stale polls of an earlier link must not count towards this one's logout
     buffer.update([](Acquired &a) { a.latestGood = false; });
     connected = open;
@@ -496,11 +497,7 @@ int Client::getData(const QString &, const QString &)
         Words words;
         const int count = Reg::pollReadCount(block);
         const ModbusLink::Result r = bus.readInputRegisters(Reg::pollReadStart(block), count, words);
-        if (r.outcome == ModbusLink::Outcome::LinkLost && !linkLostSeen) {
-            linkLostSeen = true;
-            custom_print(QStringLiteral("Link lost: %1").arg(r.error));
-            linkLostEvent = true;
-        }
+        noteLinkState(r);
         if (!r.ok() || words.size() != std::size_t(count))
             return false;
         std::copy(words.begin(), words.end(), regs.begin() + Reg::pollReadStart(block));
@@ -519,6 +516,21 @@ int Client::getData(const QString &, const QString &)
     }
     stale = 0;
     return stale;
+}
+
+void Client::noteLinkState(const ModbusLink::Result &r)
+{
+    const bool lost = r.outcome == ModbusLink::Outcome::LinkLost;
+    if (lost && !linkDown)
+        custom_print(QStringLiteral("Link lost: %1").arg(r.error));
+    else if (!lost && linkDown)
+        custom_print(QStringLiteral("Link open again"));
+    linkDown = lost;
+    // A link that reconnects gets the stale allowance to come back (DataDownloader).
+    if (lost && !linkLostSeen && !(link && link->reconnects())) {
+        linkLostSeen = true;
+        linkLostEvent = true;
+    }
 }
 
 int Client::stalePoll()

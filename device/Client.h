@@ -193,8 +193,11 @@ public:
     // Address scans in progress; while there is one the data poll stays off the bus and its stale
     // count rests (the scan may spend minutes at units where nothing answers).
     std::atomic<int> address_scans{0};
-    // True once per connection, after a poll found the link gone and could not reopen it.
+    // True once per connection, after a poll found the link gone and could not reopen it; never for a
+    // link that reconnects (TCP), which is retried at every poll instead.
     bool take_link_lost() { return linkLostEvent.exchange(false); }
+    // The latest poll found the link gone and could not reopen it.
+    bool link_down() const { return linkDown; }
     // Numbers the links: every connect installs a new one, so a report about a link can tell whether
     // that link is still the current one.
     quint64 linkGeneration() const { return generation; }
@@ -218,6 +221,7 @@ private:
     void sensorCommand(Reg::Word command, const char *sentText);
     void publish(const Records &records, const SettingsList *snapshot);
     int stalePoll();
+    void noteLinkState(const ModbusLink::Result &r);
     QString translate(const QString &key) const;
     LogSettings logSettings() const;
 
@@ -230,6 +234,7 @@ private:
     std::atomic<int> baud{DefaultBaudrate};
     std::atomic<int> stale{0};
     std::atomic<bool> linkLostEvent{false};
+    std::atomic<bool> linkDown{false};
     std::atomic<quint64> generation{0};
     bool linkLostSeen = false; // guarded by the bus lock
 

@@ -40,10 +40,12 @@ void DataDownloader::poll()
     const quint64 link = client.linkGeneration();
     const QDateTime now = QDateTime::currentDateTime();
     const int staleCount = client.getData(passDate(now), passTime(now));
-    if (staleCount > schedule.staleLimit)
-        report(true, link);
-    if (client.take_link_lost())
+    const bool overAllowance = staleCount > schedule.staleLimit;
+    // A link that reconnects is reported lost only once its outage has used up the stale allowance.
+    if (client.take_link_lost() || (overAllowance && client.link_down()))
         report(false, link);
+    else if (overAllowance)
+        report(true, link);
 }
 
 void DataDownloader::report(bool stale, quint64 link)

@@ -1,6 +1,6 @@
 #include "LibModbusLink.h"
 
-#include "TcpExchange.h"
+#include "FrameExchange.h"
 
 #include <modbus.h>
 
@@ -30,7 +30,7 @@ std::unique_ptr<LibModbusLink> LibModbusLink::rtu(const QString &port, int baud,
                                                   std::chrono::milliseconds timeout)
 {
     modbus_t *ctx = modbus_new_rtu(port.toLocal8Bit().constData(), baud, 'N', 8, 1);
-    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout));
+    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout, baud));
     if (!ctx)
         link->lastOpenError = errorText(errno);
     else
@@ -42,7 +42,7 @@ std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QSt
                                                   std::chrono::milliseconds timeout)
 {
     modbus_t *ctx = modbus_new_tcp_pi(host.toLocal8Bit().constData(), port.toLocal8Bit().constData());
-    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Tcp, timeout));
+    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Tcp, timeout, 0));
     if (!ctx)
         link->lastOpenError = errorText(errno);
     else
@@ -50,8 +50,8 @@ std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QSt
     return link;
 }
 
-LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout)
-    : ctx(ctx), kind(kind), timeout(timeout)
+LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout, int baud)
+    : ctx(ctx), kind(kind), timeout(timeout), baud(baud)
 {
     if (ctx)
         setTimeouts(timeout);
@@ -62,6 +62,13 @@ void LibModbusLink::setTimeouts(std::chrono::milliseconds t)
     const auto usec = static_cast<uint32_t>(std::chrono::microseconds(t).count());
     modbus_set_response_timeout(ctx, usec / 1000000, usec % 1000000);
     modbus_set_byte_timeout(ctx, usec / 1000000, usec % 1000000);
+}
+
+std::chrono::milliseconds LibModbusLink::deadline() const
+{
+    constexpr long long bitsPerByte = 10; // start, 8 data, stop
+    const long long wireMs = baud > 0 ? MODBUS_RTU_MAX_ADU_LENGTH * bitsPerByte * 1000 / baud : 0;
+    return timeout + std::chrono::milliseconds(wireMs) + DeadlineMargin;
 }
 
 LibModbusLink::~LibModbusLink()
@@ -158,7 +165,7 @@ template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit,
     if (!ensureOpen(failure) || !selectUnit(unit, failure))
         return failure;
     modbus_flush(ctx); // whatever came before this request is not its answer
-    const int rc = call();
+    const int rc = call(FrameExchange::Timing{timeout, std::chrono::steady_clock::now() + deadline()});
     if (rc < 0)
         return failed(errno);
     if (rc != expected) {
@@ -168,37 +175,31 @@ template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit,
     return Result{};
 }
 
-LibModbusLink::Result LibModbusLink::readInputRegisters(int unit, int address, int count, Words &out)
+LibModbusLink::Result LibModbusLink::readRegisters(int function, int unit, int address, int count, Words &out)
 {
     out.assign(static_cast<std::size_t>(count), 0);
-    Result r = transact(unit, count, [&] {
-        return kind == Kind::Tcp ? TcpExchange::readRegisters(ctx, unit, MODBUS_FC_READ_INPUT_REGISTERS,
-                                                              address, count, out.data())
-                                 : modbus_read_input_registers(ctx, address, count, out.data());
+    Result r = transact(unit, count, [&](const FrameExchange::Timing &t) {
+        return FrameExchange::readRegisters(ctx, t, unit, function, address, count, out.data());
     });
     if (!r.ok())
         out.clear();
     return r;
 }
 
+LibModbusLink::Result LibModbusLink::readInputRegisters(int unit, int address, int count, Words &out)
+{
+    return readRegisters(MODBUS_FC_READ_INPUT_REGISTERS, unit, address, count, out);
+}
+
 LibModbusLink::Result LibModbusLink::readHoldingRegisters(int unit, int address, int count, Words &out)
 {
-    out.assign(static_cast<std::size_t>(count), 0);
-    Result r = transact(unit, count, [&] {
-        return kind == Kind::Tcp ? TcpExchange::readRegisters(ctx, unit, MODBUS_FC_READ_HOLDING_REGISTERS,
-                                                              address, count, out.data())
-                                 : modbus_read_registers(ctx, address, count, out.data());
-    });
-    if (!r.ok())
-        out.clear();
-    return r;
+    return readRegisters(MODBUS_FC_READ_HOLDING_REGISTERS, unit, address, count, out);
 }
 
 LibModbusLink::Result LibModbusLink::writeRegisters(int unit, int address, const Words &words)
 {
     const int n = static_cast<int>(words.size());
-    return transact(unit, n, [&] {
-        return kind == Kind::Tcp ? TcpExchange::writeRegisters(ctx, unit, address, n, words.data())
-                                 : modbus_write_registers(ctx, address, n, words.data());
+    return transact(unit, n, [&](const FrameExchange::Timing &t) {
+        return FrameExchange::writeRegisters(ctx, t, unit, address, n, words.data());
     });
 }

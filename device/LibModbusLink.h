@@ -7,12 +7,15 @@
 //   its answer;
 // - after a failed transaction the RTU line is drained until it has been quiet for QuietGap, and a TCP
 //   connection is made afresh (a lost or broken port is reopened);
-// - what arrives during a request's own wait is checked by libmodbus (RTU: unit, function, CRC, byte
-//   count) or by TcpExchange (unit, function, byte count or echoed address and count), and, for the
-//   poll, by the two reads' different lengths (RegisterMap.h).
-// An unanswered request costs its time-out plus QuietGap. A link that cannot be reopened reports
-// LinkLost and tries again at the next transaction. The byte time-out equals the response time-out.
-// Used under the client's bus lock only.
+// - what arrives during a request's own wait is checked by FrameExchange (unit, function, CRC, byte
+//   count or echoed address and count), and, for the poll, by the two reads' different lengths
+//   (RegisterMap.h).
+// Every byte of an answer must come within the time-out of the one before, and the whole answer within
+// the transaction's deadline (time-out + the longest answer's time on the wire + DeadlineMargin), so
+// a device that trickles its answer cannot hold the bus lock for longer: it fails as a time-out. An
+// unanswered request costs its time-out plus QuietGap. A link that cannot be reopened reports LinkLost
+// and tries again at the next transaction (a TCP connect waits the time-out at most). Used under the
+// client's bus lock only.
 #include "ModbusLink.h"
 
 #include <chrono>
@@ -29,6 +32,8 @@ public:
     static constexpr std::chrono::milliseconds QuietGap{50};
     // A line that never falls quiet is left after this long; the next request's flush does the rest.
     static constexpr std::chrono::milliseconds DrainLimit{2000};
+    // Slack of a transaction's deadline over its time-out and wire time: scheduling, USB converters.
+    static constexpr std::chrono::milliseconds DeadlineMargin{500};
 
     // Each returns a link that may have failed to open: see isOpen() and openError().
     static std::unique_ptr<LibModbusLink> rtu(const QString &port, int baud,
@@ -42,8 +47,11 @@ public:
     Result readInputRegisters(int unit, int address, int count, Words &out) override;
     Result readHoldingRegisters(int unit, int address, int count, Words &out) override;
     Result writeRegisters(int unit, int address, const Words &words) override;
+    bool reconnects() const override { return kind == Kind::Tcp; }
 
     QString openError() const { return lastOpenError; }
+    // The longest a transaction waits for its answer.
+    std::chrono::milliseconds deadline() const;
 
 private:
     enum class Kind
@@ -52,7 +60,7 @@ private:
         Tcp
     };
 
-    LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout);
+    LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout, int baud);
     bool connectContext();
     bool ensureOpen(Result &failure);
     bool selectUnit(int unit, Result &failure);
@@ -61,10 +69,12 @@ private:
     void setTimeouts(std::chrono::milliseconds t);
     void drain();
     template <typename Call> Result transact(int unit, int expected, Call &&call);
+    Result readRegisters(int function, int unit, int address, int count, Words &out);
 
     _modbus *ctx = nullptr;
     const Kind kind;
     const std::chrono::milliseconds timeout;
+    const int baud; // 0 over TCP
     bool open = false;
     bool closedByUser = false;
     QString lastOpenError;

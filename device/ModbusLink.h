@@ -35,6 +35,9 @@ public:
 
     virtual bool isOpen() const = 0;
     virtual void close() = 0;
+    // True when a link found lost is worth trying again for a while (a network outage may pass); a
+    // serial port that is gone means the converter was pulled.
+    virtual bool reconnects() const { return false; }
     // `out` is resized to the number of registers received (empty on failure).
     virtual Result readInputRegisters(int unit, int address, int count, Words &out) = 0;
     virtual Result readHoldingRegisters(int unit, int address, int count, Words &out) = 0;

@@ -32,7 +32,9 @@ QString ControlCommands::execute(const QString &line)
     if (verb == "set")
         return set(args);
     if (verb == "late-ms")
-        return lateDelay(args);
+        return delay(args, faults.lateDelay);
+    if (verb == "trickle-ms")
+        return delay(args, faults.trickleGap);
     return "error unknown command \"" + verb + "\"";
 }
 
@@ -65,12 +67,12 @@ QString ControlCommands::fault(const QStringList &args)
     return "ok";
 }
 
-QString ControlCommands::lateDelay(const QStringList &args)
+QString ControlCommands::delay(const QStringList &args, std::chrono::milliseconds &target)
 {
     int ms = 0;
     if (args.size() != 2 || !parseNumber(args[1], 60000, ms))
-        return "error usage: late-ms MS (0 to 60000)";
-    faults.lateDelay = std::chrono::milliseconds(ms);
+        return "error usage: " + args[0] + " MS (0 to 60000)";
+    target = std::chrono::milliseconds(ms);
     return "ok";
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The faults the simulator can show, switched by name at start and through the control channel: on
 // until switched off, on for a while, or once (for the next request addressed to the device). Also
-// holds the delay of the `late` fault. Owned by the server thread; not shared with other threads.
+// holds the delay of the `late` fault and the gap of the `trickle` fault. Owned by the server thread; not shared with other threads.
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -20,13 +20,15 @@ enum class Fault
     BadCodes,     // code words out of their ranges
     Duplicate,    // the answer is sent twice
     WrongUnit,    // the answer, well formed, names another unit than the request
+    Trickle,      // the answer goes out one byte at a time, the trickle gap apart
+    TcpCut,       // TCP: the connection is closed and new ones are refused
 };
 
 class FaultInjector
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int Count = 10;
+    static constexpr int Count = 12;
 
     static std::optional<Fault> fromName(const QString &name);
     static QString name(Fault fault);
@@ -47,6 +49,7 @@ public:
     void requestHandled();
 
     std::chrono::milliseconds lateDelay{500};
+    std::chrono::milliseconds trickleGap{300};
 
 private:
     struct State

@@ -4,6 +4,7 @@
 #include "ControlCommands.h"
 #include "WriteLog.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -92,6 +93,7 @@ void SimServer::openTcp()
     socklen_t size = sizeof bound;
     ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&bound), &size);
     boundPort = ntohs(bound.sin_port);
+    listenAddress = probe;
 }
 
 void SimServer::openRtu()
@@ -127,7 +129,7 @@ void SimServer::run(const std::atomic<bool> &stop)
         for (int fd : controlFds)
             fds.push_back({fd, POLLIN, 0});
 
-        const int wait = isRtu() && !inbox.empty() ? RtuSilenceMs : PollMs;
+        const int wait = untilTrickle(isRtu() && !inbox.empty() ? RtuSilenceMs : PollMs);
         const int ready = ::poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno != EINTR)
             throw std::runtime_error(systemError("poll").toStdString());
@@ -143,10 +145,14 @@ void SimServer::run(const std::atomic<bool> &stop)
             else
                 control->onReadable(p.fd, [this](const QString &line) {
                     model.update(Clock::now());
-                    return commands.execute(line);
+                    const QString reply = commands.execute(line);
+                    followTcpCut(); // a cut has begun or ended by the time the reply says "ok"
+                    return reply;
                 });
         }
         faults.expire(Clock::now());
+        sendTrickle();
+        followTcpCut();
         if (isRtu())
             takeRtuFrameAfterSilence();
         if (isRtu() && !rtuOpen && Clock::now() >= nextReopen)
@@ -245,6 +251,7 @@ void SimServer::closeLink()
             modbus_close(ctx);
             rtuOpen = false;
             inbox.clear();
+            trickling.clear();
             nextReopen = Clock::now() + ReopenInterval;
         }
         return;
@@ -255,6 +262,52 @@ void SimServer::closeLink()
         modbus_set_socket(ctx, -1);
     }
     inbox.clear();
+    trickling.clear();
+}
+
+void SimServer::followTcpCut()
+{
+    if (isRtu())
+        return;
+    const bool cut = faults.isOn(Fault::TcpCut);
+    if (cut && listenFd >= 0) {
+        closeLink();
+        ::close(listenFd);
+        listenFd = -1;
+        return;
+    }
+    if (cut || listenFd >= 0)
+        return;
+    // Listening again on the same port; should it still be taken, the next turn tries again.
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(boundPort));
+    address.sin_addr = listenAddress;
+    if (fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes) == 0 &&
+        ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(fd, 1) == 0)
+        listenFd = fd;
+    else if (fd >= 0)
+        ::close(fd);
+}
+
+int SimServer::untilTrickle(int wait) const
+{
+    if (trickling.empty())
+        return wait;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextTrickle - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, wait));
+}
+
+void SimServer::sendTrickle()
+{
+    if (trickling.empty() || Clock::now() < nextTrickle)
+        return;
+    const ResponseFrames::Bytes next{trickling.front()};
+    trickling.erase(trickling.begin());
+    nextTrickle = Clock::now() + faults.trickleGap;
+    sendRaw(next);
 }
 
 void SimServer::reopenRtu()
@@ -324,7 +377,8 @@ bool SimServer::answerWithFault(const std::uint8_t *request, int headerLength)
 {
     const bool corrupt = faults.isOn(Fault::Corrupt);
     const bool otherUnit = faults.isOn(Fault::WrongUnit);
-    if (!corrupt && !otherUnit && !faults.isOn(Fault::Truncate))
+    const bool trickle = faults.isOn(Fault::Trickle);
+    if (!corrupt && !otherUnit && !trickle && !faults.isOn(Fault::Truncate))
         return false;
     const std::uint8_t *pdu = request + headerLength;
     const int start = word(pdu + 1);
@@ -342,7 +396,13 @@ bool SimServer::answerWithFault(const std::uint8_t *request, int headerLength)
         bytes = ResponseFrames::corrupted(bytes, headerLength);
     if (faults.isOn(Fault::Truncate))
         bytes = ResponseFrames::truncated(bytes);
-    sendRaw(bytes);
+    if (trickle) {
+        // A new answer replaces what is left of an earlier one: the device has moved on.
+        trickling = bytes;
+        nextTrickle = Clock::now() + faults.trickleGap;
+    } else {
+        sendRaw(bytes);
+    }
     return true;
 }
 

@@ -2,7 +2,8 @@
 // The Modbus transport of the simulator: listens on TCP (one client at a time; a new connection
 // replaces the old one) or serves an RTU serial device (reopened when the line goes away), frames the
 // requests itself from the bytes that have arrived (so a slow client never blocks the loop), filters
-// unit identifiers, applies the transport faults, logs writes and hands requests to the DeviceModel.
+// unit identifiers, applies the transport faults (a trickled answer goes out from the loop, a byte per
+// turn, and a TCP cut closes the listening socket until it ends), logs writes and hands requests to the DeviceModel.
 // Also serves the control channel. Everything runs in the thread that calls run(); `stop` may be set
 // from a signal handler or another thread.
 #include "DeviceModel.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <modbus.h>
+#include <netinet/in.h>
 #include <stdexcept>
 
 class ControlChannel;
@@ -56,6 +58,9 @@ private:
     Frame takeFrame(std::size_t length);
     void closeLink();
     void reopenRtu();
+    void followTcpCut();
+    void sendTrickle();
+    int untilTrickle(int wait) const;
     void handleRequest(const std::uint8_t *request, int length);
     void answer(const std::uint8_t *request, int length, int start, const std::vector<Reg::Word> &words,
                 std::chrono::steady_clock::time_point now);
@@ -74,8 +79,11 @@ private:
     modbus_mapping_t *mapping = nullptr;
     int listenFd = -1;
     int boundPort = 0;
+    in_addr listenAddress{};
     bool rtuOpen = false;
     std::chrono::steady_clock::time_point nextReopen;
     std::vector<std::uint8_t> inbox; // bytes of the request being received
     std::chrono::steady_clock::time_point lastByte;
+    ResponseFrames::Bytes trickling; // what is left of a trickled answer
+    std::chrono::steady_clock::time_point nextTrickle;
 };

@@ -254,7 +254,9 @@ private slots:
         QVERIFY(rig.client->lock.try_lock());
         rig.client->lock.unlock();
         QCOMPARE(rig.client->getData(), 1);
-        QVERIFY(rig.client->take_link_lost());
+        // TCP gets the stale allowance to come back: down, but not yet reported lost.
+        QVERIFY(rig.client->link_down());
+        QVERIFY(!rig.client->take_link_lost());
         rig.client->apply_config();
         QCOMPARE(rig.client->getData(), 2);
         QVERIFY(t.elapsed() < 5000);

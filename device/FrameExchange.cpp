@@ -1,0 +1,200 @@
+#include "FrameExchange.h"
+
+#include <modbus.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+
+namespace FrameExchange {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int TcpHeader = 7; // MBAP header: transaction id, protocol id, length, unit
+constexpr int RtuHeader = 1; // unit
+constexpr int CrcLength = 2;
+constexpr int FnWriteMultiple = 16;
+constexpr int AnswerCapacity = MODBUS_TCP_MAX_ADU_LENGTH; // above every RTU frame this receiver frames
+
+using Bytes = std::vector<std::uint8_t>;
+
+void appendWord(Bytes &b, int w)
+{
+    b.push_back(static_cast<std::uint8_t>(w >> 8));
+    b.push_back(static_cast<std::uint8_t>(w & 0xFF));
+}
+
+int word(const std::uint8_t *p)
+{
+    return (p[0] << 8) | p[1];
+}
+
+int fail(int error)
+{
+    errno = error;
+    return -1;
+}
+
+std::uint16_t crc16(const std::uint8_t *data, int length)
+{
+    std::uint16_t crc = 0xFFFF;
+    for (int i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+// The length of the whole answer as far as its first `have` bytes tell, or -1 for bytes that cannot
+// start an answer to functions 3, 4 or 16.
+int answerLength(const std::uint8_t *frame, int have, int header)
+{
+    if (header == TcpHeader) {
+        if (have < TcpHeader)
+            return TcpHeader;
+        const int following = word(frame + 4);
+        return following >= 2 && 6 + following <= AnswerCapacity ? 6 + following : -1;
+    }
+    if (have < 2)
+        return 2;
+    const int function = frame[1];
+    if (function & 0x80)
+        return 3 + CrcLength;
+    if (function == FnWriteMultiple)
+        return 6 + CrcLength;
+    if (function != MODBUS_FC_READ_HOLDING_REGISTERS && function != MODBUS_FC_READ_INPUT_REGISTERS)
+        return -1;
+    return have < 3 ? 3 : 3 + frame[2] + CrcLength;
+}
+
+int headerOf(modbus_t *ctx)
+{
+    return modbus_get_header_length(ctx) == RtuHeader ? RtuHeader : TcpHeader;
+}
+
+// Waits until `fd` has bytes or `until` has come: false with errno set when it has come (ETIMEDOUT)
+// or the wait failed.
+bool waitReadable(int fd, Clock::time_point until)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(left));
+        if (rc > 0)
+            return true;
+        if (rc < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+// Receives one answer frame: each byte within the byte time-out of the one before (the first within it
+// of the request), the whole by the deadline. Its length, or -1 with errno set.
+int receive(modbus_t *ctx, const Timing &timing, int header, std::uint8_t *frame)
+{
+    const int fd = modbus_get_socket(ctx);
+    int have = 0;
+    for (;;) {
+        const int need = answerLength(frame, have, header);
+        if (need < 0)
+            return fail(EMBBADDATA);
+        if (have >= need)
+            return have;
+        if (!waitReadable(fd, std::min(timing.deadline, Clock::now() + timing.byteTimeout)))
+            return -1;
+        const ssize_t n = ::read(fd, frame + have, static_cast<std::size_t>(need - have));
+        if (n == 0)
+            return fail(ECONNRESET);
+        if (n < 0 && errno != EINTR && errno != EAGAIN)
+            return -1;
+        have += std::max<int>(0, static_cast<int>(n));
+    }
+}
+
+// Sends [unit, function, data...] and receives the whole answer into `answer`: the length of its PDU
+// (which starts at the header's end), or -1 with errno set. An exception answer ends here with its
+// exception's errno.
+int exchange(modbus_t *ctx, const Timing &timing, const Bytes &request, std::uint8_t *answer)
+{
+    if (modbus_send_raw_request(ctx, request.data(), static_cast<int>(request.size())) < 0)
+        return -1;
+    const int header = headerOf(ctx);
+    int length = receive(ctx, timing, header, answer);
+    if (length < 0)
+        return -1;
+    if (header == RtuHeader) {
+        const std::uint16_t crc = crc16(answer, length - CrcLength);
+        if (answer[length - 2] != (crc & 0xFF) || answer[length - 1] != (crc >> 8))
+            return fail(EMBBADCRC);
+        length -= CrcLength;
+    } else if (word(answer) != 0 || word(answer + 2) != 0) {
+        return fail(EMBBADDATA);
+    }
+    if (length < header + 2)
+        return fail(EMBBADDATA);
+    if (answer[header - 1] != request[0])
+        return fail(EMBBADSLAVE);
+    const int function = answer[header];
+    if (function == (request[1] | 0x80))
+        return fail(answer[header + 1] >= 1 && answer[header + 1] <= MODBUS_EXCEPTION_GATEWAY_TARGET
+                        ? MODBUS_ENOBASE + answer[header + 1]
+                        : EMBBADEXC);
+    if (function != request[1])
+        return fail(EMBBADDATA);
+    return length - header;
+}
+
+} // namespace
+
+int readRegisters(modbus_t *ctx, const Timing &timing, int unit, int function, int address, int count,
+                  std::uint16_t *out)
+{
+    if (count < 1 || count > MODBUS_MAX_READ_REGISTERS)
+        return fail(EMBMDATA);
+    Bytes request{static_cast<std::uint8_t>(unit), static_cast<std::uint8_t>(function)};
+    appendWord(request, address);
+    appendWord(request, count);
+    std::uint8_t answer[AnswerCapacity];
+    const int pdu = exchange(ctx, timing, request, answer);
+    if (pdu < 0)
+        return -1;
+    const int header = headerOf(ctx);
+    const std::uint8_t *data = answer + header + 2;
+    if (pdu != 2 + 2 * count || answer[header + 1] != 2 * count)
+        return fail(EMBBADDATA);
+    for (int i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint16_t>(word(data + 2 * i));
+    return count;
+}
+
+int writeRegisters(modbus_t *ctx, const Timing &timing, int unit, int address, int count,
+                   const std::uint16_t *words)
+{
+    if (count < 1 || count > MODBUS_MAX_WRITE_REGISTERS)
+        return fail(EMBMDATA);
+    Bytes request{static_cast<std::uint8_t>(unit), FnWriteMultiple};
+    appendWord(request, address);
+    appendWord(request, count);
+    request.push_back(static_cast<std::uint8_t>(2 * count));
+    for (int i = 0; i < count; ++i)
+        appendWord(request, words[i]);
+    std::uint8_t answer[AnswerCapacity];
+    const int pdu = exchange(ctx, timing, request, answer);
+    if (pdu < 0)
+        return -1;
+    const int header = headerOf(ctx);
+    if (pdu != 5 || word(answer + header + 1) != address || word(answer + header + 3) != count)
+        return fail(EMBBADDATA);
+    return count;
+}
+
+} // namespace FrameExchange
