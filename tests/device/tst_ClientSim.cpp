@@ -41,6 +41,7 @@ struct Rig
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<Client> client;
     bool rtu = false;
+    std::chrono::milliseconds responseTimeout{350};
 
     bool start(const QString &transport, Language &language)
     {
@@ -53,6 +54,7 @@ struct Rig
         if (!sim->waitReady())
             return false;
         client = std::make_unique<Client>(language);
+        client->responseTimeout = responseTimeout;
         client->level_password_words.set(levelPassword());
         reconnect();
         return client->connected;
@@ -344,12 +346,20 @@ private slots:
         QCOMPARE(poll(), 0);
     }
 
-    // A silent spell leaves a gap in the log: no row repeats the last values, and the rows before and
-    // after are whole.
-    void silenceLeavesAGapInTheLog_data() { transports(); }
-    void silenceLeavesAGapInTheLog()
+    // An outage (a silent device, a cut TCP link) leaves a gap in the log: no row repeats the last
+    // values, and the rows before and after are whole.
+    void outageLeavesAGapInTheLog_data()
+    {
+        QTest::addColumn<QString>("transport");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("tcp silent") << "tcp" << "silent";
+        QTest::newRow("rtu silent") << "rtu" << "silent";
+        QTest::newRow("tcp cut") << "tcp" << "tcp-cut";
+    }
+    void outageLeavesAGapInTheLog()
     {
         QFETCH(QString, transport);
+        QFETCH(QString, fault);
         Rig rig;
         QVERIFY(rig.start(transport, language));
         QTemporaryDir dir;
@@ -359,13 +369,16 @@ private slots:
         c.set_is_logging(true);
         c.set_password_OK(true);
         ConsoleCapture console;
-        const QStringList plan{"ok", "ok", "silent", "silent", "silent", "ok", "ok"};
+        const QStringList plan{"ok", "ok", "out", "out", "out", "ok", "ok"};
         for (int i = 0; i < plan.size(); ++i) {
             if (i > 0 && plan[i] != plan[i - 1])
-                QCOMPARE(rig.sim->control(plan[i] == "silent" ? "fault silent on" : "fault silent off"),
+                QCOMPARE(rig.sim->control(QString("fault %1 %2").arg(fault, plan[i] == "out" ? "on" : "off")),
                          QString("ok"));
             c.getData();
             c.provideData("2024:03:07", QString("10:00:%1").arg(i, 2, 10, QChar('0')));
+            // A refused connection is a lost link, yet one the session waits for.
+            QCOMPARE(c.link_down(), fault == "tcp-cut" && plan[i] == "out");
+            QVERIFY(!c.take_link_lost());
         }
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -380,6 +393,83 @@ private slots:
         QVERIFY(
             console.printed("No new measurement at 10:00:02: log rows stop until the device answers again."));
         QVERIFY(console.printed("New measurements at 10:00:05: log rows resume."));
+    }
+
+    // A TCP outage within the stale allowance (21 polls) passes: the link is made again and the
+    // session goes on; a longer one is reported as a lost link. Polls run ten times faster than in
+    // the program, so 0.6 s and 3 s stand for 6 s and 30 s.
+    void tcpOutageAndTheStaleAllowance_data()
+    {
+        QTest::addColumn<double>("cutSeconds");
+        QTest::addColumn<bool>("reportedLost");
+        QTest::newRow("short cut") << 0.6 << false;
+        QTest::newRow("long cut") << 3.0 << true;
+    }
+    void tcpOutageAndTheStaleAllowance()
+    {
+        QFETCH(double, cutSeconds);
+        QFETCH(bool, reportedLost);
+        Rig rig;
+        QVERIFY(rig.start("tcp", language));
+        ConsoleCapture console;
+        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(100), 20, false});
+        int lost = 0, stale = 0;
+        QObject::connect(
+            &downloader, &DataDownloader::USB_signal, &downloader, [&] { ++lost; }, Qt::QueuedConnection);
+        QObject::connect(
+            &downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++stale; },
+            Qt::QueuedConnection);
+        downloader.start();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.client->latestRecords().ParamDict->isEmpty(), false, 5000);
+        QCOMPARE(rig.sim->control(QString("fault tcp-cut on %1").arg(cutSeconds)), QString("ok"));
+        QTRY_VERIFY_WITH_TIMEOUT(rig.client->link_down(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.sim->control("faults").contains("tcp-cut"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.client->staleCount(), 0, 5000);
+        QTest::qWait(300); // the reports of the last polls
+        downloader.stop();
+        QCoreApplication::processEvents();
+        QCOMPARE(lost > 0, reportedLost);
+        QCOMPARE(stale, 0);
+        QVERIFY(rig.client->connected);
+        QVERIFY(!rig.client->link_down());
+        QVERIFY(console.printed("Link open again"));
+        verifyRecordsMatch(rig);
+    }
+
+    // A device that trickles its answer just under the byte time-out fails the transaction by its
+    // deadline (the trickle would take half a minute), so a device operation pressed meanwhile waits
+    // for one deadline and its own; once the device answers properly again, so do the polls.
+    void tricklingDeviceHoldsTheBusForADeadlineOnly_data() { transports(); }
+    void tricklingDeviceHoldsTheBusForADeadlineOnly()
+    {
+        QFETCH(QString, transport);
+        Rig rig;
+        rig.responseTimeout = std::chrono::milliseconds(200);
+        QVERIFY(rig.start(transport, language));
+        QCOMPARE(rig.client->getData(), 0);
+        ConsoleCapture console;
+        QCOMPARE(rig.sim->control("trickle-ms 150"), QString("ok"));
+        QCOMPARE(rig.sim->control("fault trickle on"), QString("ok"));
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(rig.client->getData(), 1);
+        QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+
+        std::thread poller([&] { rig.client->getData(); });
+        QTest::qWait(100); // the poll holds the bus
+        t.restart();
+        rig.client->boost();
+        const qint64 pressed = t.elapsed();
+        poller.join();
+        QVERIFY2(pressed < 6000, qPrintable(QString::number(pressed)));
+        QVERIFY(console.printed(Language::instance().translate("ErrWriteBoost")));
+
+        QCOMPARE(rig.sim->control("fault trickle off"), QString("ok"));
+        int stale = -1;
+        for (int poll = 0; poll < 5 && stale != 0; ++poll)
+            stale = rig.client->getData();
+        QCOMPARE(stale, 0);
+        verifyRecordsMatch(rig);
     }
 
 private:
