@@ -4,10 +4,10 @@
 // exactly one new poll), it runs the client's poll while the client is connected, reports stale data
 // once the stale count passes the limit (on every poll from then on), and reports a lost link once per
 // connection. A link that reconnects (TCP) rides out an outage within that limit: its polls are stale,
-// and only past the limit is it reported lost, instead of stale, while still down. A report names the link its poll ran on and goes through a Mailbox; the thread that
-// owns this object (the GUI thread) emits its signal only while that link is still open and current, so
-// a report still on its way when the user logged out cannot end the next login.
-// Destroying it stops and joins the worker.
+// and only past the limit is it reported lost, instead of stale, while still down. A report names the link
+// its poll ran on and goes through a Mailbox; the thread that owns this object (the GUI thread) emits its
+// signal only while that link is still open and current, so a report still on its way when the user logged
+// out cannot end the next login. Destroying it stops and joins the worker.
 #include "Mailbox.h"
 #include "PeriodicWorker.h"
 

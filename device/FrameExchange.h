@@ -20,7 +20,7 @@ namespace FrameExchange {
 
 struct Timing
 {
-    std::chrono::milliseconds byteTimeout;           // for the first byte and between bytes
+    std::chrono::milliseconds byteTimeout;          // for the first byte and between bytes
     std::chrono::steady_clock::time_point deadline; // for the whole answer
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The faults the simulator can show, switched by name at start and through the control channel: on
 // until switched off, on for a while, or once (for the next request addressed to the device). Also
-// holds the delay of the `late` fault and the gap of the `trickle` fault. Owned by the server thread; not shared with other threads.
+// holds the delay of the `late` fault and the gap of the `trickle` fault. Owned by the server thread; not
+// shared with other threads.
 #include <QString>
 #include <QStringList>
 #include <array>

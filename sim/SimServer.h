@@ -3,9 +3,9 @@
 // replaces the old one) or serves an RTU serial device (reopened when the line goes away), frames the
 // requests itself from the bytes that have arrived (so a slow client never blocks the loop), filters
 // unit identifiers, applies the transport faults (a trickled answer goes out from the loop, a byte per
-// turn, and a TCP cut closes the listening socket until it ends), logs writes and hands requests to the DeviceModel.
-// Also serves the control channel. Everything runs in the thread that calls run(); `stop` may be set
-// from a signal handler or another thread.
+// turn, and a TCP cut closes the listening socket until it ends), logs writes and hands requests to the
+// DeviceModel. Also serves the control channel. Everything runs in the thread that calls run(); `stop` may be
+// set from a signal handler or another thread.
 #include "DeviceModel.h"
 #include "FaultInjector.h"
 #include "ResponseFrames.h"

@@ -352,9 +352,12 @@ private slots:
     {
         QTest::addColumn<QString>("transport");
         QTest::addColumn<QString>("fault");
-        QTest::newRow("tcp silent") << "tcp" << "silent";
-        QTest::newRow("rtu silent") << "rtu" << "silent";
-        QTest::newRow("tcp cut") << "tcp" << "tcp-cut";
+        QTest::newRow("tcp silent") << "tcp"
+                                    << "silent";
+        QTest::newRow("rtu silent") << "rtu"
+                                    << "silent";
+        QTest::newRow("tcp cut") << "tcp"
+                                 << "tcp-cut";
     }
     void outageLeavesAGapInTheLog()
     {
