@@ -205,9 +205,10 @@ private slots:
             r[Reg::Input::MNModel] = 0;
         });
         auto plain = std::get<RestorePlan>(RestorePlan::make(file, device, {}, 5));
-        QCOMPARE(plain.staged.modbus_address, 18);
-        QCOMPARE(plain.staged.system_serial, device.identity.serialNumber);
-        QCOMPARE(plain.staged.mn_model, 0);
+        // Kept values are not staged: the write takes them from the device as it holds them then.
+        QVERIFY(!plain.staged.modbus_address);
+        QVERIFY(!plain.staged.system_serial);
+        QCOMPARE(plain.staged.mn_model, std::optional<int>(0));
         QVERIFY(!plain.writeCalibration);
         QCOMPARE(keptKeys(plain), (QStringList{"VeldrinOnxModbusAddress:ConfigKeptDeviceOwn",
                                                "4mACalibrationCounter:ConfigKeptDeviceOwn",
@@ -216,8 +217,8 @@ private slots:
         RestoreOptions all;
         all.includeAddress = all.includeSerial = all.includeCalibration = true;
         auto full = std::get<RestorePlan>(RestorePlan::make(file, device, all, 5));
-        QCOMPARE(full.staged.modbus_address, 30);
-        QCOMPARE(full.staged.system_serial, file.identity.serialNumber);
+        QCOMPARE(full.staged.modbus_address, std::optional<int>(30));
+        QCOMPARE(full.staged.system_serial, std::optional<qint64>(file.identity.serialNumber));
         QVERIFY(full.writeCalibration);
         QVERIFY(full.kept.empty());
         // Every value and the serial, but the model: it is locked, so it stays the device's.
@@ -253,7 +254,7 @@ private slots:
         all.includeAddress = all.includeSerial = all.includeCalibration = true;
         const auto plan = std::get<RestorePlan>(RestorePlan::make(file, device, all, level));
         QCOMPARE(keptKeys(plan), kept);
-        QCOMPARE(plan.staged.modbus_address, level >= 3 ? 30 : 18);
+        QCOMPARE(plan.staged.modbus_address, level >= 3 ? std::optional<int>(30) : std::nullopt);
     }
 
     void planRefusals_data()
@@ -291,7 +292,7 @@ private slots:
             typical([](std::vector<Reg::Word> &r) { r[Reg::Input::CorrelativeModel] = 0; });
         const auto plan = std::get<RestorePlan>(RestorePlan::make(file, device, {}, 5));
         QCOMPARE(keptKeys(plan), QStringList{"CorrelativeModel:ConfigKeptLocked"});
-        QCOMPARE(plan.staged.composition_range, 6);
+        QVERIFY(!plan.staged.composition_range);
     }
 };
 

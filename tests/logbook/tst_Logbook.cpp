@@ -97,11 +97,11 @@ private slots:
             const auto device = std::get<DeviceConfiguration>(ConfigReader::read(*s.client));
             const ApplyDict before = ConfigRestore::applyDictOf(device);
             recorder.setKnownConfiguration(device.identity.serial, before);
-            ApplyDict changed = before;
+            ApplyChoices changed;
             changed.unit = 1;
             changed.avg_granularity = 60;
             s.client->stage(changed);
-            s.client->apply_config();
+            s.client->apply_config(ConfigReader::held);
             s.client->set_DAC_calibration(810, 4010);
         }
         Logbook reopened(path);
@@ -142,11 +142,10 @@ private slots:
         QCOMPARE(std::get<int>(DeviceLogin::login(*s.client, "ONXGUI", "LEVEL3", 100ms)), 3);
         ConsoleCapture console;
         const int mark = s.sim->writeLog().size();
-        ApplyDict changed =
-            ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*s.client)));
+        ApplyChoices changed;
         changed.unit = 1;
         s.client->stage(changed);
-        s.client->apply_config();
+        s.client->apply_config(ConfigReader::held);
         const QStringList writes = s.sim->writeLog().mid(mark);
         QVERIFY(writes.first().contains("start=100 words=0x454c"));
         QVERIFY(writes.last().contains("start=100 words=0x0000,0x0000,0x0000"));

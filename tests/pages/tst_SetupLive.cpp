@@ -129,7 +129,7 @@ void tst_SetupLive::applySteps_data()
     QTest::newRow("granularity 0") << "granularity:0" << QStringList{"start=39 words=0x41f0,0x0000"}
                                    << QStringList() << text("ErrAvgGranularity");
     QTest::newRow("count empty") << "count:" << QStringList{"start=2 words=0x0001,0x000a,0x0000,0x000a"}
-                                 << QStringList() << "Modbus moving-average count";
+                                 << QStringList() << keyText("ErrMovingAverageCount", {""});
     QTest::newRow("bounds typed, range Default") << "bounds:typed" << QStringList() << bounds << "";
     QTest::newRow("Manual by keyboard") << "bounds:keyboard" << QStringList() << bounds << "";
     QTest::newRow("Manual with the mouse")
@@ -276,7 +276,7 @@ void tst_SetupLive::newLoginNeverShowsTheDeviceBefore()
     QVERIFY(live.login(*other));
     QCOMPARE(live.form.unitDropDownLabel->dropDown->currentIndex(), 3);
     QCOMPARE(live.form.refConditionDropDownLabel->dropDown->currentText(), Defines::refCond.at(6));
-    QCOMPARE(live.h.client.apply_dict().unit, 4);
+    QVERIFY(live.h.client.apply_dict().empty()); // the choices of the login before are gone
 }
 
 QTEST_MAIN(tst_SetupLive)
