@@ -418,9 +418,11 @@ void tst_SetupFrame::dateTimeWindow()
     Form f;
     SetupFrame &form = f.form;
     emit f.h.frame.settingsSignal(typicalSnapshot());
+    form.on_applyButton_clicked(); // the PC clock
+    QCOMPARE(f.payload().filter(QRegularExpression("^10:")).size(), 1);
     form.timeButton->dropDown->setCurrentIndex(1);
 
-    // Manual entry chosen, nothing picked yet: no clock write, the rest goes on.
+    // Manual entry chosen, nothing picked yet: no clock write (not the PC time of before), the rest goes on.
     ConsoleCapture console;
     form.on_applyButton_clicked();
     QVERIFY(console.mentions(text("WarnNoManualTime")));
@@ -566,13 +568,16 @@ void tst_SetupFrame::testToggle()
     QCOMPARE(calib.applyDACButton->styleSheet(), Defines::activeButtonStyle);
     QCOMPARE(f.payload(), (QStringList{"32:1", "33:800"}));
 
-    // A test field that holds no number: refused, still testing, nothing sent.
-    calib.test_DAC->lineEdit->setText("");
-    ConsoleCapture console;
-    calib.overrideDACButton->click();
-    QVERIFY(console.mentions(text("ErrAnalogSingleNum")));
-    QVERIFY(!calib.override_DAC);
-    QVERIFY(f.payload().isEmpty());
+    // A test field that holds no usable code still stops the test.
+    for (const QString &field : {QString(), QStringLiteral("abc"), QStringLiteral("99999")}) {
+        calib.test_DAC->lineEdit->setText(field);
+        calib.overrideDACButton->click();
+        QVERIFY2(calib.override_DAC, qPrintable(field));
+        QCOMPARE(f.payload(), (QStringList{"32:0", "33:0"}));
+        calib.test_DAC->lineEdit->setText("800");
+        calib.overrideDACButton->click();
+        QCOMPARE(f.payload(), (QStringList{"32:1", "33:800"}));
+    }
 
     calib.test_DAC->lineEdit->setText("1234");
     calib.overrideDACButton->click();
