@@ -12,6 +12,7 @@
 #include "DropDownLabel.h"
 #include "KeyText.h"
 #include "Language.h"
+#include "LoginTicket.h"
 #include "MyQComboBox.h"
 #include "PageHeader.h"
 #include "ProgressThread.h"
@@ -170,8 +171,9 @@ void Validation::on_startValidationButton_clicked()
         return;
     }
     // A cancelled dialog keeps the name proposed so far, for the next try.
+    const LoginTicket ticket(connectionFrame.login);
     const QString chosen = fileDialog(this, validationFile);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !ticket.stillCurrent(text("StartValidation")))
         return;
     validationFile = chosen;
 
