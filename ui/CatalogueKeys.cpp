@@ -96,7 +96,9 @@ const QStringList &CatalogueKeys::required()
         "LogbookKindvalidation", "LogbookColTime", "LogbookColKind", "LogbookColWhat", "LogbookColOld",
         "LogbookColNew", "LogbookColAck", "LogbookColVerified", "LogbookColDetail", "LogbookExport",
         "InfoLogbookExported", "ErrLogbookExport", "ErrLogbookUnavailable", "InfoLogbookDevice",
-        "ErrConfigNoForm"};
+        "ErrConfigNoForm", "ErrConfigFileSpecial", "ErrConfigFileTooLarge",
+        // log rows at close and appending to an existing log
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
     return keys;
 }
 

@@ -12,6 +12,7 @@
 #include "DropDownLabel.h"
 #include "KeyText.h"
 #include "Language.h"
+#include "LogFileDialog.h"
 #include "MyQComboBox.h"
 #include "PageHeader.h"
 #include "ProgressThread.h"
@@ -21,7 +22,6 @@
 #include "sleep_x_msec.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,7 +46,7 @@ QString text(const char *key)
 
 QString askReportFile(QWidget *parent, const QString &proposed)
 {
-    return QFileDialog::getSaveFileName(parent, proposed, proposed, QStringLiteral("*.csv"));
+    return LogFileDialog::askFile(parent, proposed, proposed);
 }
 
 } // namespace
@@ -171,7 +171,7 @@ void Validation::on_startValidationButton_clicked()
     }
     // A cancelled dialog keeps the name proposed so far, for the next try.
     const QString chosen = fileDialog(this, validationFile);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !LogFileDialog::mayUse(this, chosen, appendQuestion))
         return;
     validationFile = chosen;
 
