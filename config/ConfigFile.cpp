@@ -1,6 +1,7 @@
 #include "ConfigFile.h"
 
 #include "ConfigFields.h"
+#include "SerialFileName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -135,8 +136,8 @@ std::variant<DeviceConfiguration, ConfigProblem> fromJson(const QByteArray &text
 QString suggestedName(const DeviceConfiguration &config)
 {
     return QStringLiteral("%1_%2%3").arg(
-        config.identity.serial, config.taken.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-        QLatin1String(Suffix));
+        SerialFileName::of(config.identity.serial),
+        config.taken.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")), QLatin1String(Suffix));
 }
 
 std::optional<ConfigProblem> save(const DeviceConfiguration &config, const QString &path)

@@ -4,6 +4,7 @@
 #include "Defines.h"
 #include "Language.h"
 #include "Logbook.h"
+#include "SerialFileName.h"
 #include "SharedFont.h"
 
 #include <QComboBox>
@@ -35,7 +36,8 @@ LogbookView::LogbookView(Logbook &logbook, Client &client, QWidget *parent)
 {
     askExportPath = [this, &client] {
         return QFileDialog::getSaveFileName(this, langua.translate("LogbookExport"),
-                                            client.get_Onx_serial_number() + QStringLiteral("_logbook.csv"),
+                                            SerialFileName::of(client.get_Onx_serial_number()) +
+                                                QStringLiteral("_logbook.csv"),
                                             QStringLiteral("*.csv"));
     };
     geometry();
