@@ -1,6 +1,6 @@
 // Log cells, rows and headers in both formats, averaging windows, continuation files, no rows from
-// stale passes, whole rows on a full disk, and rows kept queued (then diverted to a fallback file) while
-// a file cannot be written.
+// stale passes, whole rows on a full disk, headers for files left empty, and rows kept queued (then
+// diverted to a fallback file, and flushed there at close) while a file cannot be written.
 #include "ConsoleCapture.h"
 #include "Defines.h"
 #include "Language.h"
