@@ -198,6 +198,8 @@ public:
     // The logging step gets them as fresh only when the latest poll was good and no earlier pass had
     // them, so a frozen buffer never becomes a log row.
     Records provideData(const QString &date, const QString &time);
+    // At close, once no distribution pass runs any more: leaves no log row waiting in memory.
+    MeasurementLogger::Flushed flushLog() { return logger.flush(); }
     Records latestRecords() const { return buffer.get().records; }
     int staleCount() const { return stale; }
     // Address scans in progress; while there is one the data poll stays off the bus and its stale

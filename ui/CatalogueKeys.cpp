@@ -97,7 +97,10 @@ const QStringList &CatalogueKeys::required()
         "LogbookKindboost", "LogbookKindclock", "LogbookKindvalidation", "LogbookColTime", "LogbookColKind",
         "LogbookColWhat", "LogbookColOld", "LogbookColNew", "LogbookColAck", "LogbookColVerified",
         "LogbookColDetail", "LogbookExport", "InfoLogbookExported", "ErrLogbookExport",
-        "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm"};
+        "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm", "ErrConfigFileSpecial",
+        "ErrConfigFileTooLarge",
+        // log rows at close and appending to an existing log
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
     return keys;
 }
 

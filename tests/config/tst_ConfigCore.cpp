@@ -89,6 +89,41 @@ private slots:
         QCOMPARE(ConfigFile::suggestedName(saved), QString("0001234_20260307-090503.onxcfg.json"));
     }
 
+    // A serial read from a file or a device never puts a folder into the suggested name.
+    void suggestedNameTakesOnlyASafeSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("digits") << "0001234"
+                                << "0001234_";
+        QTest::newRow("letters and dash") << "AB-12"
+                                          << "AB-12_";
+        QTest::newRow("empty") << ""
+                               << "unknown_";
+        QTest::newRow("slash") << "12/34"
+                               << "unknown_";
+        QTest::newRow("parent folder") << "../../etc/x"
+                                       << "unknown_";
+        QTest::newRow("dots") << ".."
+                              << "unknown_";
+        QTest::newRow("backslash") << "12\\34"
+                                   << "unknown_";
+        QTest::newRow("colon") << "C:12"
+                               << "unknown_";
+        QTest::newRow("space") << "12 34"
+                               << "unknown_";
+        QTest::newRow("33 characters") << QString(33, '7') << "unknown_";
+    }
+    void suggestedNameTakesOnlyASafeSerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, start);
+        DeviceConfiguration config = typical();
+        config.identity.serial = serial;
+        const QString name = ConfigFile::suggestedName(config);
+        QCOMPARE(name, start + "20260307-090503.onxcfg.json");
+    }
+
     void refusedFiles_data()
     {
         QTest::addColumn<QByteArray>("text");
