@@ -34,13 +34,16 @@
 #include "filePathLanguages.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTextStream>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <optional>
@@ -368,10 +371,32 @@ void OnxGUI::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    outputNumerical->stopDistribution();
+    reportLogRowsAtClose(client.flushLog());
     settings.setValue("Language", langua.current_language.load());
     settings.setValue("CommunicationType", langua.current_connection_type.load());
     settings.sync();
     event->accept();
+}
+
+// The console dies with the window: where the waiting log rows went goes to standard error and a
+// dialog, and rows no file took are printed there in full.
+void OnxGUI::reportLogRowsAtClose(const MeasurementLogger::Flushed &flushed)
+{
+    if (flushed.nothingLeft())
+        return;
+    QStringList lines;
+    if (flushed.divertedRows > 0)
+        lines << langua.translate("InfoLogRowsAtClose")
+                     .arg(flushed.divertedRows)
+                     .arg(QDir::toNativeSeparators(flushed.fallbackFiles.join(QStringLiteral(", "))));
+    if (!flushed.lostRows.isEmpty())
+        lines << langua.translate("ErrLogRowsLost").arg(flushed.lostRows.size());
+    QTextStream err(stderr);
+    for (const QString &line : lines + flushed.lostRows)
+        err << line << '\n';
+    err.flush();
+    QMessageBox::warning(this, langua.translate("LogRowsAtCloseTitle"), lines.join('\n'));
 }
 
 void OnxGUI::storePasswords()

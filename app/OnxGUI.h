@@ -2,6 +2,7 @@
 // The one top-level window: a scroll area around the five tabs, the settings store, the tab gating
 // by access level, and the console redirection. Main thread only.
 #include "CredentialStore.h"
+#include "MeasurementLogger.h"
 
 #include <QMainWindow>
 #include <QSettings>
@@ -68,6 +69,7 @@ private:
     void reportCredentialProblem(const QString &problem);
     void reportMissingKeys();
     void storePasswords();
+    void reportLogRowsAtClose(const MeasurementLogger::Flushed &flushed);
 
     Language &langua;
     Logos &logos;

@@ -1,8 +1,10 @@
 #include "ConfigFile.h"
 
 #include "ConfigFields.h"
+#include "SerialFileName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -134,8 +136,8 @@ std::variant<DeviceConfiguration, ConfigProblem> fromJson(const QByteArray &text
 QString suggestedName(const DeviceConfiguration &config)
 {
     return QStringLiteral("%1_%2%3").arg(
-        config.identity.serial, config.taken.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")),
-        QLatin1String(Suffix));
+        SerialFileName::of(config.identity.serial),
+        config.taken.toLocalTime().toString(QStringLiteral("yyyyMMdd-HHmmss")), QLatin1String(Suffix));
 }
 
 std::optional<ConfigProblem> save(const DeviceConfiguration &config, const QString &path)
@@ -148,14 +150,24 @@ std::optional<ConfigProblem> save(const DeviceConfiguration &config, const QStri
 
 std::variant<DeviceConfiguration, ConfigProblem> load(const QString &path)
 {
+    // Checked before opening: opening a pipe waits for a writer, and a device may never end.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return ConfigProblem{QStringLiteral("ErrConfigFileSpecial"), {path}};
+    const auto tooLarge = [&path](qint64 size) {
+        return ConfigProblem{QStringLiteral("ErrConfigFileTooLarge"),
+                             {path, QString::number(size), QString::number(MaxSize)}};
+    };
+    if (info.size() > MaxSize)
+        return tooLarge(info.size());
     QFile file(path);
-    // A configuration is a few kilobytes; anything far larger is not one.
-    constexpr qint64 MaxSize = 1 << 20;
     if (!file.open(QIODevice::ReadOnly))
         return ConfigProblem{QStringLiteral("ErrConfigFileRead"), {path, file.errorString()}};
-    if (file.size() > MaxSize)
-        return ConfigProblem{QStringLiteral("ErrConfigNotConfiguration"), {}};
-    return fromJson(file.readAll());
+    // The file may have grown since it was looked at: never read more than one byte past the limit.
+    const QByteArray text = file.read(MaxSize + 1);
+    if (text.size() > MaxSize)
+        return tooLarge(file.size());
+    return fromJson(text);
 }
 
 } // namespace ConfigFile

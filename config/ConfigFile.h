@@ -21,7 +21,11 @@ std::variant<DeviceConfiguration, ConfigProblem> fromJson(const QByteArray &text
 // "<serial>_<yyyyMMdd-HHmmss>.onxcfg.json", the time in local time.
 QString suggestedName(const DeviceConfiguration &config);
 
-// Whole-file helpers; problems carry the path.
+// A configuration is a few kilobytes; anything far larger is not one.
+constexpr qint64 MaxSize = 1 << 20;
+
+// Whole-file helpers; problems carry the path. `load` refuses anything but an ordinary file of at most
+// `MaxSize` bytes before reading it.
 std::optional<ConfigProblem> save(const DeviceConfiguration &config, const QString &path);
 std::variant<DeviceConfiguration, ConfigProblem> load(const QString &path);
 

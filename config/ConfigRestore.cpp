@@ -126,7 +126,10 @@ std::variant<RestorePlan, ConfigProblem> RestorePlan::make(const DeviceConfigura
         plan.kept.push_back({SerialKey, QString::fromLatin1(options.includeSerial ? "ConfigKeptLevel"
                                                                                   : "ConfigKeptDeviceOwn")});
     }
-    plan.staged = ConfigRestore::applyDictOf(target);
+    QStringList written;
+    for (const QString &key : plan.keys)
+        written << key;
+    plan.staged = ApplyChoices::all(ConfigRestore::applyDictOf(target)).only(written);
     plan.writeCalibration = options.includeCalibration && level >= 2;
     return plan;
 }
@@ -174,14 +177,14 @@ void ConfigRestore::write(Client &client, const DeviceConfiguration &file, const
                           RestoreResult &result)
 {
     client.stage(result.plan.staged);
-    client.apply_config();
+    client.apply_config(ConfigReader::held);
     if (result.plan.writeCalibration)
         client.set_DAC_calibration(file.code(F::DAC4mA), file.code(F::DAC20mA));
     // The device answers at its new address from now on.
-    if (result.plan.staged.modbus_address != client.unit) {
-        custom_print(QStringLiteral("Reading back at the new Modbus address %1")
-                         .arg(result.plan.staged.modbus_address));
-        client.unit = result.plan.staged.modbus_address;
+    if (const std::optional<int> address = result.plan.staged.modbus_address;
+        address && *address != client.unit) {
+        custom_print(QStringLiteral("Reading back at the new Modbus address %1").arg(*address));
+        client.unit = *address;
     }
     result.outcome = RestoreResult::Outcome::Written;
     if (options.verify)

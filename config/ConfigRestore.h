@@ -4,7 +4,7 @@
 // staged configuration, and the read-back that says "verified" or lists each value that did not take.
 // The Modbus address, the system serial and the 4-20 mA calibration codes belong to one particular
 // device: they are kept unless the caller asks for them. Runs in the caller's thread and blocks it.
-#include "ApplyDict.h"
+#include "ApplyChoices.h"
 #include "ConfigComparison.h"
 #include "ConfigProblem.h"
 #include "DeviceConfiguration.h"
@@ -31,7 +31,7 @@ struct KeptValue
 
 struct RestorePlan
 {
-    ApplyDict staged;            // the device's own values with the file's written over them
+    ApplyChoices staged;         // the file's values that are written, laid over the device's at the write
     std::vector<QString> keys;   // the values taken from the file (the system serial under its identity key)
     std::vector<KeptValue> kept; // file values that differ from the device and are not written
     bool writeCalibration = false;

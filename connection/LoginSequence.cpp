@@ -64,6 +64,8 @@ const char *LoginSequence::buttonKey() const
 
 void LoginSequence::enter(State next)
 {
+    if (next == State::LoggedIn || next == State::LoggedOut)
+        ++logins;
     current = next;
     emit changed();
 }

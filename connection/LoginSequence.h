@@ -91,6 +91,9 @@ public:
     bool buttonEnabled() const { return current != State::OpeningLink; }
     bool inputsEnabled() const { return current != State::Scanning && current != State::LoggedIn; }
     const QString &errorText() const { return error; }
+    // Counts every login and logout: an action that waited for the user can tell whether the login it
+    // started under is still the current one (LoginTicket).
+    quint64 loginNumber() const { return logins; }
 
     // The Modbus address text as a whole number; -1 outside 0 to 255, -2 when not a whole number.
     static int get_Modbus_address_login(const QString &text);
@@ -152,6 +155,7 @@ private:
     Waits waits;
     std::function<void()> acquisitionStarter;
     State current = State::LoggedOut;
+    quint64 logins = 0;
     QString error;
     Form form;                         // of the attempt in progress
     const char *linkFailure = nullptr; // the error key should the link opened not come up

@@ -124,9 +124,9 @@ std::optional<double> realFromText(const QString &text)
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 
-void printKept(const char *what, const QString &text, const QString &kept)
+void printNotStaged(const char *what, const QString &text)
 {
-    custom_print(QStringLiteral("%1 \"%2\" is not a valid number; keeping %3").arg(what, text, kept));
+    custom_print(QStringLiteral("%1 \"%2\" is not valid; the device keeps its own").arg(what, text));
 }
 
 } // namespace
@@ -147,7 +147,7 @@ void Client::setMoving_AVG_Modbus(int state, const QString &count)
     if (const auto n = countFromText(count))
         staged.moving_avg_number_modbus = *n;
     else
-        printKept("Modbus moving-average count", count, QString::number(staged.moving_avg_number_modbus));
+        printNotStaged("Modbus moving-average count", count);
 }
 
 void Client::setMoving_AVG_Analog(int state, const QString &count)
@@ -156,15 +156,20 @@ void Client::setMoving_AVG_Analog(int state, const QString &count)
     if (const auto n = countFromText(count))
         staged.moving_avg_number_analog = *n;
     else
-        printKept("4-20 mA moving-average count", count, QString::number(staged.moving_avg_number_analog));
+        printNotStaged("4-20 mA moving-average count", count);
 }
 
-void Client::setCompositionRangeSelection(const QString &shownName)
+int Client::modelCode(const QString &shownName) const
 {
     const auto match =
         std::find_if(Reg::correlativeModelMatchOrder.begin(), Reg::correlativeModelMatchOrder.end(),
                      [&](int code) { return translate(compositionRange[code]) == shownName; });
-    staged.composition_range = match == Reg::correlativeModelMatchOrder.end() ? 0 : *match;
+    return match == Reg::correlativeModelMatchOrder.end() ? 0 : *match;
+}
+
+void Client::setCompositionRangeSelection(const QString &shownName)
+{
+    staged.composition_range = modelCode(shownName);
 }
 
 void Client::setMNcalcSelection(int position)
@@ -179,7 +184,10 @@ void Client::setAnalogOutputSelection(int codeMinusOne)
 
 void Client::setCustomAnalogBounds(bool on)
 {
-    staged.custom_analog_bound = on;
+    if (on)
+        return;
+    staged.custom_analog_min.reset();
+    staged.custom_analog_max.reset();
 }
 
 void Client::setCustomAnalogMin(const QString &text)
@@ -187,7 +195,7 @@ void Client::setCustomAnalogMin(const QString &text)
     if (const auto v = realFromText(text))
         staged.custom_analog_min = *v;
     else
-        printKept("Analog minimum", text, NumberText::shortest(staged.custom_analog_min));
+        printNotStaged("Analog minimum", text);
 }
 
 void Client::setCustomAnalogMax(const QString &text)
@@ -195,7 +203,7 @@ void Client::setCustomAnalogMax(const QString &text)
     if (const auto v = realFromText(text))
         staged.custom_analog_max = *v;
     else
-        printKept("Analog maximum", text, NumberText::shortest(staged.custom_analog_max));
+        printNotStaged("Analog maximum", text);
 }
 
 void Client::setAvgGranularitySelection(int seconds)
@@ -213,9 +221,9 @@ void Client::SetModbusSystemSerial(qint64 serial)
     staged.system_serial = serial;
 }
 
-void Client::stage(const ApplyDict &values)
+void Client::stage(const ApplyChoices &choices)
 {
-    staged = values;
+    staged = choices;
 }
 
 // ---- Device operations -----------------------------------------------------------------------------------
@@ -242,6 +250,13 @@ bool Client::protectedWrite(const char *unlockFailedKey, bool needsUnlock,
                             const std::function<void(BusSession &)> &payload)
 {
     BusSession bus(*this);
+    return protectedWrite(bus, unlockFailedKey, needsUnlock, payload);
+}
+
+bool Client::protectedWrite(BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
+                            const std::function<void(BusSession &)> &payload)
+{
+    const int failedBefore = bus.failedWrites();
     const bool unlocked = unlock(bus);
     bool completed = unlocked;
     if (!unlocked && unlockFailedKey)
@@ -255,7 +270,7 @@ bool Client::protectedWrite(const char *unlockFailedKey, bool needsUnlock,
         }
     }
     relock(bus);
-    return completed && bus.failedWrites() == 0;
+    return completed && bus.failedWrites() == failedBefore;
 }
 
 void Client::setObserver(ClientObserver *observer)
@@ -359,30 +374,65 @@ void Client::span_CH4_sensor(double molPercent)
     span(molPercent, Reg::SensorCommand::SpanCH4, nullptr);
 }
 
-void Client::apply_config()
+bool Client::apply_config(const HeldConfiguration &readHeld)
 {
     if (!requireConnection())
-        return;
+        return false;
     custom_print(translate("InfoApplyConfig"));
-    const ApplyDict a = staged;
-    const bool acknowledged = protectedWrite("ErrWriteConfig", true, [&](BusSession &bus) {
-        namespace H = Reg::Holding;
-        bus.write(H::Unit, words({a.unit, a.reference_condition}));
-        bus.write(H::ModbusMovingAverage, words({a.moving_avg_modbus, a.moving_avg_number_modbus,
-                                                 a.moving_avg_analog, a.moving_avg_number_analog}));
-        bus.write(H::CorrelativeModel, words({a.composition_range}));
-        bus.write(H::MNModel, words({a.mn_model}));
-        bus.write(H::AnalogOutputParameter, words({a.analog_output}));
-        bus.write(H::AvgGranularity, words(Reg::holdingWords(a.avg_granularity)));
-        bus.write(H::SystemSerial, words(Reg::holdingWordsUnsigned(a.system_serial)));
-        bus.write(H::ModbusAddress, words({a.modbus_address}));
-        if (a.custom_analog_bound) {
-            custom_print(translate("InfoSetAnalogBounds"));
-            bus.write(H::Custom4mA, words(Reg::holdingWords(a.custom_analog_min)));
-            bus.write(H::Custom20mA, words(Reg::holdingWords(a.custom_analog_max)));
+    ApplyDict a;
+    bool acknowledged = false;
+    bool taken = false;
+    {
+        BusSession bus(*this);
+        const std::optional<ApplyDict> held = readHeld(bus);
+        if (!held) {
+            custom_print(translate("ErrConfigNotWritten"));
+            return false;
         }
-    });
+        a = staged.over(*held);
+        acknowledged = protectedWrite(bus, "ErrWriteConfig", true,
+                                      [&](BusSession &session) { writeConfiguration(session, a); });
+        taken = acknowledged && readBack(bus, readHeld, a);
+    }
     notify([&](ClientObserver &o) { o.configurationApplied(a, acknowledged); });
+    return taken;
+}
+
+void Client::writeConfiguration(BusSession &bus, const ApplyDict &a)
+{
+    namespace H = Reg::Holding;
+    bus.write(H::Unit, words({a.unit, a.reference_condition}));
+    bus.write(H::ModbusMovingAverage, words({a.moving_avg_modbus, a.moving_avg_number_modbus,
+                                             a.moving_avg_analog, a.moving_avg_number_analog}));
+    bus.write(H::CorrelativeModel, words({a.composition_range}));
+    bus.write(H::MNModel, words({a.mn_model}));
+    bus.write(H::AnalogOutputParameter, words({a.analog_output}));
+    bus.write(H::AvgGranularity, words(Reg::holdingWords(a.avg_granularity)));
+    bus.write(H::SystemSerial, words(Reg::holdingWordsUnsigned(a.system_serial)));
+    bus.write(H::ModbusAddress, words({a.modbus_address}));
+    if (a.custom_analog_bound) {
+        custom_print(translate("InfoSetAnalogBounds"));
+        bus.write(H::Custom4mA, words(Reg::holdingWords(a.custom_analog_min)));
+        bus.write(H::Custom20mA, words(Reg::holdingWords(a.custom_analog_max)));
+    }
+}
+
+// The device answers at a new address only from the next request on, so a moved device is not read.
+bool Client::readBack(BusSession &bus, const HeldConfiguration &readHeld, const ApplyDict &written)
+{
+    if (written.modbus_address != unit) {
+        custom_print(QStringLiteral("The device moves to Modbus address %1; not read back here")
+                         .arg(written.modbus_address));
+        return false;
+    }
+    const std::optional<ApplyDict> after = readHeld(bus);
+    const QStringList notTaken = after ? staged.notTaken(*after) : QStringList{};
+    if (after && notTaken.isEmpty())
+        return true;
+    custom_print(after
+                     ? QStringLiteral("Not taken by the device: %1").arg(notTaken.join(QStringLiteral(", ")))
+                     : QStringLiteral("The configuration could not be read back"));
+    return false;
 }
 
 void Client::set_DAC_calibration(int code4mA, int code20mA)

@@ -8,7 +8,7 @@
 // `lock` (the bus lock, not recursive; a holder keeps it for its whole sequence and never calls another
 // operation that takes it); a thread holding the bus lock takes at most one value lock at a time, and
 // no thread takes the bus lock while it holds a value lock. Published records are never changed.
-#include "ApplyDict.h"
+#include "ApplyChoices.h"
 #include "ClientObserver.h"
 #include "Guarded.h"
 #include "MeasurementLogger.h"
@@ -124,13 +124,18 @@ public:
     const QStringList hardwareEditionNames; // translated once, at construction
 
     // ---- Staged configuration (GUI thread) ---------------------------------------------------------------
-    const ApplyDict &apply_dict() const { return staged; }
+    // The user's choices since the last forget_choices; apply_config lays them over the device's values.
+    const ApplyChoices &apply_dict() const { return staged; }
+    // Called at every login and logout: choices never outlive the login they were made in.
+    void forget_choices() { staged = {}; }
     void setUnitSelection(int position);
     void setReferenceConditionSelection(int position);
     // A count text that is not a whole number from 0 to 65535 keeps the previous count, with a message.
     void setMoving_AVG_Modbus(int state, const QString &count);
     void setMoving_AVG_Analog(int state, const QString &count);
     void setCompositionRangeSelection(const QString &shownName);
+    // The code of a correlative model as the form shows its name; Arvo's code 0 when no other matches.
+    int modelCode(const QString &shownName) const;
     void setMNcalcSelection(int position);
     void setAnalogOutputSelection(int codeMinusOne);
     void setCustomAnalogBounds(bool on);
@@ -140,8 +145,8 @@ public:
     void setAvgGranularitySelection(int seconds);
     void setModbusAddressSelection(int address);
     void SetModbusSystemSerial(qint64 serial);
-    // Stages a whole configuration at once (restoring a saved one).
-    void stage(const ApplyDict &values);
+    // Stages a set of choices at once (restoring a saved configuration).
+    void stage(const ApplyChoices &choices);
 
     // ---- Device operations (GUI thread; each holds the bus lock for its whole sequence) ------------------
     void setTime(const QDateTime &t);
@@ -149,7 +154,12 @@ public:
     void span_CO2_sensor(double molPercent);
     void zero_CH4_sensor();
     void span_CH4_sensor(double molPercent);
-    void apply_config();
+    // Reads what the device holds now, inside the caller's bus session; nothing when it cannot be read.
+    using HeldConfiguration = std::function<std::optional<ApplyDict>(class BusSession &)>;
+    // Under one bus session: reads the device's configuration, writes it with the staged choices laid
+    // over it in one protected write, and reads it back. Nothing is written when the first read fails.
+    // True when the write was acknowledged and every choice reads back.
+    bool apply_config(const HeldConfiguration &readHeld);
     void set_DAC_calibration(int code4mA, int code20mA);
     // True when the device took the test flag (the 4-20 mA loop's release must be known to have happened).
     bool set_DAC_test_code(int code, bool enable = true);
@@ -188,6 +198,8 @@ public:
     // The logging step gets them as fresh only when the latest poll was good and no earlier pass had
     // them, so a frozen buffer never becomes a log row.
     Records provideData(const QString &date, const QString &time);
+    // At close, once no distribution pass runs any more: leaves no log row waiting in memory.
+    MeasurementLogger::Flushed flushLog() { return logger.flush(); }
     Records latestRecords() const { return buffer.get().records; }
     int staleCount() const { return stale; }
     // Address scans in progress; while there is one the data poll stays off the bus and its stale
@@ -214,6 +226,10 @@ private:
     // was answered as good.
     bool protectedWrite(const char *unlockFailedKey, bool needsUnlock,
                         const std::function<void(class BusSession &)> &payload);
+    bool protectedWrite(class BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
+                        const std::function<void(class BusSession &)> &payload);
+    void writeConfiguration(class BusSession &bus, const ApplyDict &a);
+    bool readBack(class BusSession &bus, const HeldConfiguration &readHeld, const ApplyDict &written);
     bool writeTime(const QDateTime &t);
     void notify(const std::function<void(ClientObserver &)> &tell);
     void notifySensorCommand(Reg::Word command, double molPercent, bool acknowledged);
@@ -226,7 +242,7 @@ private:
     LogSettings logSettings() const;
 
     Language &language;
-    ApplyDict staged;
+    ApplyChoices staged;
 
     std::atomic<ClientObserver *> observer{nullptr};
     std::unique_ptr<ModbusLink> link; // guarded by the bus lock

@@ -86,8 +86,10 @@ LogFileChooser::Choice LogFileChooser::choose(const QString &configured)
         rescan(configured);
     else
         followNewer();
-    if (!top.archived && QFileInfo(top.path).isFile() && QFileInfo(top.path).size() <= sizeLimit)
-        return {top.path, false};
+    const QFileInfo candidate(top.path);
+    // An empty file has no header yet: its first write failed and was cut back, or it was emptied.
+    if (!top.archived && candidate.isFile() && candidate.size() <= sizeLimit)
+        return {top.path, candidate.size() == 0};
     top = nextFree();
     return {top.path, true};
 }

@@ -17,7 +17,7 @@ public:
     struct Choice
     {
         QString path;
-        bool starting = false; // a new file: it gets the header line
+        bool starting = false; // a new or empty file: it gets the header line
     };
     Choice choose(const QString &configured);
 

@@ -62,7 +62,20 @@ void MeasurementLogger::step(const Records &records, bool fresh, const QString &
     // Rows already made carry their own file, so they are written whether or not logging goes on.
     writeQueue(mainQueue, mainStreak, [this](const MainRow &row) { writeMain(row); });
     writeQueue(rawQueue, rawStreak, [this](const RawRow &row) { writeRaw(row); });
-    divertOverflow();
+    divert(limits.pendingBytes);
+}
+
+MeasurementLogger::Flushed MeasurementLogger::flush()
+{
+    Flushed flushed;
+    closing = &flushed;
+    writeQueue(mainQueue, mainStreak, [this](const MainRow &row) { writeMain(row); });
+    divertMain(0);
+    // The companion rows of diverted rows may have a file now: the fallback's own companion.
+    writeQueue(rawQueue, rawStreak, [this](const RawRow &row) { writeRaw(row); });
+    divertRaw(0);
+    closing = nullptr;
+    return flushed;
 }
 
 void MeasurementLogger::announce(bool fresh, const QString &time)
@@ -184,7 +197,7 @@ void MeasurementLogger::writeMain(const MainRow &row)
 void MeasurementLogger::writeRaw(const RawRow &row)
 {
     const QString text =
-        (QFileInfo::exists(row.path) ? QString() : formatter.rawHeader(row.comma)) + row.text;
+        (QFileInfo(row.path).size() > 0 ? QString() : formatter.rawHeader(row.comma)) + row.text;
     if (!text.isEmpty())
         LogAppender::append(row.path, text);
 }
@@ -198,10 +211,16 @@ void MeasurementLogger::queueRaw(const MainRow &row, const QString &mainPath)
     rawQueue.push_back(std::move(raw));
 }
 
-void MeasurementLogger::divertOverflow()
+void MeasurementLogger::divert(qint64 keepBytes)
 {
-    // The oldest rows go first, so each file still reads in time order.
-    while (queuedBytes > limits.pendingBytes && !mainQueue.empty()) {
+    divertMain(keepBytes);
+    divertRaw(keepBytes);
+}
+
+// The oldest rows go first, so each file still reads in time order.
+void MeasurementLogger::divertMain(qint64 keepBytes)
+{
+    while (queuedBytes > keepBytes && !mainQueue.empty()) {
         const MainRow row = std::move(mainQueue.front());
         mainQueue.pop_front();
         queuedBytes -= cost(row);
@@ -209,10 +228,14 @@ void MeasurementLogger::divertOverflow()
             continue; // a header check: the fallback file gets its header with its first row
         const QString used =
             writeFallback(row.fileName, formatter.mainHeader(row.comma, row.validation), row.text);
-        if (!used.isEmpty())
-            queueRaw(row, used);
+        // A row no file took keeps its companion row, which may still find a file of its own.
+        queueRaw(row, used.isEmpty() ? row.fileName : used);
     }
-    while (queuedBytes > limits.pendingBytes && !rawQueue.empty()) {
+}
+
+void MeasurementLogger::divertRaw(qint64 keepBytes)
+{
+    while (queuedBytes > keepBytes && !rawQueue.empty()) {
         const RawRow row = std::move(rawQueue.front());
         rawQueue.pop_front();
         queuedBytes -= cost(row);
@@ -237,6 +260,11 @@ QString MeasurementLogger::writeFallback(const QString &path, const QString &hea
             reason += QString::fromLocal8Bit(e.what()) + QStringLiteral("; ");
             continue;
         }
+        if (closing) {
+            ++closing->divertedRows;
+            if (!closing->fallbackFiles.contains(candidate))
+                closing->fallbackFiles << candidate;
+        }
         if (!announcedFallbacks.contains(candidate)) {
             announcedFallbacks.insert(candidate);
             custom_print(QStringLiteral("%1 cannot take more waiting rows: the oldest ones go to %2")
@@ -246,6 +274,8 @@ QString MeasurementLogger::writeFallback(const QString &path, const QString &hea
     }
     custom_print(QStringLiteral("A log row for %1 could not be written anywhere (%2) and is lost: %3")
                      .arg(path, reason, text.trimmed()));
+    if (closing)
+        closing->lostRows << text.trimmed();
     return {};
 }
 

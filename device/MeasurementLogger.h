@@ -11,8 +11,9 @@
 // main file. The queues hold at most `pendingBytes` of row text; beyond that the oldest rows go, in
 // order, to a fallback file beside the log ("<name>.fallback.csv"), or in the fallback folder when
 // that fails, announced once on the console with its path. A row that no file takes is reported on
-// the console, never dropped silently.
-// Runs in the distribution thread only; takes no lock.
+// the console, never dropped silently. At close, `flush` tries the files once more and sends what
+// still waits to the fallback files, saying where the rows went and which ones no file took.
+// Runs in the distribution thread only, or once that thread has stopped; takes no lock.
 #include "Defines.h"
 #include "LogFileChooser.h"
 #include "LogFormatter.h"
@@ -20,6 +21,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <deque>
 #include <vector>
@@ -63,6 +65,17 @@ public:
     int pendingCount() const { return static_cast<int>(mainQueue.size()); }
     int pendingRawCount() const { return static_cast<int>(rawQueue.size()); }
     qint64 pendingBytes() const { return queuedBytes; }
+
+    // What `flush` did with the rows that still waited.
+    struct Flushed
+    {
+        int divertedRows = 0;
+        QStringList fallbackFiles; // where they went
+        QStringList lostRows;      // the rows no file took, as text
+        bool nothingLeft() const { return divertedRows == 0 && lostRows.isEmpty(); }
+    };
+    // For the window's close, with the distribution thread stopped: leaves no row waiting.
+    Flushed flush();
 
     // Whether a granularity makes a row due at this time text.
     static bool rowDue(const QString &time, int granularity);
@@ -113,7 +126,10 @@ private:
     void writeMain(const MainRow &row);
     void writeRaw(const RawRow &row);
     void queueRaw(const MainRow &row, const QString &mainPath);
-    void divertOverflow();
+    // Sends the oldest rows to the fallback files until no more than `keepBytes` wait.
+    void divert(qint64 keepBytes);
+    void divertMain(qint64 keepBytes);
+    void divertRaw(qint64 keepBytes);
     // Appends to the fallback of `path` (beside it, else in the fallback folder); the path used, or
     // empty when neither took it.
     QString writeFallback(const QString &path, const QString &header, const QString &text);
@@ -135,4 +151,5 @@ private:
     Streak mainStreak;
     Streak rawStreak;
     QSet<QString> announcedFallbacks;
+    Flushed *closing = nullptr; // set while `flush` runs
 };

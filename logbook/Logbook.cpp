@@ -10,6 +10,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <cmath>
+
 namespace {
 
 const char *const Schema[] = {
@@ -43,13 +45,27 @@ std::optional<bool> flagOf(const QVariant &v)
     return v.isNull() ? std::nullopt : std::optional<bool>(v.toInt() != 0);
 }
 
+// A cell a spreadsheet would run as a formula. A finite number as it stands ("-3.5", "+2") is read as
+// a number, whatever the column, so it stays one.
+bool runsAsFormula(const QString &text)
+{
+    static const QString leads = QStringLiteral("=+-@\t\r");
+    if (text.isEmpty() || !leads.contains(text.front()))
+        return false;
+    bool number = false;
+    const double value = text.toDouble(&number);
+    return !number || !std::isfinite(value) || text != text.trimmed();
+}
+
 QString csvCell(QString text, QChar separator, bool decimalComma)
 {
     bool number = false;
     text.toDouble(&number);
-    if (decimalComma && number)
+    if (runsAsFormula(text))
+        text.prepend('\'');
+    else if (decimalComma && number)
         text.replace('.', ',');
-    if (text.contains(separator) || text.contains('"') || text.contains('\n'))
+    if (text.contains(separator) || text.contains('"') || text.contains('\n') || text.contains('\r'))
         text = '"' + text.replace('"', "\"\"") + '"';
     return text;
 }
@@ -67,10 +83,20 @@ QString Logbook::defaultPath(const QString &organization, const QString &applica
     return data.filePath(organization + '/' + application + QStringLiteral("/logbook.sqlite"));
 }
 
-Logbook::Logbook(const QString &path)
-    : file(path), connection(QStringLiteral("logbook-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+Logbook::Logbook(const QString &path, std::chrono::milliseconds busyWait)
+    : file(path), connection(QStringLiteral("logbook-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      busyWait(busyWait)
 {
     open = openDatabase();
+}
+
+bool Logbook::reopened() const
+{
+    if (open)
+        return true;
+    QSqlDatabase::removeDatabase(connection); // the failed attempt's, if any
+    open = openDatabase();
+    return open;
 }
 
 Logbook::~Logbook()
@@ -89,13 +115,14 @@ bool Logbook::fail(const QString &what, const QString &why) const
     return false;
 }
 
-bool Logbook::openDatabase()
+bool Logbook::openDatabase() const
 {
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
         return fail(file, QStringLiteral("the SQLite driver of Qt SQL is not installed"));
     QDir().mkpath(QFileInfo(file).absolutePath());
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWait.count()));
     if (!db.open())
         return fail(file, db.lastError().text());
     QSqlQuery q(db);
@@ -124,7 +151,7 @@ bool Logbook::openDatabase()
 
 bool Logbook::add(LogbookEntry &e)
 {
-    if (!open)
+    if (!reopened())
         return false;
     if (!e.at.isValid())
         e.at = QDateTime::currentDateTimeUtc();
@@ -152,7 +179,7 @@ bool Logbook::add(LogbookEntry &e)
 std::vector<LogbookEntry> Logbook::entries(const QString &serial, const QString &kind) const
 {
     std::vector<LogbookEntry> out;
-    if (!open)
+    if (!reopened())
         return out;
     QSqlQuery q(QSqlDatabase::database(connection, false));
     q.prepare("SELECT id, at, serial, kind, what, old_value, new_value, acknowledged, verified, detail"

@@ -2,11 +2,13 @@
 // The service logbook: an SQLite database (WAL mode, schema version in user_version) of what was done
 // to each device, kept across runs. One instance per thread that uses it (each has its own database
 // connection). A logbook that cannot be opened or written says so through its return values and
-// lastError(); it never throws, so callers can carry on with the device operation.
+// lastError(); it never throws, so callers can carry on with the device operation. One that could not
+// be opened (locked by another program, say) is tried again at each use.
 #include "LogbookEntry.h"
 
 #include <QString>
 
+#include <chrono>
 #include <vector>
 
 class Logbook
@@ -18,7 +20,8 @@ public:
     // application (the branding profile's names, so the window and onx-config share one logbook).
     static QString defaultPath(const QString &organization, const QString &application);
 
-    explicit Logbook(const QString &path);
+    // `busyWait`: how long a use waits for another program's lock before it fails.
+    explicit Logbook(const QString &path, std::chrono::milliseconds busyWait = std::chrono::seconds(5));
     ~Logbook();
     Logbook(const Logbook &) = delete;
     Logbook &operator=(const Logbook &) = delete;
@@ -28,6 +31,7 @@ public:
     QString lastError() const { return error; }
 
     // Stamps the entry with its id and, when unset, the current time. False when not recorded.
+    // Like `entries`, first opens a logbook that could not be opened so far.
     bool add(LogbookEntry &entry);
     // The entries of one device, newest first; an empty kind means all kinds.
     std::vector<LogbookEntry> entries(const QString &serial, const QString &kind = {}) const;
@@ -38,11 +42,13 @@ public:
                           QString *error = nullptr);
 
 private:
-    bool openDatabase();
+    bool openDatabase() const;
+    bool reopened() const;
     bool fail(const QString &what, const QString &why) const;
 
     QString file;
     QString connection;
-    bool open = false;
+    std::chrono::milliseconds busyWait;
+    mutable bool open = false;
     mutable QString error;
 };

@@ -3,6 +3,7 @@
 #include "CertificateDocument.h"
 #include "Defines.h"
 #include "Language.h"
+#include "SerialFileName.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -10,16 +11,13 @@
 #include <QFont>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QRegularExpression>
 #include <QTextDocument>
 
 QString CertificateWriter::pathFor(const QString &reportPath, const CertificateData &data)
 {
-    // The serial comes from a file or the device: never let it steer the path.
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9-]{1,32}$"));
-    const QString serial = safe.match(data.serial).hasMatch() ? data.serial : QStringLiteral("unknown");
-    const QString name = QStringLiteral("%1_%2_certificate.pdf")
-                             .arg(serial, data.issued.toString(QStringLiteral("yyyyMMdd-HHmm")));
+    const QString name =
+        QStringLiteral("%1_%2_certificate.pdf")
+            .arg(SerialFileName::of(data.serial), data.issued.toString(QStringLiteral("yyyyMMdd-HHmm")));
     return QFileInfo(reportPath).dir().filePath(name);
 }
 

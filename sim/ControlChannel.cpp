@@ -1,18 +1,19 @@
 #include "ControlChannel.h"
 
+#include "StartError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <stdexcept>
 #include <sys/socket.h>
-#include <sys/un.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 [[noreturn]] void fail(const QString &what)
 {
-    throw std::runtime_error(what.toStdString() + ": " + std::strerror(errno));
+    throw StartError(what.toStdString() + ": " + std::strerror(errno));
 }
 
 void setNonBlocking(int fd)
@@ -34,7 +35,7 @@ ControlChannel::ControlChannel(const QString &path) : socketPath(path.toLocal8Bi
     listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd < 0)
         fail("control socket " + path);
-    ::unlink(socketPath.constData()); // a stale socket of an earlier run
+    removeStaleSocket(path, addr);
     if (::bind(listenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) < 0 || ::listen(listenFd, 4) < 0) {
         const int err = errno;
         ::close(listenFd);
@@ -42,6 +43,34 @@ ControlChannel::ControlChannel(const QString &path) : socketPath(path.toLocal8Bi
         fail("control socket " + path);
     }
     setNonBlocking(listenFd);
+    struct stat st
+    {
+    };
+    if (::stat(socketPath.constData(), &st) == 0)
+        socketInode = st.st_ino;
+}
+
+void ControlChannel::removeStaleSocket(const QString &path, const sockaddr_un &addr) const
+{
+    struct stat st
+    {
+    };
+    if (::lstat(socketPath.constData(), &st) != 0)
+        return; // nothing there
+    const auto refuse = [&](const QString &why) {
+        ::close(listenFd);
+        throw StartError(("control socket " + path + ": " + why).toStdString());
+    };
+    if (!S_ISSOCK(st.st_mode))
+        refuse("the path exists and is not a socket");
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool live =
+        probe >= 0 && ::connect(probe, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    if (probe >= 0)
+        ::close(probe);
+    if (live)
+        refuse("another simulator is serving it");
+    ::unlink(socketPath.constData()); // left behind by a run that ended without cleaning up
 }
 
 ControlChannel::~ControlChannel()
@@ -49,7 +78,12 @@ ControlChannel::~ControlChannel()
     for (const auto &client : pending)
         ::close(client.first);
     ::close(listenFd);
-    ::unlink(socketPath.constData());
+    struct stat st
+    {
+    };
+    // Another instance may have taken the path over after ours went stale.
+    if (::stat(socketPath.constData(), &st) == 0 && st.st_ino == socketInode)
+        ::unlink(socketPath.constData());
 }
 
 std::vector<int> ControlChannel::fds() const

@@ -2,12 +2,18 @@
 
 #include "RegisterMap.h"
 
+#include <utility>
+
 namespace ResponseFrames {
 
 namespace {
 
 constexpr int RtuHeader = 1;
 constexpr int CrcLength = 2;
+constexpr int MaxReadRegisters = 125;
+constexpr int MaxWriteRegisters = 123;
+constexpr int ReadPduLength = 5;   // function, start, count
+constexpr int WriteHeadLength = 6; // function, start, count, byte count
 
 int word(const std::uint8_t *p)
 {
@@ -20,11 +26,30 @@ void appendWord(Bytes &b, int w)
     b.push_back(static_cast<std::uint8_t>(w & 0xFF));
 }
 
+bool isServed(int function)
+{
+    return function == Reg::FnReadHolding || function == Reg::FnReadInput || function == Reg::FnWriteMultiple;
+}
+
+// Appends the RTU CRC or fixes the MBAP length, whichever the header calls for.
+Bytes finished(Bytes b, int headerLength)
+{
+    if (headerLength == RtuHeader) {
+        const std::uint16_t crc = crc16(b.data(), static_cast<int>(b.size()));
+        b.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+        b.push_back(static_cast<std::uint8_t>(crc >> 8));
+    } else {
+        const int following = static_cast<int>(b.size()) - 6; // unit id and PDU
+        b[4] = static_cast<std::uint8_t>(following >> 8);
+        b[5] = static_cast<std::uint8_t>(following & 0xFF);
+    }
+    return b;
+}
+
 } // namespace
 
-std::uint16_t crc16(const std::uint8_t *data, int length)
+std::uint16_t crc16(const std::uint8_t *data, int length, std::uint16_t crc)
 {
-    std::uint16_t crc = 0xFFFF;
     for (int i = 0; i < length; ++i) {
         crc ^= data[i];
         for (int bit = 0; bit < 8; ++bit)
@@ -42,10 +67,8 @@ int rtuRequestLength(const std::uint8_t *frame, int available)
     case Reg::FnReadHolding:
     case Reg::FnReadInput:
         return 8;
-    case Reg::FnWriteMultiple: {
-        const int length = available >= 7 ? 9 + frame[6] : 0;
-        return length <= available ? length : 0;
-    }
+    case Reg::FnWriteMultiple:
+        return available >= 7 ? 9 + frame[6] : 0;
     default:
         return 0;
     }
@@ -57,6 +80,39 @@ bool rtuCrcIsValid(const std::uint8_t *frame, int length)
         return false;
     const std::uint16_t crc = crc16(frame, length - CrcLength);
     return frame[length - 2] == (crc & 0xFF) && frame[length - 1] == (crc >> 8);
+}
+
+int exceptionFor(const std::uint8_t *pdu, int pduLength, int inputSpace, int holdingSpace)
+{
+    const int function = pdu[0];
+    if (!isServed(function))
+        return IllegalFunction;
+    // An implied length that disagrees with the frame is an illegal data value too.
+    const bool isWrite = function == Reg::FnWriteMultiple;
+    if (pduLength < (isWrite ? WriteHeadLength : ReadPduLength))
+        return IllegalDataValue;
+    const int start = word(pdu + 1);
+    const int count = word(pdu + 3);
+    const bool valid = isWrite ? count >= 1 && count <= MaxWriteRegisters && pdu[5] == 2 * count &&
+                                     pduLength == WriteHeadLength + 2 * count
+                               : count >= 1 && count <= MaxReadRegisters && pduLength == ReadPduLength;
+    if (!valid)
+        return IllegalDataValue;
+    const int space = function == Reg::FnReadInput ? inputSpace : holdingSpace;
+    return start + count > space ? IllegalDataAddress : 0;
+}
+
+int overlongException(int function)
+{
+    return isServed(function) ? IllegalDataValue : IllegalFunction;
+}
+
+Bytes exception(const std::uint8_t *request, int headerLength, int code)
+{
+    Bytes b(request, request + headerLength);
+    b.push_back(static_cast<std::uint8_t>(request[headerLength] | 0x80));
+    b.push_back(static_cast<std::uint8_t>(code));
+    return finished(std::move(b), headerLength);
 }
 
 Bytes answer(const std::uint8_t *request, int headerLength, const std::uint16_t *registers)
@@ -75,16 +131,7 @@ Bytes answer(const std::uint8_t *request, int headerLength, const std::uint16_t 
         for (int i = 0; i < count; ++i)
             appendWord(b, registers[start + i]);
     }
-    if (headerLength == RtuHeader) {
-        const std::uint16_t crc = crc16(b.data(), static_cast<int>(b.size()));
-        b.push_back(static_cast<std::uint8_t>(crc & 0xFF));
-        b.push_back(static_cast<std::uint8_t>(crc >> 8));
-    } else {
-        const int following = static_cast<int>(b.size()) - 6; // unit id and PDU
-        b[4] = static_cast<std::uint8_t>(following >> 8);
-        b[5] = static_cast<std::uint8_t>(following & 0xFF);
-    }
-    return b;
+    return finished(std::move(b), headerLength);
 }
 
 Bytes corrupted(Bytes frame, int headerLength)
@@ -112,14 +159,6 @@ Bytes truncated(Bytes frame)
 {
     frame.resize(frame.size() / 2);
     return frame;
-}
-
-int rtuAnswerLength(const std::uint8_t *request, int headerLength)
-{
-    const std::uint8_t *pdu = request + headerLength;
-    if (pdu[0] == Reg::FnWriteMultiple)
-        return RtuHeader + 5 + CrcLength;
-    return RtuHeader + 2 + 2 * word(pdu + 3) + CrcLength;
 }
 
 } // namespace ResponseFrames

@@ -1,7 +1,8 @@
 #pragma once
 // Raw Modbus frames for the fault paths, where the simulator must send bytes that libmodbus would
-// never produce (a broken check, half a frame), and the framing facts the server needs to handle an
-// RTU request that libmodbus passed over. Pure functions.
+// The frames the simulator sends (good answers, exceptions, and for the fault paths bytes a device would
+// never produce: a broken check, half a frame) and the framing facts the server needs to cut requests
+// out of the byte stream. Pure functions.
 #include <cstdint>
 #include <vector>
 
@@ -9,12 +10,29 @@ namespace ResponseFrames {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint16_t crc16(const std::uint8_t *data, int length);
+constexpr int RtuMaxAdu = 256;
+constexpr int TcpMaxAdu = 260;
+constexpr int IllegalFunction = 1;
+constexpr int IllegalDataAddress = 2;
+constexpr int IllegalDataValue = 3;
+constexpr int ServerFailure = 4;
 
-// Length of a complete RTU request for functions 3, 4 and 16 (CRC included), or 0 when the
-// function is not one of them or the frame is too short to tell.
+// CRC-16 of RTU frames; `crc` carries on from earlier bytes. Over a frame with its CRC it comes to 0.
+std::uint16_t crc16(const std::uint8_t *data, int length, std::uint16_t crc = 0xFFFF);
+
+// Length that an RTU request for function 3, 4 or 16 claims for itself (CRC included; for 16 it may
+// exceed RtuMaxAdu), or 0 when the function is not one of them or the frame is too short to tell.
 int rtuRequestLength(const std::uint8_t *frame, int available);
 bool rtuCrcIsValid(const std::uint8_t *frame, int length);
+
+// The exception (1 illegal function, 3 illegal data value, 2 illegal data address) that a request of
+// `pduLength` bytes (function code and data) earns, or 0 when it can be served; checked in this order.
+int exceptionFor(const std::uint8_t *pdu, int pduLength, int inputSpace, int holdingSpace);
+// The exception for a request longer than any ADU, from its function code alone.
+int overlongException(int function);
+
+// The exception answer `code` to a request.
+Bytes exception(const std::uint8_t *request, int headerLength, int code);
 
 // The good answer to a read (functions 3, 4) or write (16) request. `headerLength` is 1 for RTU
 // (CRC appended) and 7 for TCP (MBAP header). `registers` is indexed by register number.
@@ -26,8 +44,5 @@ Bytes corrupted(Bytes frame, int headerLength);
 Bytes fromOtherUnit(Bytes frame, int headerLength);
 // The first half of the frame.
 Bytes truncated(Bytes frame);
-
-// RTU answer bytes on the wire for a request, to pace the answer at the device's baud rate.
-int rtuAnswerLength(const std::uint8_t *request, int headerLength);
 
 } // namespace ResponseFrames

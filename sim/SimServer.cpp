@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -25,8 +26,8 @@ constexpr auto ReopenInterval = std::chrono::milliseconds(500);
 // An RTU frame ends with silence on the line; what is left after this much silence is taken as a whole
 // (and usually dropped for its CRC).
 constexpr int RtuSilenceMs = 20;
-constexpr int TcpHeaderLength = 7;
-constexpr int MaxTcpLength = 254; // unit identifier and PDU
+constexpr std::size_t TcpHeaderLength = 7;
+constexpr int RtuWriteHeadLength = 7; // unit, function, start, count, byte count
 
 QString systemError(const QString &what)
 {
@@ -36,6 +37,11 @@ QString systemError(const QString &what)
 int word(const std::uint8_t *p)
 {
     return (p[0] << 8) | p[1];
+}
+
+void setNonBlocking(int fd)
+{
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 
 } // namespace
@@ -59,15 +65,10 @@ SimServer::~SimServer()
     }
     if (listenFd >= 0)
         ::close(listenFd);
-    if (mapping)
-        modbus_mapping_free(mapping);
 }
 
 void SimServer::open()
 {
-    mapping = modbus_mapping_new_start_address(0, 0, 0, 0, 0, DeviceModel::HoldingSpace, 0, Reg::InputCount);
-    if (!mapping)
-        throw StartError(systemError("cannot allocate the register mapping").toStdString());
     if (isRtu())
         openRtu();
     else
@@ -106,6 +107,7 @@ void SimServer::openRtu()
     modbus_set_slave(ctx, config.unit);
     if (modbus_connect(ctx) < 0)
         throw StartError(systemError("cannot open the serial device " + config.serialPath).toStdString());
+    setNonBlocking(linkSocket());
     rtuOpen = true;
 }
 
@@ -122,24 +124,23 @@ void SimServer::run(const std::atomic<bool> &stop)
         std::vector<pollfd> fds;
         const int link = isRtu() ? (rtuOpen ? linkSocket() : -1) : linkSocket();
         if (link >= 0)
-            fds.push_back({link, POLLIN, 0});
+            fds.push_back({link, static_cast<short>(POLLIN | (outbox.empty() ? 0 : POLLOUT)), 0});
         if (listenFd >= 0)
             fds.push_back({listenFd, POLLIN, 0});
         const std::vector<int> controlFds = control ? control->fds() : std::vector<int>{};
         for (int fd : controlFds)
             fds.push_back({fd, POLLIN, 0});
 
-        const int wait = untilTrickle(isRtu() && !inbox.empty() ? RtuSilenceMs : PollMs);
+        const bool midFrame = !inbox.empty() || overlong.remaining > 0;
+        const int wait = untilTrickle(isRtu() && midFrame ? RtuSilenceMs : PollMs);
         const int ready = ::poll(fds.data(), fds.size(), wait);
         if (ready < 0 && errno != EINTR)
             throw std::runtime_error(systemError("poll").toStdString());
         for (const pollfd &p : fds) {
             if (!p.revents)
                 continue;
-            if (p.fd == link && (p.revents & POLLIN))
-                receive();
-            else if (p.fd == link)
-                closeLink(); // hang-up or error without data
+            if (p.fd == link)
+                serveLink(p.revents);
             else if (p.fd == listenFd)
                 acceptClient();
             else
@@ -162,11 +163,21 @@ void SimServer::run(const std::atomic<bool> &stop)
 
 void SimServer::acceptClient()
 {
-    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
     closeLink(); // the newest client wins; a dropped one may not have told us yet
     modbus_set_socket(ctx, fd);
+}
+
+void SimServer::serveLink(short events)
+{
+    if ((events & POLLOUT) && !flushOutbox())
+        return;
+    if (events & POLLIN)
+        receive();
+    else if (events & (POLLHUP | POLLERR | POLLNVAL))
+        closeLink(); // hang-up or error without data
 }
 
 void SimServer::receive()
@@ -174,8 +185,7 @@ void SimServer::receive()
     // Only the bytes that are there: a client that sends a frame slowly never holds up the loop, the
     // control channel or the next client.
     std::uint8_t bytes[512];
-    const ssize_t n = isRtu() ? ::read(linkSocket(), bytes, sizeof bytes)
-                              : ::recv(linkSocket(), bytes, sizeof bytes, MSG_DONTWAIT);
+    const ssize_t n = ::read(linkSocket(), bytes, sizeof bytes);
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
         closeLink();
         return;
@@ -193,65 +203,105 @@ void SimServer::receive()
 void SimServer::takeTcpFrames()
 {
     // The MBAP length tells where each request ends, whatever its function fields claim.
-    while (inbox.size() >= TcpHeaderLength) {
+    while (overlong.remaining == 0 || skipOverlong()) {
+        if (inbox.size() < TcpHeaderLength + 1)
+            return;
         const int following = word(inbox.data() + 4);
-        if (following < 2 || following > MaxTcpLength) {
+        if (following < 2) {
             closeLink(); // not Modbus TCP: nothing after it can be framed
             return;
         }
         const std::size_t length = 6 + static_cast<std::size_t>(following);
+        if (length > ResponseFrames::TcpMaxAdu) {
+            beginOverlong(length, static_cast<int>(TcpHeaderLength) + 1);
+            continue;
+        }
         if (inbox.size() < length)
             return;
-        const Frame frame = takeFrame(length);
-        handleRequest(frame.data(), static_cast<int>(length));
+        handleRequest(takeFrame(length), static_cast<int>(length), false);
     }
 }
 
 void SimServer::takeRtuFrames()
 {
-    for (;;) {
+    while (overlong.remaining == 0 || skipOverlong()) {
         const int length = ResponseFrames::rtuRequestLength(inbox.data(), static_cast<int>(inbox.size()));
-        if (length == 0 || static_cast<std::size_t>(length) > inbox.size())
-            return; // incomplete, or a function whose frame only silence can end
+        if (length == 0) {
+            if (inbox.size() > ResponseFrames::RtuMaxAdu)
+                inbox.clear(); // longer than any frame and still no silence: out of step
+            return;            // incomplete, or a function whose frame only silence can end
+        }
+        if (length > ResponseFrames::RtuMaxAdu) {
+            beginOverlong(static_cast<std::size_t>(length), RtuWriteHeadLength);
+            continue;
+        }
+        if (static_cast<std::size_t>(length) > inbox.size())
+            return;
         if (!ResponseFrames::rtuCrcIsValid(inbox.data(), length)) {
             inbox.clear(); // out of step: start afresh with the next frame
             return;
         }
-        const Frame frame = takeFrame(static_cast<std::size_t>(length));
-        handleRequest(frame.data(), length);
+        handleRequest(takeFrame(static_cast<std::size_t>(length)), length, false);
     }
 }
 
 void SimServer::takeRtuFrameAfterSilence()
 {
-    if (inbox.empty() || Clock::now() - lastByte < std::chrono::milliseconds(RtuSilenceMs))
+    if ((inbox.empty() && overlong.remaining == 0) ||
+        Clock::now() - lastByte < std::chrono::milliseconds(RtuSilenceMs))
         return;
-    const int length = static_cast<int>(std::min<std::size_t>(inbox.size(), MODBUS_RTU_MAX_ADU_LENGTH));
-    const Frame frame = takeFrame(static_cast<std::size_t>(length));
+    overlong = Overlong{}; // it ended short of what it claimed
+    const std::size_t length = std::min<std::size_t>(inbox.size(), ResponseFrames::RtuMaxAdu);
+    const Frame frame = takeFrame(length);
     inbox.clear();
-    if (ResponseFrames::rtuCrcIsValid(frame.data(), length))
-        handleRequest(frame.data(), length); // another function: an exception answer
+    if (ResponseFrames::rtuCrcIsValid(frame.data(), static_cast<int>(length)))
+        handleRequest(frame, static_cast<int>(length), false); // another function: an exception answer
+}
+
+void SimServer::beginOverlong(std::size_t length, int headLength)
+{
+    overlong = Overlong{};
+    std::copy_n(inbox.begin(), headLength, overlong.head.begin());
+    overlong.headLength = headLength;
+    overlong.remaining = length;
+    if (!isRtu())
+        handleRequest(overlong.head, headLength, true); // the MBAP length is trusted: answer at once
+}
+
+bool SimServer::skipOverlong()
+{
+    const std::size_t n = std::min(overlong.remaining, inbox.size());
+    overlong.crc = ResponseFrames::crc16(inbox.data(), static_cast<int>(n), overlong.crc);
+    inbox.erase(inbox.begin(), inbox.begin() + static_cast<long>(n));
+    overlong.remaining -= n;
+    if (overlong.remaining > 0)
+        return false;
+    if (isRtu() && overlong.crc == 0)
+        handleRequest(overlong.head, overlong.headLength, true); // an RTU frame counts once its CRC holds
+    return true;
 }
 
 SimServer::Frame SimServer::takeFrame(std::size_t length)
 {
     // Zero beyond the frame, so that short requests read as counts of 0, not as foreign memory.
     Frame frame{};
-    std::copy(inbox.begin(), inbox.begin() + static_cast<long>(length), frame.begin());
+    std::copy_n(inbox.begin(), std::min(length, frame.size()), frame.begin());
     inbox.erase(inbox.begin(), inbox.begin() + static_cast<long>(length));
     return frame;
 }
 
 void SimServer::closeLink()
 {
+    inbox.clear();
+    outbox.clear();
+    trickling.clear();
+    overlong = Overlong{};
     if (isRtu()) {
         if (rtuOpen) {
             std::fprintf(stderr, "onx-sim: serial device %s lost; reopening\n",
                          qPrintable(config.serialPath));
             modbus_close(ctx);
             rtuOpen = false;
-            inbox.clear();
-            trickling.clear();
             nextReopen = Clock::now() + ReopenInterval;
         }
         return;
@@ -261,8 +311,17 @@ void SimServer::closeLink()
         ::close(fd);
         modbus_set_socket(ctx, -1);
     }
-    inbox.clear();
-    trickling.clear();
+}
+
+void SimServer::reopenRtu()
+{
+    if (modbus_connect(ctx) == 0) {
+        setNonBlocking(linkSocket());
+        rtuOpen = true;
+        std::fprintf(stderr, "onx-sim: serial device %s reopened\n", qPrintable(config.serialPath));
+    } else {
+        nextReopen = Clock::now() + ReopenInterval;
+    }
 }
 
 void SimServer::followTcpCut()
@@ -292,6 +351,99 @@ void SimServer::followTcpCut()
         ::close(fd);
 }
 
+void SimServer::handleRequest(const Frame &request, int length, bool isOverlong)
+{
+    const int h = headerLength();
+    const int unit = request[static_cast<std::size_t>(h - 1)];
+    if (!model.answersTo(unit))
+        return; // silence, as on a bus where another device would answer
+
+    const auto now = Clock::now();
+    faults.expire(now); // requests queued behind a late answer come after a timed fault may have run out
+    model.update(now);
+    const std::uint8_t *pdu = request.data() + h;
+    const int pduLength = length - h - (isRtu() ? 2 : 0);
+    const int exception =
+        isOverlong ? ResponseFrames::overlongException(pdu[0])
+                   : ResponseFrames::exceptionFor(pdu, pduLength, Reg::InputCount, DeviceModel::HoldingSpace);
+    const bool wellFormedWrite =
+        pdu[0] == Reg::FnWriteMultiple && (exception == 0 || exception == ResponseFrames::IllegalDataAddress);
+    std::vector<Reg::Word> words;
+    if (wellFormedWrite) {
+        for (int i = 0; i < word(pdu + 3); ++i)
+            words.push_back(static_cast<Reg::Word>(word(pdu + 6 + 2 * i)));
+        writeLog.record(pdu[0], unit, word(pdu + 1), words);
+    }
+    answer(request, exception, exception == 0 ? words : std::vector<Reg::Word>{}, now);
+    faults.requestHandled();
+}
+
+void SimServer::answer(const Frame &request, int exception, const std::vector<Reg::Word> &words,
+                       Clock::time_point now)
+{
+    if (faults.isOn(Fault::Silent))
+        return;
+    const int h = headerLength();
+    if (faults.isOn(Fault::Exception))
+        exception = ResponseFrames::ServerFailure; // and the write is not applied
+    const ResponseFrames::Bytes bytes =
+        withTransportFaults(exception ? ResponseFrames::exception(request.data(), h, exception)
+                                      : goodAnswer(request, words, now));
+    if (faults.isOn(Fault::Late))
+        std::this_thread::sleep_for(faults.lateDelay); // the device itself is slow: everything waits
+    if (config.pace)
+        pace(bytes.size());
+    if (faults.isOn(Fault::Trickle)) {
+        // A new answer replaces what is left of an earlier one: the device has moved on.
+        trickling = bytes;
+        nextTrickle = Clock::now() + faults.trickleGap;
+        return;
+    }
+    send(bytes);
+    if (faults.isOn(Fault::Duplicate))
+        send(bytes);
+}
+
+ResponseFrames::Bytes SimServer::goodAnswer(const Frame &request, const std::vector<Reg::Word> &words,
+                                            Clock::time_point now)
+{
+    const int h = headerLength();
+    const std::uint8_t *pdu = request.data() + h;
+    const int start = word(pdu + 1);
+    if (!words.empty())
+        model.write(start, words, now); // a refused protected write is answered all the same
+    if (pdu[0] != Reg::FnReadInput)
+        return ResponseFrames::answer(request.data(), h, model.holdings().data());
+    const bool coversSerial =
+        start <= Reg::Input::SerialNumber && start + word(pdu + 3) > Reg::Input::SerialNumber;
+    const DeviceModel::InputRegisters inputs = model.servedInputs(faults, coversSerial);
+    return ResponseFrames::answer(request.data(), h, inputs.data());
+}
+
+ResponseFrames::Bytes SimServer::withTransportFaults(ResponseFrames::Bytes bytes) const
+{
+    const int h = headerLength();
+    if (faults.isOn(Fault::WrongUnit))
+        bytes = ResponseFrames::fromOtherUnit(bytes, h);
+    if (faults.isOn(Fault::Corrupt))
+        bytes = ResponseFrames::corrupted(bytes, h);
+    if (faults.isOn(Fault::Truncate))
+        bytes = ResponseFrames::truncated(bytes);
+    return bytes;
+}
+
+void SimServer::send(const ResponseFrames::Bytes &bytes)
+{
+    if (outbox.push(bytes)) {
+        flushOutbox();
+        return;
+    }
+    if (isRtu())
+        return; // nobody reads the line: the answer is lost, as on a bus
+    std::fprintf(stderr, "onx-sim: the TCP client does not read its answers; dropping it\n");
+    closeLink();
+}
+
 int SimServer::untilTrickle(int wait) const
 {
     if (trickling.empty())
@@ -307,129 +459,20 @@ void SimServer::sendTrickle()
     const ResponseFrames::Bytes next{trickling.front()};
     trickling.erase(trickling.begin());
     nextTrickle = Clock::now() + faults.trickleGap;
-    sendRaw(next);
+    send(next); // behind whatever the outbox still holds, so bytes keep their order
 }
 
-void SimServer::reopenRtu()
+bool SimServer::flushOutbox()
 {
-    if (modbus_connect(ctx) == 0) {
-        rtuOpen = true;
-        std::fprintf(stderr, "onx-sim: serial device %s reopened\n", qPrintable(config.serialPath));
-    } else {
-        nextReopen = Clock::now() + ReopenInterval;
-    }
+    if (outbox.flush(linkSocket()))
+        return true;
+    closeLink();
+    return false;
 }
 
-void SimServer::handleRequest(const std::uint8_t *request, int length)
+void SimServer::pace(std::size_t answerLength) const
 {
-    const int h = modbus_get_header_length(ctx);
-    const int unit = request[h - 1];
-    const int function = request[h];
-    if (!model.answersTo(unit))
-        return; // silence, as on a bus where another device would answer
-
-    const auto now = Clock::now();
-    faults.expire(now); // requests queued behind a late answer come after a timed fault may have run out
-    model.update(now);
-    std::vector<Reg::Word> words;
-    const int start = word(request + h + 1);
-    const int count = word(request + h + 3);
-    if (function == Reg::FnWriteMultiple && count >= 1 && count <= MODBUS_MAX_WRITE_REGISTERS &&
-        request[h + 5] == 2 * count && h + 6 + 2 * count <= length) {
-        for (int i = 0; i < count; ++i)
-            words.push_back(static_cast<Reg::Word>(word(request + h + 6 + 2 * i)));
-        writeLog.record(function, unit, start, words);
-    }
-    answer(request, length, start, words, now);
-    faults.requestHandled();
-}
-
-void SimServer::answer(const std::uint8_t *request, int length, int start,
-                       const std::vector<Reg::Word> &words, Clock::time_point now)
-{
-    const int h = modbus_get_header_length(ctx);
-    const int function = request[h];
-    if (faults.isOn(Fault::Silent))
-        return;
-    const int copies = faults.isOn(Fault::Duplicate) ? 2 : 1;
-    if (faults.isOn(Fault::Exception)) {
-        for (int i = 0; i < copies; ++i)
-            modbus_reply_exception(ctx, request, MODBUS_EXCEPTION_SLAVE_OR_SERVER_FAILURE);
-        return;
-    }
-    if (function != Reg::FnReadHolding && function != Reg::FnReadInput && function != Reg::FnWriteMultiple) {
-        modbus_reply_exception(ctx, request, MODBUS_EXCEPTION_ILLEGAL_FUNCTION);
-        return;
-    }
-    if (!words.empty())
-        model.write(start, words, now); // a refused protected write is answered all the same
-    fillMapping(request, h);
-    if (faults.isOn(Fault::Late))
-        std::this_thread::sleep_for(faults.lateDelay); // the device itself is slow: everything waits
-    if (config.pace)
-        pace(request, h);
-    for (int i = 0; i < copies; ++i)
-        if (!answerWithFault(request, h))
-            modbus_reply(ctx, request, length, mapping);
-}
-
-bool SimServer::answerWithFault(const std::uint8_t *request, int headerLength)
-{
-    const bool corrupt = faults.isOn(Fault::Corrupt);
-    const bool otherUnit = faults.isOn(Fault::WrongUnit);
-    const bool trickle = faults.isOn(Fault::Trickle);
-    if (!corrupt && !otherUnit && !trickle && !faults.isOn(Fault::Truncate))
-        return false;
-    const std::uint8_t *pdu = request + headerLength;
-    const int start = word(pdu + 1);
-    const int count = word(pdu + 3);
-    const bool isRead = pdu[0] != Reg::FnWriteMultiple;
-    const int space = pdu[0] == Reg::FnReadInput ? Reg::InputCount : DeviceModel::HoldingSpace;
-    if (isRead && (count < 1 || count > MODBUS_MAX_READ_REGISTERS || start + count > space))
-        return false; // libmodbus answers it with an exception
-    const std::uint16_t *registers =
-        pdu[0] == Reg::FnReadInput ? mapping->tab_input_registers : mapping->tab_registers;
-    ResponseFrames::Bytes bytes = ResponseFrames::answer(request, headerLength, registers);
-    if (otherUnit)
-        bytes = ResponseFrames::fromOtherUnit(bytes, headerLength);
-    if (corrupt)
-        bytes = ResponseFrames::corrupted(bytes, headerLength);
-    if (faults.isOn(Fault::Truncate))
-        bytes = ResponseFrames::truncated(bytes);
-    if (trickle) {
-        // A new answer replaces what is left of an earlier one: the device has moved on.
-        trickling = bytes;
-        nextTrickle = Clock::now() + faults.trickleGap;
-    } else {
-        sendRaw(bytes);
-    }
-    return true;
-}
-
-void SimServer::fillMapping(const std::uint8_t *request, int headerLength)
-{
-    const std::uint8_t *pdu = request + headerLength;
-    const int start = word(pdu + 1);
-    const int count = word(pdu + 3);
-    const bool coversSerial = pdu[0] == Reg::FnReadInput && start <= Reg::Input::SerialNumber &&
-                              start + count > Reg::Input::SerialNumber;
-    const DeviceModel::InputRegisters inputs = model.servedInputs(faults, coversSerial);
-    std::copy(inputs.begin(), inputs.end(), mapping->tab_input_registers);
-    const DeviceModel::HoldingRegisters &holding = model.holdings();
-    std::copy(holding.begin(), holding.end(), mapping->tab_registers);
-}
-
-void SimServer::sendRaw(const ResponseFrames::Bytes &bytes)
-{
-    const int fd = linkSocket();
-    const ssize_t sent = isRtu() ? ::write(fd, bytes.data(), bytes.size())
-                                 : ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    if (sent < 0)
-        closeLink();
-}
-
-void SimServer::pace(const std::uint8_t *request, int headerLength) const
-{
-    const int bytes = ResponseFrames::rtuAnswerLength(request, headerLength);
+    // The RTU frame of this answer: unit and CRC in place of the MBAP header.
+    const long long bytes = static_cast<long long>(answerLength) - (isRtu() ? 0 : 4);
     std::this_thread::sleep_for(std::chrono::microseconds(1000000LL * bytes * BitsPerByte / BaudRate));
 }

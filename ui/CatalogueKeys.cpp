@@ -82,21 +82,25 @@ const QStringList &CatalogueKeys::required()
         "ErrCertificateWrite", "ErrReferenceValue",
         // configuration form checks, configuration files and the logbook
         "WarnFormPartlyStale", "WarnNoManualTime", "WarnModelNotAvailable", "ErrAvgGranularity",
-        "ErrSystemSerial", "ErrConfigRead", "ErrConfigDeviceValue", "ErrConfigNotJson",
-        "ErrConfigNotConfiguration", "ErrConfigVersion", "ErrConfigFileDamaged", "ErrConfigFileWrite",
-        "ErrConfigFileRead", "ErrConfigLoginFirst", "ErrConfigLevel", "ErrConfigHardware", "ErrConfigModel",
-        "ErrConfigReadBack", "ErrConfigNotVerified", "InfoConfigVerified", "InfoConfigWritten",
-        "InfoConfigKept", "ConfigKeptDeviceOwn", "ConfigKeptLevel", "ConfigKeptLocked", "ConfigKeptHourly",
-        "InfoConfigSaved", "InfoConfigDifferences", "ErrConfigPasswordLength", "ErrConfigLogin",
-        "ErrConfigNoPasswords", "ErrConfigConnect", "ConfigFileTitle", "ConfigSave", "ConfigCompare",
-        "ConfigCompareFiles", "ConfigLoad", "ConfigIncludeAddress", "ConfigIncludeSerial", "ConfigColName",
-        "ConfigColUnit", "ConfigColFile", "ConfigColDevice", "ConfigBusy", "InfoConfigLoaded",
-        "InfoConfigNoLoad", "LogbookTitle", "LogbookAll", "LogbookKindlogin", "LogbookKindwrite",
-        "LogbookKindcalibration", "LogbookKindzero_span", "LogbookKindboost", "LogbookKindclock",
-        "LogbookKindvalidation", "LogbookColTime", "LogbookColKind", "LogbookColWhat", "LogbookColOld",
-        "LogbookColNew", "LogbookColAck", "LogbookColVerified", "LogbookColDetail", "LogbookExport",
-        "InfoLogbookExported", "ErrLogbookExport", "ErrLogbookUnavailable", "InfoLogbookDevice",
-        "ErrConfigNoForm"};
+        "ErrSystemSerial", "ErrMovingAverageCount", "ErrAnalogBound", "WarnLoginChanged",
+        "ErrSpanMolePercent", "ErrConfigNotWritten", "ErrFormNotFilled", "ErrConfigRead",
+        "ErrConfigDeviceValue", "ErrConfigNotJson", "ErrConfigNotConfiguration", "ErrConfigVersion",
+        "ErrConfigFileDamaged", "ErrConfigFileWrite", "ErrConfigFileRead", "ErrConfigLoginFirst",
+        "ErrConfigLevel", "ErrConfigHardware", "ErrConfigModel", "ErrConfigReadBack", "ErrConfigNotVerified",
+        "InfoConfigVerified", "InfoConfigWritten", "InfoConfigKept", "ConfigKeptDeviceOwn", "ConfigKeptLevel",
+        "ConfigKeptLocked", "ConfigKeptHourly", "InfoConfigSaved", "InfoConfigDifferences",
+        "ErrConfigPasswordLength", "ErrConfigLogin", "ErrConfigNoPasswords", "ErrConfigConnect",
+        "ConfigFileTitle", "ConfigSave", "ConfigCompare", "ConfigCompareFiles", "ConfigLoad",
+        "ConfigIncludeAddress", "ConfigIncludeSerial", "ConfigColName", "ConfigColUnit", "ConfigColFile",
+        "ConfigColDevice", "ConfigBusy", "InfoConfigLoaded", "InfoConfigNoLoad", "LogbookTitle", "LogbookAll",
+        "LogbookKindlogin", "LogbookKindwrite", "LogbookKindcalibration", "LogbookKindzero_span",
+        "LogbookKindboost", "LogbookKindclock", "LogbookKindvalidation", "LogbookColTime", "LogbookColKind",
+        "LogbookColWhat", "LogbookColOld", "LogbookColNew", "LogbookColAck", "LogbookColVerified",
+        "LogbookColDetail", "LogbookExport", "InfoLogbookExported", "ErrLogbookExport",
+        "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm", "ErrConfigFileSpecial",
+        "ErrConfigFileTooLarge",
+        // log rows at close and appending to an existing log
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
     return keys;
 }
 

@@ -8,6 +8,7 @@
 #include "ConfigSnapshot.h"
 #include "Defines.h"
 #include "Language.h"
+#include "LoginTicket.h"
 #include "SharedFont.h"
 
 #include <QCheckBox>
@@ -247,6 +248,8 @@ void ConfigFileBlock::on_loadButton_clicked()
         showMessage(langua.translate("ErrConfigNoForm"));
         return;
     }
+    const std::optional<LoginTicket> ticket =
+        login ? std::optional<LoginTicket>(LoginTicket(*login)) : std::nullopt;
     const QString path = askOpenPath(langua.translate("ConfigLoad"));
     if (path.isEmpty())
         return;
@@ -263,9 +266,11 @@ void ConfigFileBlock::on_loadButton_clicked()
     Client *c = &client;
     BackgroundRead::run<RestoreResult>(
         this, [c, file, options] { return ConfigRestore::prepare(*c, file, options); },
-        [this, file, name = QFileInfo(path).fileName()](const RestoreResult &r) {
+        [this, file, name = QFileInfo(path).fileName(), ticket](const RestoreResult &r) {
             setBusy(false);
-            if (r.problem) {
+            if (ticket && !ticket->stillCurrent(langua.translate("ConfigLoad"))) {
+                showMessage(langua.translate("InfoConfigNoLoad"));
+            } else if (r.problem) {
                 showMessage(r.problem->text(langua) + ' ' + langua.translate("InfoConfigNoLoad"));
             } else {
                 loadPlan(name, file, r);

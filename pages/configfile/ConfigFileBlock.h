@@ -16,6 +16,7 @@
 
 class Client;
 class Language;
+class LoginSequence;
 class QCheckBox;
 class QDialog;
 class QLabel;
@@ -33,6 +34,9 @@ public:
     void formApplied();
     // Reads the device's configuration without showing anything; the result comes as deviceRead.
     void learnDevice();
+    // A file loaded into the form belongs to the login of the press: once it has ended, the form is
+    // left alone. Without it, every load fills the form.
+    void followLogin(const LoginSequence &login) { this->login = &login; }
 
     // File dialogs; tests replace them. An empty path means cancelled.
     std::function<QString(const QString &suggested)> askSavePath;
@@ -80,6 +84,7 @@ private:
 
     Client &client;
     Language &langua;
+    const LoginSequence *login = nullptr;
     struct Pending
     {
         QString fileName;

@@ -4,6 +4,7 @@
 #include "Defines.h"
 #include "Language.h"
 #include "Logbook.h"
+#include "SerialFileName.h"
 #include "SharedFont.h"
 
 #include <QComboBox>
@@ -35,7 +36,8 @@ LogbookView::LogbookView(Logbook &logbook, Client &client, QWidget *parent)
 {
     askExportPath = [this, &client] {
         return QFileDialog::getSaveFileName(this, langua.translate("LogbookExport"),
-                                            client.get_Onx_serial_number() + QStringLiteral("_logbook.csv"),
+                                            SerialFileName::of(client.get_Onx_serial_number()) +
+                                                QStringLiteral("_logbook.csv"),
                                             QStringLiteral("*.csv"));
     };
     geometry();
@@ -112,11 +114,12 @@ QString LogbookView::kind() const
 void LogbookView::refresh()
 {
     const QString serial = client.get_Onx_serial_number();
+    // Read first: a logbook that could not be opened so far is tried again.
+    const std::vector<LogbookEntry> entries = logbook.entries(serial, kind());
     if (!logbook.isOpen())
         messageLabel->setText(langua.translate("ErrLogbookUnavailable").arg(logbook.lastError()));
     else
         messageLabel->setText(langua.translate("InfoLogbookDevice").arg(serial));
-    const std::vector<LogbookEntry> entries = logbook.entries(serial, kind());
     table->setRowCount(static_cast<int>(entries.size()));
     for (int r = 0; r < static_cast<int>(entries.size()); ++r) {
         const LogbookEntry &e = entries[static_cast<std::size_t>(r)];

@@ -392,9 +392,14 @@ void OutputNumerical::update_text()
     fillDropDown();
 }
 
-void OutputNumerical::closeEvent(QCloseEvent *event)
+void OutputNumerical::stopDistribution()
 {
     dataProvider->stop();
+}
+
+void OutputNumerical::closeEvent(QCloseEvent *event)
+{
+    stopDistribution();
     otherPages.closeAll(client);
     event->accept();
 }

@@ -50,6 +50,8 @@ public:
     ~OutputNumerical() override;
 
     void set_windows_instances(QWidget *menu, QWidget *loginpage, QWidget *validation, QWidget *infopage);
+    // Stops the distribution thread, waiting for a pass under way: no log row is made after it.
+    void stopDistribution();
 
     // One record triple from the distribution thread: display, then the identity step.
     void updateGraph(const Records &data);

@@ -149,6 +149,13 @@ std::optional<int> AnalogCalib::testCode(bool checkRange)
     return int(*code);
 }
 
+// The code register only matters while the flag is on: a field that holds no usable code stops with 0.
+int AnalogCalib::stopCode() const
+{
+    const auto code = codeFromText(test_DAC->lineEdit->text());
+    return code && *code <= MaxCode ? int(*code) : 0;
+}
+
 // A press that slips in while no test runs (the block's end enables the button whatever the state) must
 // not switch the device's output test on behind the stopped look.
 void AnalogCalib::on_TestButton_clicked()
@@ -173,8 +180,9 @@ void AnalogCalib::on_overrideButton_clicked()
         return;
     }
     const bool start = override_DAC;
-    // Starting drives the output, so its code is checked like a test Apply; stopping takes any number.
-    const auto code = testCode(start);
+    // Starting drives the output, so its code is checked like a test Apply; a stop must always go out,
+    // whatever the field holds.
+    const auto code = start ? testCode(true) : std::optional<int>(stopCode());
     if (!code || !client.set_DAC_test_code(*code, start))
         return;
     setTesting(start);

@@ -61,6 +61,7 @@ private:
     void control();
     void appearance();
     std::optional<int> testCode(bool checkRange);
+    int stopCode() const;
     void setTesting(bool testing);
 
     ForcedOutputGuard *guard = nullptr;

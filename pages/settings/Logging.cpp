@@ -4,13 +4,13 @@
 #include "Defines.h"
 #include "DropDownLabel.h"
 #include "Language.h"
+#include "LogFileDialog.h"
 #include "Logos.h"
 #include "MyQComboBox.h"
 #include "SettingsSection.h"
 #include "SharedFont.h"
 #include "custom_print.h"
 
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,10 +38,8 @@ const QList<int> Logging::logging_granularity{1, 60, 120, 180, 300, 600, 900, 18
 
 Logging::Logging(Client &client, QWidget *parent)
     : QWidget(parent), client(client), langua(Language::instance()),
-      saveFile(defaultFileName(Logos::instance().profile)),
-      saveDialog([](QWidget *owner, const QString &title, const QString &start) {
-          return QFileDialog::getSaveFileName(owner, title, start, QStringLiteral("*.csv"));
-      })
+      saveFile(defaultFileName(Logos::instance().profile)), saveDialog(LogFileDialog::askFile),
+      appendQuestion(LogFileDialog::askAppend)
 {
     geometry();
     control();
@@ -95,6 +93,11 @@ void Logging::set_save_dialog(SaveDialog dialog)
     saveDialog = std::move(dialog);
 }
 
+void Logging::set_append_question(LogFileDialog::AppendQuestion question)
+{
+    appendQuestion = std::move(question);
+}
+
 void Logging::on_startLoggingButton_clicked()
 {
     if (client.get_is_logging()) {
@@ -105,7 +108,10 @@ void Logging::on_startLoggingButton_clicked()
     const QString chosen = saveDialog(this, saveFile, saveFile);
     if (chosen.isEmpty())
         return;
-    startLogging(withCsvEnding(chosen));
+    // Asked after the ending is added: that is the file the rows go to.
+    const QString path = withCsvEnding(chosen);
+    if (LogFileDialog::mayUse(this, path, appendQuestion))
+        startLogging(path);
 }
 
 // The flag comes last: the distribution thread may write as soon as it sees it.

@@ -3,6 +3,8 @@
 // and the button that starts and stops recording. It only sets the client's logging state; the
 // distribution thread writes the rows. File name, period and format are handed over before the
 // logging flag, so the first pass that sees the flag also sees them. Main thread.
+#include "LogFileDialog.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,8 @@ public:
     void show_logging_state();
     // Replaces the save-file dialog (tests).
     void set_save_dialog(SaveDialog dialog);
+    // Replaces the question asked before appending to an existing file (tests).
+    void set_append_question(LogFileDialog::AppendQuestion question);
 
     // The file offered at start for a branding profile.
     static QString defaultFileName(int profile);
@@ -58,4 +62,5 @@ private:
     static void refill(DropDownLabel *dropDown, const QString &title, const QStringList &entries);
 
     SaveDialog saveDialog;
+    LogFileDialog::AppendQuestion appendQuestion;
 };

@@ -132,6 +132,7 @@ void Menu::activateForm(int level)
 void Menu::addServiceBlocks(Logbook &logbook)
 {
     configFile = new ConfigFileBlock(client, this);
+    configFile->followLogin(connectionFrame.login);
     logbookView = new LogbookView(logbook, client);
     logbookWindow = new QDialog(this);
     auto *window = new QVBoxLayout(logbookWindow);

@@ -155,7 +155,6 @@ void SettingsRefresh::selectModel()
     const QString model = text(CorrelativeModel);
     form.compositionRangeDropDownLabel->dropDown->setCurrentIndex(
         listPosition(modelTexts, model, "correlative model"));
-    form.client.setCompositionRangeSelection(model);
 }
 
 void SettingsRefresh::modelLock()
@@ -172,14 +171,12 @@ void SettingsRefresh::methaneNumber()
         throw RefreshError(
             QStringLiteral("methane-number model \"%1\" is not one of the form's entries").arg(model));
     form.methaneNumberDropDownLabel->dropDown->setCurrentIndex(*position);
-    form.client.setMNcalcSelection(*position);
 }
 
 void SettingsRefresh::referenceCondition()
 {
     const int position = listPosition(referenceTexts, text(ReferenceConditions), "reference condition");
     form.refConditionDropDownLabel->dropDown->setCurrentIndex(position);
-    form.client.setReferenceConditionSelection(position);
 }
 
 void SettingsRefresh::units()
@@ -188,53 +185,41 @@ void SettingsRefresh::units()
     if (code < 1 || code > form.unitDropDownLabel->dropDown->count())
         throw RefreshError(QStringLiteral("unit code %1 is not one of the form's entries").arg(code));
     form.unitDropDownLabel->dropDown->setCurrentIndex(int(code - 1));
-    form.client.setUnitSelection(int(code - 1));
 }
 
 void SettingsRefresh::modbusAddress()
 {
-    const QString address = text(ModbusAddress);
-    form.OnxModbusAddressLabel->lineEdit->setText(address);
-    bool isNumber = false;
-    const int number = address.toInt(&isNumber);
-    if (isNumber && number >= 1 && number <= 255)
-        form.client.setModbusAddressSelection(number);
+    form.OnxModbusAddressLabel->lineEdit->setText(text(ModbusAddress));
 }
 
 void SettingsRefresh::granularity()
 {
     const qint64 seconds = whole(AvgGranularity);
     form.averageGranularityLabel->lineEdit->setText(QString::number(seconds));
-    form.client.setAvgGranularitySelection(int(seconds));
 }
 
 namespace {
 
 // Checks the radio button of a moving-average state text; "Hourly" and unknown texts do not fit.
-int checkAverageState(RadioSetup *setup, const QString &state, const Language &langua)
+void checkAverageState(RadioSetup *setup, const QString &state, const Language &langua)
 {
     const int position =
         listPosition(langua.translate(QStringList{"Disabled", "Enabled"}), state, "moving-average state");
     setup->averageRadioButtons->radioButtons.at(position)->setChecked(true);
-    return position;
 }
 
 } // namespace
 
 void SettingsRefresh::modbusAverage()
 {
-    const int state = checkAverageState(form.averageSetup, text(ModbusMovingAverage), form.langua);
-    const QString count = QString::number(whole(ModbusMovingAverageCount));
-    form.averageSetup->averageNumberText->setText(count);
-    form.client.setMoving_AVG_Modbus(state, count);
+    checkAverageState(form.averageSetup, text(ModbusMovingAverage), form.langua);
+    form.averageSetup->averageNumberText->setText(QString::number(whole(ModbusMovingAverageCount)));
 }
 
 void SettingsRefresh::analogAverage()
 {
-    const int state = checkAverageState(form.averageSetupAnalog, text(AnalogMovingAverage), form.langua);
-    const QString count = QString::number(whole(AnalogMovingAverageCount));
-    form.averageSetupAnalog->averageNumberText->setText(count);
-    form.client.setMoving_AVG_Analog(state, count);
+    checkAverageState(form.averageSetupAnalog, text(AnalogMovingAverage), form.langua);
+    form.averageSetupAnalog->averageNumberText->setText(QString::number(whole(AnalogMovingAverageCount)));
 }
 
 void SettingsRefresh::analogOutput()
@@ -246,7 +231,6 @@ void SettingsRefresh::analogOutput()
         throw RefreshError(
             QStringLiteral("analog output \"%1\" is not one of the form's entries").arg(parameter));
     parameters->setCurrentIndex(position);
-    form.client.setAnalogOutputSelection(AnalogOutput::codes.at(position) - 1);
 }
 
 void SettingsRefresh::analogBounds()
@@ -254,12 +238,8 @@ void SettingsRefresh::analogBounds()
     for (int position : {Equivalent4mA, Equivalent20mA})
         if (!std::isfinite(recordNumber(settings.at(std::size_t(position)))))
             throw RefreshError(QStringLiteral("analog bound \"%1\" is not a number").arg(text(position)));
-    const QString lower = text(Equivalent4mA);
-    const QString upper = text(Equivalent20mA);
-    form.analogOutput->analogMin->lineEdit->setText(lower);
-    form.analogOutput->analogMax->lineEdit->setText(upper);
-    form.client.setCustomAnalogMin(lower);
-    form.client.setCustomAnalogMax(upper);
+    form.analogOutput->analogMin->lineEdit->setText(text(Equivalent4mA));
+    form.analogOutput->analogMax->lineEdit->setText(text(Equivalent20mA));
 }
 
 void SettingsRefresh::calibrationCodes()
@@ -270,9 +250,5 @@ void SettingsRefresh::calibrationCodes()
 
 void SettingsRefresh::systemSerial()
 {
-    const QString serial = text(SerialNumber);
-    form.systemSerialLabel->lineEdit->setText(serial);
-    const qint64 number = form.getSystemSerialInput();
-    if (number != -1)
-        form.client.SetModbusSystemSerial(number);
+    form.systemSerialLabel->lineEdit->setText(text(SerialNumber));
 }

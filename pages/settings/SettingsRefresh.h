@@ -1,7 +1,7 @@
 #pragma once
 // One refresh of the configuration form from a device's settings snapshot, in the fixed order of its
-// steps. Every step fills its fields and stages the device's own value in the client, so that an Apply
-// whose field cannot be read writes the device's value back instead of a made-up one. The first value
+// steps. It only fills fields: Apply sends what the user changed afterwards, never what a field shows
+// because the refresh could not reach it. The first value
 // that does not fit stops the refresh: the console says which, the fields filled so far keep their new
 // values, the later ones what they had, and the form's notification says that it is partly stale.
 // Main thread.

@@ -4,6 +4,7 @@
 #include "AnalogOutput.h"
 #include "Client.h"
 #include "ConfigFields.h"
+#include "ConfigReader.h"
 #include "ConnectionFrame.h"
 #include "DateTimeEdit.h"
 #include "Defines.h"
@@ -35,6 +36,8 @@
 #include <QSpacerItem>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 
@@ -129,7 +132,13 @@ void SetupFrame::control()
     connect(analogOutput->analogCheckDropDown->dropDown, qOverload<int>(&QComboBox::currentIndexChanged),
             this, &SetupFrame::analogOutputRangeChanged);
     connect(applyButton, &QPushButton::clicked, this, &SetupFrame::on_applyButton_clicked);
-    connect(&connectionFrame, &ConnectionFrame::settingsSignal, this, &SetupFrame::update_settings_fields);
+    connect(&connectionFrame, &ConnectionFrame::settingsSignal, this, &SetupFrame::refreshAtLogin);
+    connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this, [this](int, bool loggedIn) {
+        if (loggedIn)
+            return;
+        forgetManualTime();
+        loginValues.reset();
+    });
     connect(applyButton, &QPushButton::clicked, this, [this] { changedMarks.clear(); });
     connect(&connectionFrame, &ConnectionFrame::settingsSignal, this, [this] { changedMarks.clear(); });
     connect(timeButton->dropDown, qOverload<int>(&QComboBox::activated), this, &SetupFrame::update_time);
@@ -196,6 +205,7 @@ void SetupFrame::update_time()
 {
     if (timeButton->dropDown->currentIndex() == 0)
         return;
+    time_to_set.reset(); // a manual time counts once picked in this window
     if (time_object)
         time_object->close();
     time_object = new DateTimeEdit(*this);
@@ -208,14 +218,21 @@ void SetupFrame::analogOutputRangeChanged()
 
 std::optional<int> SetupFrame::getModbusAddressInput() const
 {
+    return readModbusAddress(true);
+}
+
+std::optional<int> SetupFrame::readModbusAddress(bool report) const
+{
     bool isNumber = false;
     const int address = OnxModbusAddressLabel->lineEdit->text().toInt(&isNumber);
     if (!isNumber) {
-        custom_print(langua.translate("ErrModbusNotNumber"));
+        if (report)
+            custom_print(langua.translate("ErrModbusNotNumber"));
         return std::nullopt;
     }
     if (address < 1 || address > 255) {
-        custom_print(keyText("ErrModbusRange", {QString::number(address)}));
+        if (report)
+            custom_print(keyText("ErrModbusRange", {QString::number(address)}));
         return std::nullopt;
     }
     return address;
@@ -223,10 +240,16 @@ std::optional<int> SetupFrame::getModbusAddressInput() const
 
 std::optional<int> SetupFrame::getAvgGranularityInput() const
 {
+    return readAvgGranularity(true);
+}
+
+std::optional<int> SetupFrame::readAvgGranularity(bool report) const
+{
     bool isNumber = false;
     const int seconds = averageGranularityLabel->lineEdit->text().toInt(&isNumber);
     if (!isNumber || seconds < granularityMin || seconds > granularityMax) {
-        custom_print(langua.translate("ErrAvgGranularity"));
+        if (report)
+            custom_print(langua.translate("ErrAvgGranularity"));
         return std::nullopt;
     }
     return seconds;
@@ -239,36 +262,97 @@ qint64 SetupFrame::getSystemSerialInput() const
     return isNumber && serial >= 0 && serial <= serialMax ? serial : -1;
 }
 
+// Only what the user changed in this login goes to the client; the write lays it over what the device
+// holds at that moment, so a field the refresh could not fill never sends the value it happens to show.
 void SetupFrame::on_applyButton_clicked()
 {
     sleep_x_msec(applyButton, buttonBlockMs, langua.translate("ApplyingChanges"), langua.translate("Apply"),
                  1);
-    client.setMNcalcSelection(methaneNumberDropDownLabel->dropDown->currentIndex());
+    if (!loginValues) {
+        custom_print(langua.translate("ErrFormNotFilled"));
+        return;
+    }
+    client.stage(changeable(formValues(true)).changedFrom(*loginValues));
     stageClock();
-    stageModel();
-    client.setReferenceConditionSelection(refConditionDropDownLabel->dropDown->currentIndex());
-    client.setUnitSelection(unitDropDownLabel->dropDown->currentIndex());
-    if (const auto address = getModbusAddressInput())
-        client.setModbusAddressSelection(*address);
-    if (const auto seconds = getAvgGranularityInput())
-        client.setAvgGranularitySelection(*seconds);
-    stageMovingAverages();
-    client.setAnalogOutputSelection(analogOutput->selectedCode() - 1);
-    LineLabel *lower = analogOutput->analogMin;
-    client.setCustomAnalogBounds(lower->isEnabled() && !lower->isHidden());
-    client.setCustomAnalogMin(lower->lineEdit->text());
-    client.setCustomAnalogMax(analogOutput->analogMax->lineEdit->text());
-    stageSystemSerial();
-    client.apply_config();
+    client.apply_config(ConfigReader::held);
     applyNotification->setText(QString());
     client.reset_graph = true;
 }
 
-// The PC clock is taken at the press; a manual time only once the user has picked one.
+void SetupFrame::refreshAtLogin(const SettingsList &settings)
+{
+    client.forget_choices();
+    forgetManualTime();
+    update_settings_fields(settings);
+    loginValues = formValues(false);
+}
+
+void SetupFrame::forgetManualTime()
+{
+    time_to_set.reset();
+    if (time_object)
+        time_object->close();
+}
+
+ApplyChoices SetupFrame::formValues(bool report) const
+{
+    ApplyChoices v;
+    if (unitDropDownLabel->dropDown->currentIndex() >= 0)
+        v.unit = unitDropDownLabel->dropDown->currentIndex() + 1;
+    if (refConditionDropDownLabel->dropDown->currentIndex() >= 0)
+        v.reference_condition = refConditionDropDownLabel->dropDown->currentIndex() + 1;
+    if (methaneNumberDropDownLabel->dropDown->currentIndex() >= 0)
+        v.mn_model = methaneNumberDropDownLabel->dropDown->currentIndex();
+    v.composition_range = selectedModel(report);
+    v.modbus_address = readModbusAddress(report);
+    v.avg_granularity = readAvgGranularity(report);
+    v.moving_avg_modbus = checkedPosition(averageSetup);
+    v.moving_avg_number_modbus = countOf(averageSetup, report);
+    v.moving_avg_analog = checkedPosition(averageSetupAnalog);
+    v.moving_avg_number_analog = countOf(averageSetupAnalog, report);
+    v.analog_output = analogOutput->selectedCode();
+    v.custom_analog_min = boundOf(analogOutput->analogMin, report);
+    v.custom_analog_max = boundOf(analogOutput->analogMax, report);
+    if (const qint64 serial = getSystemSerialInput(); serial != -1)
+        v.system_serial = serial;
+    else if (report)
+        custom_print(langua.translate("ErrSystemSerial"));
+    return v;
+}
+
+// The level rules, the model lock, the firmware rule and the range selection all act by disabling or
+// hiding the field: what the user cannot change here is never the user's choice.
+ApplyChoices SetupFrame::changeable(ApplyChoices v) const
+{
+    const auto locked = [](const QWidget *field) { return !field->isEnabled() || field->isHidden(); };
+    const auto drop = [&](const QWidget *field, auto &value) {
+        if (locked(field))
+            value.reset();
+    };
+    drop(unitDropDownLabel, v.unit);
+    drop(refConditionDropDownLabel, v.reference_condition);
+    drop(methaneNumberDropDownLabel, v.mn_model);
+    drop(compositionRangeDropDownLabel->dropDown, v.composition_range);
+    drop(OnxModbusAddressLabel, v.modbus_address);
+    drop(averageGranularityLabel, v.avg_granularity);
+    drop(averageSetup, v.moving_avg_modbus);
+    drop(averageSetup, v.moving_avg_number_modbus);
+    drop(averageSetupAnalog, v.moving_avg_analog);
+    drop(averageSetupAnalog, v.moving_avg_number_analog);
+    drop(analogOutput->analogOutputDropDown, v.analog_output);
+    drop(analogOutput->analogMin, v.custom_analog_min);
+    drop(analogOutput->analogMax, v.custom_analog_max);
+    drop(systemSerialLabel, v.system_serial);
+    return v;
+}
+
+// The PC clock is taken at the press; a manual time only once the user has picked one in this login.
 void SetupFrame::stageClock()
 {
-    if (timeButton->dropDown->currentIndex() == 0)
-        time_to_set = QDateTime::currentDateTime();
+    if (timeButton->dropDown->currentIndex() == 0) {
+        client.setTime(QDateTime::currentDateTime());
+        return;
+    }
     if (!time_to_set) {
         custom_print(langua.translate("WarnNoManualTime"));
         return;
@@ -277,33 +361,41 @@ void SetupFrame::stageClock()
 }
 
 // An entry marked as not available names no model the device may take.
-void SetupFrame::stageModel()
+std::optional<int> SetupFrame::selectedModel(bool report) const
 {
     MyQComboBox *models = compositionRangeDropDownLabel->dropDown;
     const auto *model = qobject_cast<QStandardItemModel *>(models->model());
     const QStandardItem *entry = model ? model->item(models->currentIndex()) : nullptr;
     if (!entry || !entry->isEnabled()) {
-        custom_print(langua.translate("WarnModelNotAvailable"));
-        return;
+        if (report)
+            custom_print(langua.translate("WarnModelNotAvailable"));
+        return std::nullopt;
     }
-    client.setCompositionRangeSelection(models->currentText());
+    return client.modelCode(models->currentText());
 }
 
-void SetupFrame::stageMovingAverages()
+std::optional<int> SetupFrame::countOf(const RadioSetup *setup, bool report) const
 {
-    client.setMoving_AVG_Modbus(checkedPosition(averageSetup), averageSetup->averageNumberText->text());
-    client.setMoving_AVG_Analog(checkedPosition(averageSetupAnalog),
-                                averageSetupAnalog->averageNumberText->text());
+    const QString text = setup->averageNumberText->text();
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (ok && n >= 0 && n <= 0xFFFF)
+        return n;
+    if (report)
+        custom_print(keyText("ErrMovingAverageCount", {text}));
+    return std::nullopt;
 }
 
-void SetupFrame::stageSystemSerial()
+std::optional<double> SetupFrame::boundOf(const LineLabel *bound, bool report) const
 {
-    const qint64 serial = getSystemSerialInput();
-    if (serial == -1) {
-        custom_print(langua.translate("ErrSystemSerial"));
-        return;
-    }
-    client.SetModbusSystemSerial(serial);
+    const QString text = bound->lineEdit->text();
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok && std::isfinite(v))
+        return v;
+    if (report)
+        custom_print(keyText("ErrAnalogBound", {text}));
+    return std::nullopt;
 }
 
 void SetupFrame::update_settings_fields(const SettingsList &settings)

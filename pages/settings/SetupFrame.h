@@ -2,10 +2,11 @@
 // The "CONFIGURATION" form of the Settings tab: device clock, correlative and methane-number models,
 // reference conditions, units, Modbus address, averaging granularity, both moving averages, the 4-20 mA
 // output and the system serial number, with the 4-20 mA calibration block framed below. It is filled
-// from the device's settings snapshot at every login; user edits only enable Apply, and Apply stages
-// every value in the client and writes them in one protected write (the clock goes first, on its own).
-// Values the form cannot read are not staged and say so on the console; the staged value then stays
-// the device's own, taken from the last snapshot. Main thread.
+// from the device's settings snapshot at every login; user edits only enable Apply. Apply stages in the
+// client the values the user changed since the login's refresh (and may change at this level), and the
+// client writes them over what the device holds then, in one protected write (the clock goes first, on
+// its own). A value the form cannot read is not staged and says so on the console. Main thread.
+#include "ApplyChoices.h"
 #include "FieldMarks.h"
 #include "FormController.h"
 #include "SettingsList.h"
@@ -48,6 +49,9 @@ public:
     std::optional<int> getAvgGranularityInput() const;
     qint64 getSystemSerialInput() const;
     void on_applyButton_clicked();
+    // The login's refresh: forgets the last login's choices and manual time, fills the form and keeps
+    // what it shows as the device's values, against which Apply finds the user's changes.
+    void refreshAtLogin(const SettingsList &settings);
     // Fills the form from a snapshot; stops at the first value that does not fit (see SettingsRefresh).
     void update_settings_fields(const SettingsList &settings);
     void update_text();
@@ -85,6 +89,7 @@ public:
     DropDownLabel *methaneNumberDropDownLabel = nullptr;
     const QStringList mn_models;
 
+    // Picked in the date and time window during this login; nothing until then.
     std::optional<QDateTime> time_to_set;
     QPointer<DateTimeEdit> time_object;
     QGroupBox *group = nullptr;
@@ -92,14 +97,22 @@ public:
     // The availability text of the last refresh; empty before the first.
     QString available_models;
     FieldMarks changedMarks;
+    // What the form showed right after this login's refresh; nothing while logged out.
+    std::optional<ApplyChoices> loginValues;
 
 private:
     void geometry();
     void control();
     void appearance();
     void stageClock();
-    void stageModel();
-    void stageMovingAverages();
-    void stageSystemSerial();
+    void forgetManualTime();
+    // Every value the form shows that can be read; `report` says on the console why one cannot.
+    ApplyChoices formValues(bool report) const;
+    ApplyChoices changeable(ApplyChoices values) const;
+    std::optional<int> readModbusAddress(bool report) const;
+    std::optional<int> readAvgGranularity(bool report) const;
+    std::optional<int> selectedModel(bool report) const;
+    std::optional<int> countOf(const RadioSetup *setup, bool report) const;
+    std::optional<double> boundOf(const LineLabel *bound, bool report) const;
     void fillModelList(const QStringList &keys);
 };

@@ -12,6 +12,8 @@
 #include "DropDownLabel.h"
 #include "KeyText.h"
 #include "Language.h"
+#include "LogFileDialog.h"
+#include "LoginTicket.h"
 #include "MyQComboBox.h"
 #include "PageHeader.h"
 #include "ProgressThread.h"
@@ -21,7 +23,6 @@
 #include "sleep_x_msec.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -46,7 +47,7 @@ QString text(const char *key)
 
 QString askReportFile(QWidget *parent, const QString &proposed)
 {
-    return QFileDialog::getSaveFileName(parent, proposed, proposed, QStringLiteral("*.csv"));
+    return LogFileDialog::askFile(parent, proposed, proposed);
 }
 
 } // namespace
@@ -170,8 +171,10 @@ void Validation::on_startValidationButton_clicked()
         return;
     }
     // A cancelled dialog keeps the name proposed so far, for the next try.
+    const LoginTicket ticket(connectionFrame.login);
     const QString chosen = fileDialog(this, validationFile);
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !LogFileDialog::mayUse(this, chosen, appendQuestion) ||
+        !ticket.stillCurrent(text("StartValidation")))
         return;
     validationFile = chosen;
 

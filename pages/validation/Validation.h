@@ -7,6 +7,7 @@
 // changes and the validation-running flag live in the client, read by the distribution thread each
 // pass; the end restores name, format and granularity before logging goes back on, so no row of the
 // user's log reaches the report and none of the report reaches the user's log.
+#include "LogFileDialog.h"
 #include "ProcedureGroups.h"
 #include "SiblingPages.h"
 #include "ValidationTimings.h"
@@ -45,6 +46,8 @@ public:
     ~Validation() override;
 
     void setFileDialog(FileDialog dialog) { fileDialog = std::move(dialog); }
+    // Replaces the question asked before a run appends to an existing report (tests).
+    void setAppendQuestion(LogFileDialog::AppendQuestion question) { appendQuestion = std::move(question); }
 
     void on_startValidationButton_clicked();
     void signal_accept(int progress);
@@ -104,6 +107,7 @@ private:
     Client &client;
     ConnectionFrame &connectionFrame;
     FileDialog fileDialog;
+    LogFileDialog::AppendQuestion appendQuestion = LogFileDialog::askAppend;
     // The login ended while the run went on: the report stops and logging stays as the logout left it.
     bool loginEndedDuringRun = false;
     std::unique_ptr<ProgressThread> progressThread;

@@ -1,6 +1,6 @@
 // The whole window against onx-sim over TCP: a login lands on the Settings tab, logging started there
-// writes the header and one row a second to the chosen file until it is stopped, and a logout brings
-// the logging block back to idle.
+// writes the header and one row a second to the chosen file until it is stopped, rows waiting for a
+// vanished folder reach a fallback file at close, and a logout brings the logging block back to idle.
 #include "Client.h"
 #include "ConfigFileBlock.h"
 #include "ConnectionFrame.h"
@@ -24,11 +24,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -55,6 +58,7 @@ class tst_SettingsLive : public QObject
 
 private slots:
     void loggingFromTheSettingsTab();
+    void closingWritesTheWaitingRows();
     void applyAndLoginGoIntoTheLogbook();
     void aChangedDeviceSendsTheUserBackToLogin();
 };
@@ -105,6 +109,52 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     QTRY_COMPARE(menu->loginInfoLabel->text(), text("InfoNotLogin"));
     QCOMPARE(menu->logging->startLoggingButton->text(), text("StartLogging"));
     QCOMPARE(menu->logging->saveFileDialog->text(), path);
+}
+
+// Rows waiting for a log folder that is gone are not lost when the window closes: they go to the
+// fallback file in the user's data folder, and a dialog says where.
+void tst_SettingsLive::closingWritesTheWaitingRows()
+{
+    const auto sim = SimProcess::onLowTcpPort();
+    QVERIFY(sim);
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("logs"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/plant.csv");
+    const QString fallback = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                 .filePath(QStringLiteral("plant.fallback.csv"));
+    QString told;
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        startTcpLogin(*window.connection(), sim->port(), QStringLiteral("LEVEL1"));
+        Menu *menu = window.settingsPage();
+        QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentWidget(), static_cast<QWidget *>(menu), 15000);
+        menu->logging->set_save_dialog([&](QWidget *, const QString &, const QString &) { return path; });
+        menu->logging->startLoggingButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).size() >= 2, 15000);
+        QVERIFY(QDir(folder).removeRecursively());
+        QTest::qWait(2500); // a pass or two: their rows wait in memory
+        QVERIFY(!QFileInfo::exists(fallback));
+
+        QTimer answer; // the close's dialog, answered as the user would
+        connect(&answer, &QTimer::timeout, [&told] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                told = box->text();
+                box->accept();
+            }
+        });
+        answer.start(50);
+        QVERIFY(window.close());
+        Client::instance().set_is_logging(false);
+    }
+    QVERIFY2(told.contains(fallback), qPrintable(told));
+    const QStringList lines = fileLines(fallback);
+    QVERIFY(lines.size() >= 2);
+    QVERIFY(lines.first().startsWith(text("LogTimeFormatComma")));
+    for (const QString &row : lines.mid(1))
+        QCOMPARE(row.split(',').size(), 2 + 16 + 11);
 }
 
 // The window's own wiring: a login and a form Apply reach the logbook, the Apply with the value the

@@ -89,6 +89,41 @@ private slots:
         QCOMPARE(ConfigFile::suggestedName(saved), QString("0001234_20260307-090503.onxcfg.json"));
     }
 
+    // A serial read from a file or a device never puts a folder into the suggested name.
+    void suggestedNameTakesOnlyASafeSerial_data()
+    {
+        QTest::addColumn<QString>("serial");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("digits") << "0001234"
+                                << "0001234_";
+        QTest::newRow("letters and dash") << "AB-12"
+                                          << "AB-12_";
+        QTest::newRow("empty") << ""
+                               << "unknown_";
+        QTest::newRow("slash") << "12/34"
+                               << "unknown_";
+        QTest::newRow("parent folder") << "../../etc/x"
+                                       << "unknown_";
+        QTest::newRow("dots") << ".."
+                              << "unknown_";
+        QTest::newRow("backslash") << "12\\34"
+                                   << "unknown_";
+        QTest::newRow("colon") << "C:12"
+                               << "unknown_";
+        QTest::newRow("space") << "12 34"
+                               << "unknown_";
+        QTest::newRow("33 characters") << QString(33, '7') << "unknown_";
+    }
+    void suggestedNameTakesOnlyASafeSerial()
+    {
+        QFETCH(QString, serial);
+        QFETCH(QString, start);
+        DeviceConfiguration config = typical();
+        config.identity.serial = serial;
+        const QString name = ConfigFile::suggestedName(config);
+        QCOMPARE(name, start + "20260307-090503.onxcfg.json");
+    }
+
     void refusedFiles_data()
     {
         QTest::addColumn<QByteArray>("text");
@@ -205,9 +240,10 @@ private slots:
             r[Reg::Input::MNModel] = 0;
         });
         auto plain = std::get<RestorePlan>(RestorePlan::make(file, device, {}, 5));
-        QCOMPARE(plain.staged.modbus_address, 18);
-        QCOMPARE(plain.staged.system_serial, device.identity.serialNumber);
-        QCOMPARE(plain.staged.mn_model, 0);
+        // Kept values are not staged: the write takes them from the device as it holds them then.
+        QVERIFY(!plain.staged.modbus_address);
+        QVERIFY(!plain.staged.system_serial);
+        QCOMPARE(plain.staged.mn_model, std::optional<int>(0));
         QVERIFY(!plain.writeCalibration);
         QCOMPARE(keptKeys(plain), (QStringList{"VeldrinOnxModbusAddress:ConfigKeptDeviceOwn",
                                                "4mACalibrationCounter:ConfigKeptDeviceOwn",
@@ -216,8 +252,8 @@ private slots:
         RestoreOptions all;
         all.includeAddress = all.includeSerial = all.includeCalibration = true;
         auto full = std::get<RestorePlan>(RestorePlan::make(file, device, all, 5));
-        QCOMPARE(full.staged.modbus_address, 30);
-        QCOMPARE(full.staged.system_serial, file.identity.serialNumber);
+        QCOMPARE(full.staged.modbus_address, std::optional<int>(30));
+        QCOMPARE(full.staged.system_serial, std::optional<qint64>(file.identity.serialNumber));
         QVERIFY(full.writeCalibration);
         QVERIFY(full.kept.empty());
         // Every value and the serial, but the model: it is locked, so it stays the device's.
@@ -253,7 +289,7 @@ private slots:
         all.includeAddress = all.includeSerial = all.includeCalibration = true;
         const auto plan = std::get<RestorePlan>(RestorePlan::make(file, device, all, level));
         QCOMPARE(keptKeys(plan), kept);
-        QCOMPARE(plan.staged.modbus_address, level >= 3 ? 30 : 18);
+        QCOMPARE(plan.staged.modbus_address, level >= 3 ? std::optional<int>(30) : std::nullopt);
     }
 
     void planRefusals_data()
@@ -291,7 +327,7 @@ private slots:
             typical([](std::vector<Reg::Word> &r) { r[Reg::Input::CorrelativeModel] = 0; });
         const auto plan = std::get<RestorePlan>(RestorePlan::make(file, device, {}, 5));
         QCOMPARE(keptKeys(plan), QStringList{"CorrelativeModel:ConfigKeptLocked"});
-        QCOMPARE(plan.staged.composition_range, 6);
+        QVERIFY(!plan.staged.composition_range);
     }
 };
 

@@ -3,6 +3,7 @@
 // simulator at another unit, and files the device must refuse without a single write.
 #include "Client.h"
 #include "ConfigComparison.h"
+#include "ConfigFields.h"
 #include "ConfigFile.h"
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
@@ -71,11 +72,11 @@ class TestConfigSim : public QObject
         const QString path = dir.filePath(ConfigFile::suggestedName(saved));
         if (ConfigFile::save(saved, path))
             qFatal("save failed");
-        ApplyDict changed = ConfigRestore::applyDictOf(saved);
-        changed.moving_avg_number_modbus += 5;
+        ApplyChoices changed;
+        changed.moving_avg_number_modbus = saved.code(ConfigFields::ModbusMovingAverageCount) + 5;
         changed.avg_granularity = 90;
         rig.client->stage(changed);
-        rig.client->apply_config();
+        rig.client->apply_config(ConfigReader::held);
         return std::get<DeviceConfiguration>(ConfigFile::load(path));
     }
 

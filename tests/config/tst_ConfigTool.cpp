@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Run
@@ -109,6 +111,47 @@ private slots:
         d.close();
         QCOMPARE(onxConfig(QStringList{"compare", damaged} + device).code, 4);
         QCOMPARE(onxConfig(QStringList{"restore", damaged} + device, {}, Passwords).code, 4);
+    }
+
+    // Refused before reading, so a pipe or device cannot hang the tool nor a huge file fill memory.
+    void refusesSpecialAndHugeFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // what the refusal says after the path
+        QTest::newRow("pipe") << "fifo"
+                              << "is not an ordinary file";
+        QTest::newRow("device") << "/dev/zero"
+                                << "is not an ordinary file";
+        QTest::newRow("folder") << "dir"
+                                << "is not an ordinary file";
+        QTest::newRow("over 1 MiB") << "1048577"
+                                    << "holds 1048577 bytes; a configuration file holds at most 1048576";
+        QTest::newRow("1 MiB exactly is read") << "1048576"
+                                               << "";
+    }
+    void refusesSpecialAndHugeFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QTemporaryDir here;
+        QString path = here.filePath("config.onxcfg.json");
+        if (kind == "fifo")
+            QCOMPARE(::mkfifo(qPrintable(path), 0600), 0);
+        else if (kind == "dir")
+            QVERIFY(QDir().mkpath(path));
+        else if (kind.startsWith('/'))
+            path = kind;
+        else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(kind.toInt(), ' ')) == kind.toInt());
+        }
+        const Run r = onxConfig({"compare", path, saved});
+        QCOMPARE(r.code, 4);
+        if (message.isEmpty())
+            QVERIFY2(!r.out.contains(path), qPrintable(r.out)); // read, and refused as no configuration
+        else
+            QVERIFY2(r.out.contains(path + ' ' + message), qPrintable(r.out));
     }
 
     void deviceAndOutputErrors()

@@ -53,11 +53,13 @@ class TestConfigFileBlock : public QObject
     // Two values changed through an ordinary Apply.
     void changeTwo()
     {
-        ApplyDict d = ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*client)));
-        d.moving_avg_number_modbus += 7;
+        const ApplyDict held =
+            ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*client)));
+        ApplyChoices d;
+        d.moving_avg_number_modbus = held.moving_avg_number_modbus + 7;
         d.unit = 3;
         client->stage(d);
-        client->apply_config();
+        client->apply_config(ConfigReader::held);
     }
 
 private slots:
@@ -119,8 +121,9 @@ private slots:
         QCOMPARE(std::get<QString>(snapshot[SettingsIndex::SerialNumber]), QString("1234567"));
 
         // What the form's Apply writes for a loaded file.
-        client->stage(ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigFile::load(saved))));
-        client->apply_config();
+        client->stage(ApplyChoices::all(
+            ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigFile::load(saved)))));
+        client->apply_config(ConfigReader::held);
         QSignalSpy idle(block.get(), &ConfigFileBlock::idle);
         block->formApplied();
         QVERIFY(idle.wait(15000));
@@ -139,8 +142,9 @@ private slots:
         block->askOpenPath = [this](const QString &) { return saved; };
         QVERIFY(press(block->loadButton));
         QVERIFY(sim->control("fault exception on").startsWith("ok"));
-        client->stage(ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigFile::load(saved))));
-        client->apply_config();
+        client->stage(ApplyChoices::all(
+            ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigFile::load(saved)))));
+        client->apply_config(ConfigReader::held);
         QSignalSpy idle(block.get(), &ConfigFileBlock::idle);
         block->formApplied();
         QVERIFY(idle.wait(15000));

@@ -85,10 +85,13 @@ private slots:
             }
             operation();
         };
-        ApplyDict d;
+        ApplyChoices d;
         d.unit = 3;
         client.stage(d);
-        run([&] { client.apply_config(); });
+        const Client::HeldConfiguration held = [](BusSession &) {
+            return std::optional<ApplyDict>(ApplyDict{});
+        };
+        run([&] { client.apply_config(held); });
         run([&] { client.set_DAC_calibration(800, 4020); });
         run([&] { client.setTime(QDateTime(QDate(2026, 1, 2), QTime(3, 4))); });
         run([&] { client.boost(); });

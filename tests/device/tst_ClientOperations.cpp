@@ -18,6 +18,13 @@ const Words Password{0x6261, 0x6463, 0x6665}; // "abcdef"
 const QPair<int, QVector<int>> Unlock{100, {0x6261, 0x6463, 0x6665}};
 const QPair<int, QVector<int>> Relock{100, {0, 0, 0}};
 
+// What the device holds, as a configuration write reads it before writing.
+Client::HeldConfiguration holding(const ApplyDict &held)
+{
+    return [held](BusSession &) { return std::optional<ApplyDict>(held); };
+}
+const Client::HeldConfiguration heldDefaults = holding(ApplyDict{});
+
 WriteList asList(const std::vector<FakeDevice::Write> &writes)
 {
     WriteList out;
@@ -61,7 +68,7 @@ private slots:
     {
         client->disconnect();
         ConsoleCapture console;
-        client->apply_config();
+        client->apply_config(heldDefaults);
         client->setTime(QDateTime::currentDateTime());
         client->span_CO2_sensor(5);
         client->set_sensor_boosting(true);
@@ -110,7 +117,7 @@ private slots:
         if (operation == "setTime")
             client->setTime(QDateTime::currentDateTime());
         else if (operation == "apply_config")
-            client->apply_config();
+            client->apply_config(heldDefaults);
         else if (operation == "dac")
             client->set_DAC_calibration(800, 4000);
         else if (operation == "dacTest")
@@ -146,7 +153,7 @@ private slots:
         client->setAvgGranularitySelection(60);
         client->SetModbusSystemSerial(4294967295);
         ConsoleCapture console;
-        client->apply_config();
+        client->apply_config(heldDefaults);
         const WriteList expected{Unlock,     {0, {3, 7}}, {2, {1, 12, 0, 0}},     {18, {7}},
                                  {19, {0}},  {34, {17}},  {39, {0x4270, 0x0000}}, {112, {0xFFFF, 0xFFFF}},
                                  {49, {18}}, Relock};
@@ -157,13 +164,44 @@ private slots:
         client->setCustomAnalogBounds(true);
         client->setCustomAnalogMin("12.7");
         client->setCustomAnalogMax("oops"); // stays 0
-        client->apply_config();
+        client->apply_config(heldDefaults);
         const WriteList withBounds = asList(device->takeWrites());
         QCOMPARE(withBounds.size(), 12);
         QCOMPARE(withBounds[9], (QPair<int, QVector<int>>{35, {0x414B, 0x3333}}));
         QCOMPARE(withBounds[10], (QPair<int, QVector<int>>{37, {0, 0}}));
         QCOMPARE(withBounds[11], Relock);
         QVERIFY(console.printed(language.translate("InfoSetAnalogBounds")));
+    }
+
+    // A device whose refresh would stop (hourly average) and that has its own serial: only the unit is
+    // chosen, everything else goes back as the device holds it; an unreadable device gets no write.
+    void unchosenFieldsGoBackAsHeld()
+    {
+        ApplyDict held;
+        held.unit = 2;
+        held.reference_condition = 4;
+        held.moving_avg_modbus = 2;
+        held.moving_avg_number_modbus = 33;
+        held.moving_avg_analog = 2;
+        held.moving_avg_number_analog = 44;
+        held.composition_range = 5;
+        held.mn_model = 0;
+        held.analog_output = 9;
+        held.avg_granularity = 120;
+        held.modbus_address = 7;
+        held.system_serial = 7654321;
+        client->setUnitSelection(3);
+        client->apply_config(holding(held));
+        const WriteList expected{Unlock,    {0, {4, 4}}, {2, {2, 33, 2, 44}},    {18, {5}},
+                                 {19, {0}}, {34, {9}},   {39, {0x42F0, 0x0000}}, {112, {0x0074, 0xCBB1}},
+                                 {49, {7}}, Relock};
+        QCOMPARE(asList(device->takeWrites()), expected);
+
+        ConsoleCapture console;
+        client->apply_config([](BusSession &) { return std::optional<ApplyDict>(); });
+        QVERIFY(device->takeWrites().empty());
+        QVERIFY(console.printed(language.translate("ErrConfigNotWritten")));
+        QVERIFY(busFree());
     }
 
     void modelCodeFromShownName_data()
@@ -184,7 +222,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, code);
         client->setCompositionRangeSelection(language.translate(key));
-        QCOMPARE(client->apply_dict().composition_range, code);
+        QCOMPARE(client->apply_dict().composition_range.value_or(-1), code);
     }
 
     void spanSequence()
@@ -274,7 +312,7 @@ private slots:
         QCOMPARE(console.take().size(), 1);
 
         client->SetModbusSystemSerial(-1);
-        client->apply_config();
+        client->apply_config(heldDefaults);
         const WriteList writes = asList(device->takeWrites());
         QCOMPARE(writes.size(), 8); // unlock, six payload writes, relock
         QCOMPARE(writes.last(), Relock);
@@ -286,7 +324,7 @@ private slots:
         device->failWriteNumber = 2;
         client->span_CO2_sensor(5.0);
         device->linkLost = true;
-        client->apply_config();
+        client->apply_config(heldDefaults);
         QVERIFY(busFree());
         client->set_validation_output(true);
         QVERIFY(busFree());

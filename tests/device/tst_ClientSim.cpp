@@ -3,6 +3,7 @@
 // corrupt, truncated and other units' answers, stale data and a gap in the log under silence, and a server or
 // pty that goes away in the middle of a sequence.
 #include "Client.h"
+#include "ConfigReader.h"
 #include "ConsoleCapture.h"
 #include "DataDownloader.h"
 #include "Language.h"
@@ -138,50 +139,28 @@ private slots:
         c.setCustomAnalogBounds(true);
         c.setCustomAnalogMin("0.1");
         c.setCustomAnalogMax("30");
-        c.apply_config();
+        c.apply_config(ConfigReader::held);
         c.boost();
-        const QStringList expected{Unlock,
-                                   logLine(10, {2024, 3, 7, 9, 5, 3}),
-                                   Relock,
-                                   Unlock,
-                                   logLine(52, {0x414b, 0x3333}),
-                                   logLine(52, {0x414b, 0x3333}),
-                                   logLine(41, {28002}),
-                                   Relock,
-                                   Unlock,
-                                   logLine(41, {28003}),
-                                   Relock,
-                                   Unlock,
-                                   logLine(30, {800, 4000}),
-                                   Relock,
-                                   Unlock,
-                                   logLine(32, {0}),
-                                   logLine(33, {1234}),
-                                   Relock,
-                                   Unlock,
-                                   logLine(0, {0, 0}),
-                                   logLine(2, {0, 0, 0, 0}),
-                                   logLine(18, {0}),
-                                   logLine(19, {1}),
-                                   logLine(34, {0}),
-                                   logLine(39, {0x41f0, 0}),
-                                   logLine(112, {0, 0}),
-                                   logLine(49, {18}),
-                                   logLine(35, {0x3dcc, 0xcccd}),
-                                   logLine(37, {0x41f0, 0}),
-                                   Relock,
-                                   Unlock,
-                                   logLine(16, {1}),
-                                   Relock};
+        const QStringList expected{
+            Unlock, logLine(10, {2024, 3, 7, 9, 5, 3}), Relock, Unlock, logLine(52, {0x414b, 0x3333}),
+            logLine(52, {0x414b, 0x3333}), logLine(41, {28002}), Relock, Unlock, logLine(41, {28003}), Relock,
+            Unlock, logLine(30, {800, 4000}), Relock, Unlock, logLine(32, {0}), logLine(33, {1234}), Relock,
+            Unlock,
+            // Only the bounds were chosen; the rest as the device holds it.
+            logLine(0, {2, 1}), logLine(2, {0, 10, 0, 10}), logLine(18, {0}), logLine(19, {1}),
+            logLine(34, {1}), logLine(39, {0x41f0, 0}), logLine(112, {0x0012, 0xd687}), logLine(49, {18}),
+            logLine(35, {0x3dcc, 0xcccd}), logLine(37, {0x41f0, 0}), Relock, Unlock, logLine(16, {1}),
+            Relock};
         QCOMPARE(rig.sim->writeLog(), expected);
 
         QCOMPARE(rig.sim->control("fault exception on"), QString("ok"));
         c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
         QCOMPARE(rig.sim->writeLog().mid(expected.size()), QStringList{Unlock}); // refused: no relock
         QVERIFY(console.printed(language.translate("ErrWriteTimeDate")));
-        c.apply_config();
-        QCOMPARE(rig.sim->writeLog().mid(expected.size() + 1), (QStringList{Unlock, Relock}));
-        QVERIFY(console.printed(language.translate("ErrWriteConfig")));
+        // A device whose configuration cannot be read gets no configuration write at all.
+        c.apply_config(ConfigReader::held);
+        QCOMPARE(rig.sim->writeLog().mid(expected.size() + 1), QStringList());
+        QVERIFY(console.printed(language.translate("ErrConfigNotWritten")));
     }
 
     void noAnswerTakenForAnotherRequest_data()
@@ -259,7 +238,7 @@ private slots:
         // TCP gets the stale allowance to come back: down, but not yet reported lost.
         QVERIFY(rig.client->link_down());
         QVERIFY(!rig.client->take_link_lost());
-        rig.client->apply_config();
+        rig.client->apply_config(ConfigReader::held);
         QCOMPARE(rig.client->getData(), 2);
         QVERIFY(t.elapsed() < 5000);
         rig.client->disconnect();

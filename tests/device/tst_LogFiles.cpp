@@ -1,6 +1,6 @@
 // Log cells, rows and headers in both formats, averaging windows, continuation files, no rows from
-// stale passes, whole rows on a full disk, and rows kept queued (then diverted to a fallback file) while
-// a file cannot be written.
+// stale passes, whole rows on a full disk, headers for files left empty, and rows kept queued (then
+// diverted to a fallback file, and flushed there at close) while a file cannot be written.
 #include "ConsoleCapture.h"
 #include "Defines.h"
 #include "Language.h"
@@ -310,6 +310,10 @@ private slots:
             << "data_4.csv" << true;
         QTest::newRow("folder at the name") << QStringList{"data.csv:dir"} << "data.csv"
                                             << "data_1.csv" << true;
+        QTest::newRow("empty file") << QStringList{"data.csv:0"} << "data.csv"
+                                    << "data.csv" << true;
+        QTest::newRow("empty continuation") << QStringList{"data.csv:500", "data_1.csv:0"} << "data.csv"
+                                            << "data_1.csv" << true;
     }
 
     void choosingTheFile()
@@ -484,6 +488,94 @@ private slots:
             QCOMPARE(all[i].section(',', 1, 1), QTime(10, 0).addSecs(i - 1).toString("HH:mm:ss"));
             QCOMPARE(all[i].section(',', 2, 2).toDouble(), double(i - 1));
         }
+    }
+
+    // A first write that fails is cut back to an empty file; the header comes with the first row that
+    // gets in. A companion left empty likewise.
+    void emptyFilesGetTheirHeaderLater()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("h.csv");
+        makeFile(dir.filePath("h.VELRaw.csv"), 0);
+        MeasurementLogger logger(language);
+        ConsoleCapture console;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit original{};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &original), 0);
+        rlimit tiny = original;
+        tiny.rlim_cur = 10; // less than the header
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tiny), 0);
+        logger.step(sampleRecords(1.0), true, "2024:03:07", "10:00:00", settingsFor(file));
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &original), 0);
+        QVERIFY(QFileInfo::exists(file));
+        QCOMPARE(QFileInfo(file).size(), 0);
+        QVERIFY(logger.pendingCount() > 0);
+
+        logger.step(sampleRecords(2.0), true, "2024:03:07", "10:00:01", settingsFor(file));
+        QCOMPARE(logger.pendingCount(), 0);
+        const QStringList rows = lines(file);
+        QCOMPARE(rows.size(), 3);
+        QVERIFY(rows[0].startsWith(language.translate("LogTimeFormatComma")));
+        QVERIFY(rows[1].startsWith("2024:03:07,10:00:00,1.0,"));
+        const QStringList raw = lines(dir.filePath("h.VELRaw.csv"));
+        QCOMPARE(raw.size(), 3);
+        QVERIFY(raw[0].startsWith(language.translate("LogTimeFormatComma")));
+    }
+
+    // Closing with rows waiting for a folder that is gone: they go to a fallback file, or, when no file
+    // takes them, come back as text for the window to show.
+    void flushLeavesNoRowWaiting_data()
+    {
+        QTest::addColumn<QString>("fallbackFolder"); // under the temporary folder; "" where the log is
+        QTest::addColumn<bool>("logBack");           // the log's folder is back at close
+        QTest::addColumn<bool>("taken");             // the fallback folder takes the rows
+
+        QTest::newRow("fallback folder") << "data" << false << true;
+        QTest::newRow("log back at close") << "data" << true << true;
+        QTest::newRow("no file takes them") << "blocker/data" << false << false;
+    }
+
+    void flushLeavesNoRowWaiting()
+    {
+        QFETCH(QString, fallbackFolder);
+        QFETCH(bool, logBack);
+        QFETCH(bool, taken);
+        QTemporaryDir dir;
+        makeFile(dir.filePath("blocker"), 1); // a file where a folder would have to be made
+        const QString file = dir.filePath("gone/q.csv");
+        MeasurementLogger::Limits limits;
+        limits.fallbackFolder = dir.filePath(fallbackFolder);
+        MeasurementLogger logger(language, limits);
+        ConsoleCapture console;
+        for (int i = 0; i < 3; ++i)
+            logger.step(sampleRecords(i), true, "2024:03:07", QString("10:00:0%1").arg(i), settingsFor(file));
+        QCOMPARE(logger.pendingCount(), 4); // the header check and three rows
+        if (logBack)
+            QVERIFY(QDir().mkpath(dir.filePath("gone")));
+
+        const MeasurementLogger::Flushed flushed = logger.flush();
+        QCOMPARE(logger.pendingCount(), 0);
+        QCOMPARE(logger.pendingRawCount(), 0);
+        QCOMPARE(logger.pendingBytes(), 0);
+        QCOMPARE(flushed.nothingLeft(), logBack);
+        const QString fallback = dir.filePath(fallbackFolder + "/q.fallback.csv");
+        const QString written = logBack ? file : fallback;
+        if (!taken) {
+            QVERIFY(flushed.fallbackFiles.isEmpty());
+            QCOMPARE(flushed.lostRows.size(), 6); // three rows and their raw-sensor rows
+            QVERIFY(flushed.lostRows[0].startsWith("2024:03:07,10:00:00,0.0,"));
+            QVERIFY(!QFileInfo::exists(fallback));
+            return;
+        }
+        QVERIFY(flushed.lostRows.isEmpty());
+        QCOMPARE(flushed.fallbackFiles, logBack ? QStringList() : QStringList{fallback});
+        QCOMPARE(flushed.divertedRows, logBack ? 0 : 3);
+        QCOMPARE(lines(LogFileChooser::companionOf(written)).size(), 4); // the raw rows follow their rows
+        const QStringList rows = lines(written);
+        QCOMPARE(rows.size(), 4);
+        QVERIFY(rows[0].startsWith(language.translate("LogTimeFormatComma")));
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(rows[i + 1].startsWith(QString("2024:03:07,10:00:0%1,%1.0,").arg(i)));
     }
 
     void waitingRowsOverflowToAFallbackFile_data()

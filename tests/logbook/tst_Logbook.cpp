@@ -97,11 +97,11 @@ private slots:
             const auto device = std::get<DeviceConfiguration>(ConfigReader::read(*s.client));
             const ApplyDict before = ConfigRestore::applyDictOf(device);
             recorder.setKnownConfiguration(device.identity.serial, before);
-            ApplyDict changed = before;
+            ApplyChoices changed;
             changed.unit = 1;
             changed.avg_granularity = 60;
             s.client->stage(changed);
-            s.client->apply_config();
+            s.client->apply_config(ConfigReader::held);
             s.client->set_DAC_calibration(810, 4010);
         }
         Logbook reopened(path);
@@ -142,11 +142,10 @@ private slots:
         QCOMPARE(std::get<int>(DeviceLogin::login(*s.client, "ONXGUI", "LEVEL3", 100ms)), 3);
         ConsoleCapture console;
         const int mark = s.sim->writeLog().size();
-        ApplyDict changed =
-            ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(*s.client)));
+        ApplyChoices changed;
         changed.unit = 1;
         s.client->stage(changed);
-        s.client->apply_config();
+        s.client->apply_config(ConfigReader::held);
         const QStringList writes = s.sim->writeLog().mid(mark);
         QVERIFY(writes.first().contains("start=100 words=0x454c"));
         QVERIFY(writes.last().contains("start=100 words=0x0000,0x0000,0x0000"));
@@ -181,6 +180,100 @@ private slots:
         QVERIFY(comma[2].endsWith(",0001234,write,4mAEquivalent,,30.5,,,\"from file a,b\""));
         QVERIFY(semi[2].endsWith(";0001234;write;4mAEquivalent;;30,5;;;from file a,b"));
         QVERIFY(!Logbook::exportCsv(entries, dir.filePath("missing/x.csv"), true));
+    }
+
+    // Cells a spreadsheet would run get a leading quote; numbers as they stand stay numbers.
+    void csvCellsNeverRunAsFormulas_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("comma");     // the cell in the comma format
+        QTest::addColumn<QString>("semicolon"); // and in the semicolon format
+        QTest::newRow("formula") << "=1+2"
+                                 << "'=1+2"
+                                 << "'=1+2";
+        QTest::newRow("command") << "=cmd|' /C calc'!A0"
+                                 << "'=cmd|' /C calc'!A0"
+                                 << "'=cmd|' /C calc'!A0";
+        QTest::newRow("plus") << "+SUM(A1)"
+                              << "'+SUM(A1)"
+                              << "'+SUM(A1)";
+        QTest::newRow("minus") << "-A1*2"
+                               << "'-A1*2"
+                               << "'-A1*2";
+        QTest::newRow("at") << "@SUM(A1)"
+                            << "'@SUM(A1)"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << "\t=1"
+                             << "'\t=1"
+                             << "'\t=1";
+        QTest::newRow("carriage return") << "\r=1"
+                                         << "\"'\r=1\""
+                                         << "\"'\r=1\"";
+        QTest::newRow("formula with separator") << "=A1,B1"
+                                                << "\"'=A1,B1\""
+                                                << "'=A1,B1";
+        QTest::newRow("negative number") << "-3.5"
+                                         << "-3.5"
+                                         << "-3,5";
+        QTest::newRow("signed number") << "+2"
+                                       << "+2"
+                                       << "+2";
+        QTest::newRow("minus infinity") << "-inf"
+                                        << "'-inf"
+                                        << "'-inf";
+        QTest::newRow("number after a tab") << "\t-3"
+                                            << "'\t-3"
+                                            << "'\t-3";
+        QTest::newRow("dash inside") << "4-20 mA"
+                                     << "4-20 mA"
+                                     << "4-20 mA";
+    }
+    void csvCellsNeverRunAsFormulas()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, comma);
+        QFETCH(QString, semicolon);
+        LogbookEntry e = make(LogbookEntry::Write, "20mAEquivalent", value);
+        e.at = QDateTime::currentDateTimeUtc();
+        for (const bool commaFormat : {true, false}) {
+            const QString path = dir.filePath(commaFormat ? "cells-comma.csv" : "cells-semicolon.csv");
+            QVERIFY(Logbook::exportCsv({e}, path, commaFormat));
+            const QString row = QString::fromUtf8(fileBytes(path)).split("\r\n").value(1);
+            const QString sep = commaFormat ? "," : ";";
+            QVERIFY2(
+                row.contains(sep + "20mAEquivalent" + sep + sep + (commaFormat ? comma : semicolon) + sep),
+                qPrintable(row));
+        }
+    }
+
+    // Another program holding the logbook at start does not switch it off for the session.
+    void lockedLogbookIsTriedAgain()
+    {
+        const QString path = dir.filePath("locked.sqlite");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName(path);
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY(q.exec("CREATE TABLE t (x)"));
+            QVERIFY(q.exec("BEGIN EXCLUSIVE"));
+
+            Logbook logbook(path, 50ms);
+            QVERIFY(!logbook.isOpen());
+            QVERIFY2(logbook.lastError().contains("locked"), qPrintable(logbook.lastError()));
+            LogbookEntry first = make(LogbookEntry::Boost, "Sensor boost", "");
+            QVERIFY(!logbook.add(first)); // still locked
+
+            QVERIFY(q.exec("COMMIT"));
+            LogbookEntry second = make(LogbookEntry::Boost, "Sensor boost", "again");
+            QVERIFY(logbook.add(second));
+            QVERIFY(logbook.isOpen());
+            const auto entries = logbook.entries("0001234");
+            QCOMPARE(entries.size(), std::size_t(1));
+            QCOMPARE(entries[0].newValue, QString("again"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
     }
 };
 

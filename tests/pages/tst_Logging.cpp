@@ -31,6 +31,10 @@ struct Block
             dialogOwner = owner;
             return answers.isEmpty() ? QString() : answers.takeFirst();
         });
+        logging.set_append_question([this](QWidget *, const QString &path) {
+            appendAsked << path;
+            return appendAnswer;
+        });
     }
     void choose(int format, int granularity)
     {
@@ -56,6 +60,8 @@ struct Block
     QStringList answers;
     QList<QStringList> asked;
     QWidget *dialogOwner = nullptr;
+    QStringList appendAsked;
+    bool appendAnswer = false;
 };
 
 } // namespace
@@ -74,6 +80,8 @@ private slots:
     void secondPressStopsAndKeepsThePath();
     void cancelledDialogChangesNothing();
     void nameWithoutEndingGetsCsv();
+    void existingFileIsAppendedOnlyWhenAgreed_data();
+    void existingFileIsAppendedOnlyWhenAgreed();
     void languageChangeKeepsARecordingAsItIs();
     void lookFollowsTheClientsFlag();
 };
@@ -186,6 +194,50 @@ void tst_Logging::nameWithoutEndingGetsCsv()
     b.press();
     b.press();
     QCOMPARE(b.client.get_log_file_name(), QStringLiteral("/tmp/run/PLANT.CSV"));
+}
+
+// The rows are appended, never replacing a file: an existing one is used only when the user agrees.
+void tst_Logging::existingFileIsAppendedOnlyWhenAgreed_data()
+{
+    QTest::addColumn<QString>("existing"); // in the temporary folder; empty: none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("agree");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("started");
+    QTest::newRow("new file") << ""
+                              << "day.csv" << false << false << true;
+    QTest::newRow("existing, append") << "day.csv"
+                                      << "day.csv" << true << true << true;
+    QTest::newRow("existing, declined") << "day.csv"
+                                        << "day.csv" << false << true << false;
+    QTest::newRow("ending added, then existing") << "day.csv"
+                                                 << "day" << false << true << false;
+}
+
+void tst_Logging::existingFileIsAppendedOnlyWhenAgreed()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    QFETCH(bool, agree);
+    QFETCH(bool, asked);
+    QFETCH(bool, started);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("day.csv");
+    if (!existing.isEmpty()) {
+        QFile file(dir.filePath(existing));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("header\nrow\n") > 0);
+    }
+    Block b;
+    b.appendAnswer = agree;
+    b.answers << dir.filePath(typed);
+    b.press();
+    QCOMPARE(b.appendAsked, asked ? QStringList{path} : QStringList());
+    QCOMPARE(b.client.get_is_logging(), started);
+    QCOMPARE(b.client.get_log_file_name(), started ? path : QString());
+    QCOMPARE(b.recording(), started);
+    if (!existing.isEmpty())
+        QCOMPARE(QFileInfo(path).size(), qint64(11)); // never emptied
 }
 
 void tst_Logging::languageChangeKeepsARecordingAsItIs()

@@ -31,6 +31,7 @@ struct Page
         menu.logging->set_save_dialog([](QWidget *, const QString &, const QString &) {
             return QStringLiteral("/tmp/menu-test/run.csv");
         });
+        menu.logging->set_append_question([](QWidget *, const QString &) { return true; });
     }
     void login(int level) { emit h.frame.loginInfoSignalTabs(level, true); }
 

@@ -84,6 +84,7 @@ struct Form
         }
         form.buttonBlockMs = 50;
         form.analogCalib->buttonBlockMs = 50;
+        loadTypicalDevice(*device);
     }
 
     // Writes made since the last call, as "start:word,word,..." without the unlock and relock.
@@ -199,6 +200,7 @@ void tst_SetupFrame::applyFollowsUserChanges()
 void tst_SetupFrame::applyBlocksItsButton()
 {
     Form f;
+    emit f.h.frame.settingsSignal(typicalSnapshot());
     f.form.setAbleButton(true);
     f.form.applyButton->click();
     QCOMPARE(f.form.applyButton->text(), text("ApplyingChanges"));
@@ -367,12 +369,13 @@ void tst_SetupFrame::refreshStopsAtValueThatDoesNotFit()
     QCOMPARE(f.form.systemSerialLabel->lineEdit->text(), "1234567");
 }
 
-// The relabelled entry names no model: the device's own model stays staged.
+// The relabelled entry names no model: the device's own model is written back.
 void tst_SetupFrame::unavailableModelIsNotApplied()
 {
     Form f;
-    f.form.update_settings_fields(snapshotWith(10158, "Cirn"));
-    QCOMPARE(f.h.client.apply_dict().composition_range, 7);
+    f.device->input[Reg::Input::CorrelativeModel] = 7;
+    f.device->input[Reg::Input::FlagWord1] = 0;
+    emit f.h.frame.settingsSignal(snapshotWith(10158, "Cirn"));
     f.form.compositionRangeDropDownLabel->dropDown->setCurrentIndex(1);
     ConsoleCapture console;
     f.device->takeWrites();
@@ -414,9 +417,12 @@ void tst_SetupFrame::dateTimeWindow()
 {
     Form f;
     SetupFrame &form = f.form;
+    emit f.h.frame.settingsSignal(typicalSnapshot());
+    form.on_applyButton_clicked(); // the PC clock
+    QCOMPARE(f.payload().filter(QRegularExpression("^10:")).size(), 1);
     form.timeButton->dropDown->setCurrentIndex(1);
 
-    // Manual entry chosen, nothing picked yet: no clock write, the rest goes on.
+    // Manual entry chosen, nothing picked yet: no clock write (not the PC time of before), the rest goes on.
     ConsoleCapture console;
     form.on_applyButton_clicked();
     QVERIFY(console.mentions(text("WarnNoManualTime")));
@@ -562,13 +568,16 @@ void tst_SetupFrame::testToggle()
     QCOMPARE(calib.applyDACButton->styleSheet(), Defines::activeButtonStyle);
     QCOMPARE(f.payload(), (QStringList{"32:1", "33:800"}));
 
-    // A test field that holds no number: refused, still testing, nothing sent.
-    calib.test_DAC->lineEdit->setText("");
-    ConsoleCapture console;
-    calib.overrideDACButton->click();
-    QVERIFY(console.mentions(text("ErrAnalogSingleNum")));
-    QVERIFY(!calib.override_DAC);
-    QVERIFY(f.payload().isEmpty());
+    // A test field that holds no usable code still stops the test.
+    for (const QString &field : {QString(), QStringLiteral("abc"), QStringLiteral("99999")}) {
+        calib.test_DAC->lineEdit->setText(field);
+        calib.overrideDACButton->click();
+        QVERIFY2(calib.override_DAC, qPrintable(field));
+        QCOMPARE(f.payload(), (QStringList{"32:0", "33:0"}));
+        calib.test_DAC->lineEdit->setText("800");
+        calib.overrideDACButton->click();
+        QCOMPARE(f.payload(), (QStringList{"32:1", "33:800"}));
+    }
 
     calib.test_DAC->lineEdit->setText("1234");
     calib.overrideDACButton->click();
@@ -601,13 +610,14 @@ void tst_SetupFrame::testToggleDisconnected()
 void tst_SetupFrame::loadedChangesAreMarkedUntilApplyOrRefresh()
 {
     Form f;
-    f.form.update_settings_fields(typicalSnapshot());
+    emit f.h.frame.settingsSignal(typicalSnapshot());
     f.form.setAbleButton(false); // the refresh's radio toggles enabled it
     f.form.show();               // the bounds are staged only from visible fields
     QVERIFY(QTest::qWaitForWindowExposed(&f.form));
     const QString unitSheet = f.form.unitDropDownLabel->styleSheet();
     const QStringList loaded{"Unit", "4mAEquivalent", "VeldrinOnxSerialNumber"};
 
+    f.form.analogOutput->analogMin->lineEdit->setText("13.5"); // as the file's value fills it
     f.form.showLoadedChanges(loaded);
     for (QWidget *field : {static_cast<QWidget *>(f.form.unitDropDownLabel),
                            static_cast<QWidget *>(f.form.analogOutput->analogMin),
@@ -624,7 +634,7 @@ void tst_SetupFrame::loadedChangesAreMarkedUntilApplyOrRefresh()
     QVERIFY(f.form.changedMarks.isEmpty());
     QCOMPARE(f.form.unitDropDownLabel->styleSheet(), unitSheet);
     const QStringList written = f.payload();
-    QVERIFY2(written.contains(QStringLiteral("35:16712,0")), qPrintable(written.join(" "))); // 12.5, a real
+    QVERIFY2(written.contains(QStringLiteral("35:16728,0")), qPrintable(written.join(" "))); // 13.5, a real
 
     // A login's refresh brings the device's values back, and with them the plain look.
     f.form.showLoadedChanges(loaded);

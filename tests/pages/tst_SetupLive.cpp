@@ -3,9 +3,12 @@
 // device to the next login, and that a new login never shows the settings of the device before.
 #include "AnalogCalib.h"
 #include "AnalogOutput.h"
+#include "ConfigReader.h"
+#include "ConfigSnapshot.h"
 #include "ConsoleCapture.h"
 #include "FrameHarness.h"
 #include "KeyText.h"
+#include "Menu.h"
 #include "NRadioButtons.h"
 #include "RadioSetup.h"
 #include "SetupFrame.h"
@@ -58,11 +61,11 @@ struct LiveForm
         form.buttonBlockMs = 50;
     }
 
-    bool login(SimProcess &device)
+    bool login(SimProcess &device, const QString &levelPassword = QStringLiteral("LEVEL3"))
     {
         const int before = h.tabs.count();
         h.useTcp(QString::number(device.port()));
-        h.passwords(QStringLiteral("ONXGUI"), QStringLiteral("LEVEL3"));
+        h.passwords(QStringLiteral("ONXGUI"), levelPassword);
         h.click();
         return QTest::qWaitFor([&] { return h.tabs.count() > before; }, 10000) && h.lastTabs().second;
     }
@@ -78,6 +81,32 @@ struct LiveForm
     std::unique_ptr<SimProcess> sim;
     FrameHarness h;
     SetupFrame form{h.client, h.frame};
+};
+
+// The whole Settings tab, whose level rules decide which fields the user may change.
+struct LiveMenu
+{
+    bool login(SimProcess &device, int level)
+    {
+        h.useTcp(QString::number(device.port()));
+        h.passwords(QStringLiteral("ONXGUI"), QStringLiteral("LEVEL%1").arg(level));
+        const int before = h.tabs.count();
+        h.click();
+        if (!QTest::qWaitFor([&] { return h.tabs.count() > before; }, 10000) || !h.lastTabs().second)
+            return false;
+        menu.activate(level, true);
+        return true;
+    }
+    bool logout()
+    {
+        const int before = h.tabs.count();
+        h.click();
+        return QTest::qWaitFor([&] { return h.tabs.count() > before; }, 10000);
+    }
+
+    FrameHarness h;
+    Menu menu{h.client, h.frame};
+    SetupFrame &form = *menu.setupFrame;
 };
 
 void pressEntry(DropDownLabel *dropDown, int entry)
@@ -100,6 +129,8 @@ private slots:
     void applySteps();
     void changesReachTheNextLogin();
     void newLoginNeverShowsTheDeviceBefore();
+    void partialRefreshWritesOnlyChoicesAndHeldValues_data();
+    void partialRefreshWritesOnlyChoicesAndHeldValues();
 };
 
 void tst_SetupLive::applySteps_data()
@@ -129,7 +160,7 @@ void tst_SetupLive::applySteps_data()
     QTest::newRow("granularity 0") << "granularity:0" << QStringList{"start=39 words=0x41f0,0x0000"}
                                    << QStringList() << text("ErrAvgGranularity");
     QTest::newRow("count empty") << "count:" << QStringList{"start=2 words=0x0001,0x000a,0x0000,0x000a"}
-                                 << QStringList() << "Modbus moving-average count";
+                                 << QStringList() << keyText("ErrMovingAverageCount", {""});
     QTest::newRow("bounds typed, range Default") << "bounds:typed" << QStringList() << bounds << "";
     QTest::newRow("Manual by keyboard") << "bounds:keyboard" << QStringList() << bounds << "";
     QTest::newRow("Manual with the mouse")
@@ -276,7 +307,68 @@ void tst_SetupLive::newLoginNeverShowsTheDeviceBefore()
     QVERIFY(live.login(*other));
     QCOMPARE(live.form.unitDropDownLabel->dropDown->currentIndex(), 3);
     QCOMPARE(live.form.refConditionDropDownLabel->dropDown->currentText(), Defines::refCond.at(6));
-    QCOMPARE(live.h.client.apply_dict().unit, 4);
+    QVERIFY(live.h.client.apply_dict().empty()); // the choices of the login before are gone
+}
+
+void tst_SetupLive::partialRefreshWritesOnlyChoicesAndHeldValues_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("anotherDeviceFirst");
+    QTest::addColumn<bool>("loadFile");
+    for (const int level : {1, 5})
+        for (const bool another : {false, true})
+            for (const bool load : {false, true})
+                QTest::addRow("level %d, %s, %s", level, another ? "after another device" : "first login",
+                              load ? "load into form" : "apply")
+                    << level << another << load;
+}
+
+// The device's Modbus moving average is hourly, which the form cannot show: its refresh stops after the
+// granularity, and the later fields keep start-up values or those of the device logged in before. The
+// configuration write may carry only the unit the user chose and what this device holds.
+void tst_SetupLive::partialRefreshWritesOnlyChoicesAndHeldValues()
+{
+    QFETCH(int, level);
+    QFETCH(bool, anotherDeviceFirst);
+    QFETCH(bool, loadFile);
+    const auto device = SimProcess::onLowTcpPort({"--serial", "7654321"});
+    const auto other = SimProcess::onLowTcpPort({"--serial", "1111111", "--unit-code", "4"});
+    QVERIFY(device && other);
+    QCOMPARE(device->control("set input 25 2"), QString("ok"));
+    QCOMPARE(other->control("set input 26 77"), QString("ok"));
+    QCOMPARE(other->control("set input 66 9"), QString("ok"));
+    LiveMenu live;
+    live.form.buttonBlockMs = 50;
+    if (anotherDeviceFirst) {
+        QVERIFY(live.login(*other, 5));
+        QCOMPARE(live.form.systemSerialLabel->lineEdit->text(), QString("1111111"));
+        QVERIFY(live.logout());
+    }
+    ConsoleCapture console;
+    QVERIFY(live.login(*device, level));
+    QVERIFY(console.mentions(text("WarnSettingsNotUpdated")));
+
+    if (loadFile) {
+        // The file differs from the device in its unit only; loading it stops at the same value.
+        DeviceConfiguration file = std::get<DeviceConfiguration>(ConfigReader::read(live.h.client));
+        const DeviceConfiguration held = file;
+        file.values["Unit"] = 3;
+        live.form.update_settings_fields(ConfigSnapshot::fromConfiguration(file, held, Language::instance()));
+        live.form.showLoadedChanges({"Unit"});
+    } else {
+        live.form.unitDropDownLabel->dropDown->setCurrentIndex(2);
+    }
+    const int since = device->writeLog().size();
+    live.form.on_applyButton_clicked();
+    const QList<QStringList> brackets = protectedWrites(device->writeLog().mid(since));
+    QVERIFY(!brackets.isEmpty());
+    const QStringList config = brackets.last();
+    const QStringList expected{"start=0 words=0x0003,0x0001",   "start=2 words=0x0002,0x000a,0x0000,0x000a",
+                               "start=18 words=0x0000",         "start=19 words=0x0001",
+                               "start=34 words=0x0001",         "start=39 words=0x41f0,0x0000",
+                               "start=112 words=0x0074,0xcbb1", "start=49 words=0x0012"};
+    QCOMPARE(config, expected);
+    QCOMPARE(device->control("get input 20"), QString("ok 3"));
 }
 
 QTEST_MAIN(tst_SetupLive)

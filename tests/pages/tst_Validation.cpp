@@ -84,6 +84,7 @@ struct ValidationRig
             proposals << proposed;
             return answer;
         });
+        page->setAppendQuestion([](QWidget *, const QString &) { return true; });
         h.useTcp(QString::number(sim->port()));
         h.passwords(QStringLiteral("ONXGUI"), QStringLiteral("LEVEL5"));
         h.click();
@@ -124,6 +125,7 @@ private slots:
 
     void incompleteCheckListOpensNoDialog();
     void cancelledDialogStartsNoRunAndKeepsTheName();
+    void existingReportIsUsedOnlyWhenAgreed();
     void runWithLoggingOffRecordsOnlyAfterTheThreshold();
     void runWithLoggingOnAppendsFromTheStartAndHandsBack();
     void loginEndedDuringTheRunLeavesLoggingOff();
@@ -171,6 +173,32 @@ void tst_Validation::cancelledDialogStartsNoRunAndKeepsTheName()
     QVERIFY(page.startValidationButton->isEnabled());
     QCOMPARE(tabs.count(), 0);
     QVERIFY(!h.client.get_validation_running());
+}
+
+void tst_Validation::existingReportIsUsedOnlyWhenAgreed()
+{
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("old_report.csv"));
+    QFile file(report);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write("header\n") > 0);
+    file.close();
+    FrameHarness h;
+    Validation page(h.client, h.frame, fast);
+    page.setFileDialog([&report](QWidget *, const QString &) { return report; });
+    QStringList asked;
+    page.setAppendQuestion([&asked](QWidget *, const QString &path) {
+        asked << path;
+        return false;
+    });
+    for (QCheckBox *box : page.groups->checkBoxes)
+        box->setChecked(true);
+    page.startValidationButton->click();
+    QCOMPARE(asked, QStringList{report});
+    QVERIFY(!page.isValidationRunning);
+    QVERIFY(!h.client.get_validation_running());
+    QVERIFY(h.client.get_log_file_name() != report);
+    QCOMPARE(QFileInfo(report).size(), qint64(7));
 }
 
 void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()

@@ -405,6 +405,7 @@ void tst_DeviceModel::rtuFramesCheck()
     framed[6] = crc & 0xFF;
     framed[7] = crc >> 8;
     QVERIFY(ResponseFrames::rtuCrcIsValid(framed, 8));
+    QCOMPARE(int(ResponseFrames::crc16(framed + 4, 4, ResponseFrames::crc16(framed, 4))), 0); // carried on
     framed[3] ^= 1;
     QVERIFY(!ResponseFrames::rtuCrcIsValid(framed, 8));
     // The standard check value of this CRC over "123456789".
@@ -427,7 +428,8 @@ void tst_DeviceModel::rtuFramesCheck()
     QVERIFY(ResponseFrames::rtuCrcIsValid(otherUnit.data(), int(otherUnit.size())));
     const std::uint8_t write16[] = {0x12, 0x10, 0x00, 0x64, 0x00, 0x03, 0x06, 1, 2, 3, 4, 5, 6, 0, 0};
     QCOMPARE(ResponseFrames::rtuRequestLength(write16, 15), 15);
-    QCOMPARE(ResponseFrames::rtuRequestLength(write16, 12), 0);
+    QCOMPARE(ResponseFrames::rtuRequestLength(write16, 12), 15); // what it claims, before it is all there
+    QCOMPARE(ResponseFrames::rtuRequestLength(write16, 6), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceModel)

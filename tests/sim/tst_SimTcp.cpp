@@ -246,6 +246,10 @@ void tst_SimTcp::startErrors_data()
     QTest::newRow("unknown fault") << QStringList{"--tcp", "127.0.0.1:0", "--fault", "jam"} << 2
                                    << "unknown fault";
     QTest::newRow("no transport") << QStringList{"--unit", "3"} << 2 << "--tcp";
+    QTest::newRow("control socket in use") << QStringList{"--tcp", "127.0.0.1:0", "--control", "CONTROL"} << 3
+                                           << "another simulator is serving it";
+    QTest::newRow("control path not a socket")
+        << QStringList{"--tcp", "127.0.0.1:0", "--control", "FILE"} << 3 << "is not a socket";
 }
 
 void tst_SimTcp::startErrors()
@@ -254,12 +258,19 @@ void tst_SimTcp::startErrors()
     QFETCH(int, exitCode);
     QFETCH(QString, message);
     args.replaceInStrings("PORT", QString::number(sim->port()));
+    args.replaceInStrings("CONTROL", sim->controlPath());
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    args.replaceInStrings("FILE", file.fileName());
     QProcess p;
     p.start(SimProcess::program(), args);
     QVERIFY(p.waitForFinished(5000));
     QCOMPARE(p.exitCode(), exitCode);
     const QString err = QString::fromUtf8(p.readAllStandardError());
     QVERIFY2(err.contains(message), qPrintable(err));
+    // Whatever the second instance found, the running one keeps its control socket, and the file stays.
+    QCOMPARE(sim->control("faults"), QString("ok"));
+    QVERIFY(file.exists());
 }
 
 void tst_SimTcp::cleanShutdown()

@@ -84,11 +84,13 @@ bool saveConfigurationShots(Menu &menu, const QString &outDir)
     press(block, block.saveButton);
     bool ok = block.resultWindow->grab().save(outDir + "/config-saved.png");
 
-    ApplyDict changed = ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(client)));
+    const ApplyDict held =
+        ConfigRestore::applyDictOf(std::get<DeviceConfiguration>(ConfigReader::read(client)));
+    ApplyChoices changed;
     changed.avg_granularity = 60;
-    changed.moving_avg_number_modbus += 10;
+    changed.moving_avg_number_modbus = held.moving_avg_number_modbus + 10;
     client.stage(changed);
-    client.apply_config();
+    client.apply_config(ConfigReader::held);
     block.askOpenPath = [&](const QString &) { return saved; };
     press(block, block.compareButton);
     ok = block.resultWindow->grab().save(outDir + "/config-compare.png") && ok;

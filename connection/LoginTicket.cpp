@@ -1,0 +1,20 @@
+#include "LoginTicket.h"
+
+#include "KeyText.h"
+#include "LoginSequence.h"
+#include "custom_print.h"
+
+LoginTicket::LoginTicket(const LoginSequence &login) : login(&login), number(login.loginNumber()) {}
+
+bool LoginTicket::current() const
+{
+    return login->state() == LoginSequence::State::LoggedIn && login->loginNumber() == number;
+}
+
+bool LoginTicket::stillCurrent(const QString &action) const
+{
+    if (current())
+        return true;
+    custom_print(keyText("WarnLoginChanged", {action}));
+    return false;
+}

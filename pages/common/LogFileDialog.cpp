@@ -1,0 +1,28 @@
+#include "LogFileDialog.h"
+
+#include "Language.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+QString LogFileDialog::askFile(QWidget *parent, const QString &title, const QString &start)
+{
+    return QFileDialog::getSaveFileName(parent, title, start, QStringLiteral("*.csv"), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool LogFileDialog::askAppend(QWidget *parent, const QString &path)
+{
+    const Language &language = Language::instance();
+    return QMessageBox::question(
+               parent, language.translate(QStringLiteral("LogAppendTitle")),
+               language.translate(QStringLiteral("LogAppendQuestion")).arg(QDir::toNativeSeparators(path)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool LogFileDialog::mayUse(QWidget *parent, const QString &path, const AppendQuestion &ask)
+{
+    return !QFileInfo::exists(path) || ask(parent, path);
+}

@@ -1,0 +1,221 @@
+#include "ModbusTestClient.h"
+#include "PtyPair.h"
+#include "RawLink.h"
+#include "SimProcess.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QtTest>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr int Good = -1;   // expected: the good answer
+constexpr int Silence = 0; // expected: no answer; otherwise the exception code
+
+QByteArray readRequest(int function, int start, int count)
+{
+    const char pdu[] = {char(function), char(start >> 8), char(start), char(count >> 8), char(count)};
+    return QByteArray(pdu, sizeof pdu);
+}
+
+// Writes zeros from register 0; the fields may disagree with each other and with the data sent.
+QByteArray writeRequest(int count, int byteCount, int dataBytes)
+{
+    const char head[] = {16, 0, 0, char(count >> 8), char(count), char(byteCount)};
+    return QByteArray(head, sizeof head) + QByteArray(dataBytes, '\0');
+}
+
+QByteArray exceptionAnswer(const QByteArray &request, int code)
+{
+    return QByteArray(1, char(quint8(request[0]) | 0x80)) + char(code);
+}
+
+bool isGoodAnswer(const QByteArray &request, const QByteArray &answer)
+{
+    if (request[0] == 16)
+        return answer == request.left(5); // function, start, count echoed
+    const int count = (quint8(request[3]) << 8) | quint8(request[4]);
+    return answer.size() == 2 + 2 * count && answer[0] == request[0] && quint8(answer[1]) == 2 * count;
+}
+
+const QByteArray GoodRead = readRequest(4, 0, 1);
+
+} // namespace
+
+// onx-sim fed raw frames at the protocol's limits, over TCP and over a socat pty pair (RTU).
+class tst_SimFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void frameBoundaries_data();
+    void frameBoundaries();
+    void exceptionKeepsQueuedInput_data();
+    void exceptionKeepsQueuedInput();
+    void clientThatDoesNotReadIsDropped();
+
+private:
+    RawLink &link(const QString &transport);
+
+    PtyPair pty;
+    std::unique_ptr<SimProcess> tcpSim;
+    std::unique_ptr<SimProcess> rtuSim;
+    std::unique_ptr<RawLink> tcpLink;
+    std::unique_ptr<RawLink> rtuLink; // stays open: socat ends when the client side closes
+};
+
+void tst_SimFrames::initTestCase()
+{
+    QVERIFY(pty.start());
+    tcpSim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
+    rtuSim = std::make_unique<SimProcess>(QStringList{"--rtu", pty.serverSide()});
+    QVERIFY2(tcpSim->waitReady(), qPrintable(tcpSim->errorOutput()));
+    QVERIFY2(rtuSim->waitReady(), qPrintable(rtuSim->errorOutput()));
+    rtuLink = std::make_unique<RawLink>(RawLink::rtu(pty.clientSide()));
+    QVERIFY(rtuLink->isOpen());
+}
+
+void tst_SimFrames::cleanupTestCase()
+{
+    tcpLink.reset();
+    rtuLink.reset();
+    tcpSim.reset();
+    rtuSim.reset();
+    pty.stop();
+}
+
+RawLink &tst_SimFrames::link(const QString &transport)
+{
+    if (transport == "rtu")
+        return *rtuLink;
+    tcpLink = std::make_unique<RawLink>(RawLink::tcp(tcpSim->port()));
+    return *tcpLink;
+}
+
+void tst_SimFrames::frameBoundaries_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<bool>("badCrc"); // RTU: the frame's CRC broken
+    QTest::addColumn<int>("expect");
+    for (const QString t : {"tcp", "rtu"}) {
+        const auto row = [&t](const char *name, const QByteArray &request, int expect, int unit = 18) {
+            QTest::addRow("%s %s", qPrintable(t), name) << t << unit << request << false << expect;
+        };
+        row("read count 0", readRequest(4, 0, 0), 3);
+        row("read count 1", readRequest(4, 0, 1), Good);
+        row("read count 125 (answer byte count 250)", readRequest(4, 0, 125), Good);
+        row("read count 126", readRequest(4, 0, 126), 3);
+        row("holding read count 125", readRequest(3, 0, 125), Good);
+        row("read past the last input", readRequest(4, 100, 101), 2);
+        row("unknown function", QByteArray("\x06\x00\x00\x00\x01", 5), 1);
+        row("write count 0", writeRequest(0, 0, 0), 3);
+        row("write count 1", writeRequest(1, 2, 2), Good);
+        row("write count 123 (largest frame that fits)", writeRequest(123, 246, 246), Good);
+        row("write count 124", writeRequest(124, 248, 248), 3);
+        row("byte count 247 (RTU frame of 256)", writeRequest(123, 247, 247), 3);
+        for (int bytes = 250; bytes <= 255; ++bytes)
+            QTest::addRow("%s byte count %d", qPrintable(t), bytes)
+                << t << 18 << writeRequest(bytes / 2, bytes, bytes) << false << 3;
+        row("byte count 252 for one register", writeRequest(1, 252, 252), 3);
+        row("data short of its byte count", writeRequest(2, 4, 2), 3);
+        row("byte count 252 for another unit", writeRequest(126, 252, 252), Silence, 17);
+    }
+    // A byte more than the function implies: TCP frames it by the MBAP length, RTU by the function.
+    QTest::newRow("tcp read with a trailing byte") << "tcp" << 18 << GoodRead + '\0' << false << 3;
+    QTest::newRow("rtu read with a trailing byte") << "rtu" << 18 << GoodRead + '\0' << false << Silence;
+    QTest::newRow("rtu byte count 252, bad CRC")
+        << "rtu" << 18 << writeRequest(126, 252, 252) << true << Silence;
+}
+
+void tst_SimFrames::frameBoundaries()
+{
+    QFETCH(QString, transport);
+    QFETCH(int, unit);
+    QFETCH(QByteArray, request);
+    QFETCH(bool, badCrc);
+    QFETCH(int, expect);
+    RawLink &l = link(transport);
+    QVERIFY(l.isOpen());
+    QByteArray adu = l.adu(unit, request);
+    if (badCrc)
+        adu[adu.size() - 1] = char(adu[adu.size() - 1] ^ 0x55);
+    QVERIFY(l.send(adu));
+
+    const QList<QByteArray> got = l.answers(expect == Silence ? 300 : 1000);
+    if (expect == Silence)
+        QCOMPARE(got, QList<QByteArray>{});
+    else if (expect == Good)
+        QVERIFY2(got.size() == 1 && isGoodAnswer(request, got[0]), got.value(0).toHex().constData());
+    else
+        QCOMPARE(got, QList<QByteArray>{exceptionAnswer(request, expect)});
+
+    // Still running, still in step.
+    QVERIFY(l.send(l.adu(18, GoodRead)));
+    const QList<QByteArray> next = l.answers(1000);
+    const SimProcess &sim = transport == "rtu" ? *rtuSim : *tcpSim;
+    QVERIFY2(next.size() == 1 && isGoodAnswer(GoodRead, next[0]), qPrintable(sim.errorOutput()));
+}
+
+void tst_SimFrames::exceptionKeepsQueuedInput_data()
+{
+    QTest::addColumn<QString>("transport");
+    QTest::addColumn<QByteArray>("request");
+    for (const QString t : {"tcp", "rtu"}) {
+        QTest::addRow("%s read count 126", qPrintable(t)) << t << readRequest(4, 0, 126);
+        QTest::addRow("%s byte count 252", qPrintable(t)) << t << writeRequest(126, 252, 252);
+    }
+}
+
+void tst_SimFrames::exceptionKeepsQueuedInput()
+{
+    // The good request follows before the exception can have come back: it must not be discarded
+    // while the simulator answers the first.
+    QFETCH(QString, transport);
+    QFETCH(QByteArray, request);
+    RawLink &l = link(transport);
+    QVERIFY(l.send(l.adu(18, request)));
+    QThread::msleep(50); // so that the simulator takes the first request on its own
+    QVERIFY(l.send(l.adu(18, GoodRead)));
+    const QList<QByteArray> got = l.answers(1000);
+    QCOMPARE(got.size(), 2);
+    QCOMPARE(got[0], exceptionAnswer(request, 3));
+    QVERIFY(isGoodAnswer(GoodRead, got[1]));
+}
+
+void tst_SimFrames::clientThatDoesNotReadIsDropped()
+{
+    // A client sends read after read and never reads an answer: the simulator must neither block on
+    // it nor stop serving the control socket and the next client.
+    RawLink hog = RawLink::tcp(tcpSim->port());
+    QVERIFY(hog.isOpen());
+    ::fcntl(hog.handle(), F_SETFL, ::fcntl(hog.handle(), F_GETFL) | O_NONBLOCK);
+    QByteArray batch;
+    for (int i = 0; i < 100; ++i)
+        batch += hog.adu(18, readRequest(4, 0, 125));
+    bool dropped = false;
+    QElapsedTimer timer;
+    timer.start();
+    while (!dropped && timer.elapsed() < 15000) {
+        pollfd p{hog.handle(), POLLOUT, 0};
+        if (::poll(&p, 1, 2000) <= 0)
+            break; // the simulator stopped reading
+        const ssize_t n = ::send(hog.handle(), batch.constData(), std::size_t(batch.size()), MSG_NOSIGNAL);
+        dropped = n < 0 && errno != EAGAIN && errno != EINTR;
+    }
+    QVERIFY2(dropped, qPrintable(QString("not dropped after %1 ms").arg(timer.elapsed())));
+    QCOMPARE(tcpSim->control("faults"), QString("ok"));
+    ModbusTestClient next = ModbusTestClient::tcp(tcpSim->port());
+    QVERIFY2(next.readInputs(0, 125), modbus_strerror(next.lastError()));
+    QVERIFY(tcpSim->errorOutput().contains("does not read its answers"));
+}
+
+QTEST_GUILESS_MAIN(tst_SimFrames)
+#include "tst_SimFrames.moc"
