@@ -98,8 +98,12 @@ void Validation::control()
     connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this,
             [this](int, bool loggedIn) { noteLoginState(loggedIn); });
     for (CalibrationProcedure *procedure :
-         std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span})
+         std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span}) {
         connect(procedure, &CalibrationProcedure::verdictShown, this, &Validation::procedureVerdict);
+        // The verdicts belong to the device they were made on.
+        connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, procedure,
+                &CalibrationProcedure::forgetVerdict);
+    }
 }
 
 void Validation::appearance()
