@@ -368,6 +368,7 @@ void OnxGUI::checking_ID(bool flag)
 void OnxGUI::closeEvent(QCloseEvent *event)
 {
     if (passwordStore == PasswordStore::NotStarted) {
+        validation->stopAtClose();
         guard->release();
         settings.setValue("window size", size());
         settings.setValue("window position", pos());

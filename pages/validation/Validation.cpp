@@ -228,7 +228,7 @@ void Validation::signal_accept(int progress)
     }
 }
 
-void Validation::stop_validation()
+void Validation::stop_validation(bool stoppedEarly)
 {
     client.set_is_logging(false);
     isValidationRunning = false;
@@ -241,7 +241,17 @@ void Validation::stop_validation()
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
     certificatePanel->runFinished(validationFile);
-    emit validationRunEnded(validationFile, !loginEndedDuringRun);
+    emit validationRunEnded(validationFile, !loginEndedDuringRun && !stoppedEarly);
+}
+
+void Validation::stopAtClose()
+{
+    if (!isValidationRunning)
+        return;
+    if (progressThread)
+        progressThread->stop();
+    custom_print(QStringLiteral("The window closes during the validation run: the run is stopped."));
+    stop_validation(true);
 }
 
 // Name, format and granularity first, so the distribution thread never sees logging on with the run's

@@ -131,6 +131,7 @@ private slots:
     void runWithLoggingOffRecordsOnlyAfterTheThreshold();
     void runWithLoggingOnAppendsFromTheStartAndHandsBack();
     void loginEndedDuringTheRunLeavesLoggingOff();
+    void closingStopsTheRunAndItsOutput();
     void loginEndedDuringTheDialogStartsNoRun_data();
     void loginEndedDuringTheDialogStartsNoRun();
     void languageChangeReachesEveryPart();
@@ -336,6 +337,25 @@ void tst_Validation::loginEndedDuringTheRunLeavesLoggingOff()
     QVERIFY(page.startValidationButton->isEnabled());
     // Nothing was sent once the link was closed: the last write is not the output switch-off.
     QVERIFY(!rig.sim->writeLog().contains(SimWrites::line(104, {0})));
+}
+
+void tst_Validation::closingStopsTheRunAndItsOutput()
+{
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    rig.answer = rig.path("report.csv");
+    rig.tickAll();
+    QSignalSpy ended(&page, &Validation::validationRunEnded);
+    page.startValidationButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 5, 10000);
+    page.stopAtClose();
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first(), (QVariantList{rig.path("report.csv"), false}));
+    QVERIFY(!rig.h.client.get_validation_running());
+    QCOMPARE(rig.sim->writeLog().filter(SimWrites::line(104, {0})).size(), 1);
+    page.stopAtClose(); // nothing more once stopped
+    QCOMPARE(ended.count(), 1);
 }
 
 void tst_Validation::loginEndedDuringTheDialogStartsNoRun_data()
