@@ -250,6 +250,12 @@ void OnxGUI::wireLogbook()
                 }
                 menu->logbookView->refresh();
             });
+    connect(connectionFrame.get(), &ConnectionFrame::deviceCheckedSignal, this,
+            [&recorder](const ConnectionCheck::Found &found) {
+                recorder.recordConnectionCheck(
+                    found, QStringLiteral("forced before this login; taken over, released "
+                                          "at logout, close, time-out or Release"));
+            });
     connect(menu->configFile, &ConfigFileBlock::deviceRead, this,
             [&recorder](const DeviceConfiguration &device) {
                 recorder.setKnownConfiguration(device.identity.serial, ConfigRestore::applyDictOf(device));
@@ -362,6 +368,7 @@ void OnxGUI::checking_ID(bool flag)
 void OnxGUI::closeEvent(QCloseEvent *event)
 {
     if (passwordStore == PasswordStore::NotStarted) {
+        validation->stopAtClose();
         guard->release();
         settings.setValue("window size", size());
         settings.setValue("window position", pos());

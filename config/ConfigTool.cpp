@@ -5,10 +5,12 @@
 #include "ConfigFile.h"
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
+#include "ConnectionCheck.h"
 #include "DeviceLogin.h"
 #include "Language.h"
 #include "Logbook.h"
 #include "LogbookRecorder.h"
+#include "custom_print.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -76,6 +78,8 @@ int ConfigTool::run(const QStringList &arguments)
         return fail(
             ConfigProblem{QStringLiteral("ErrConfigConnect"), {parser.value(tcp) + parser.value(rtu)}},
             DeviceError);
+    if (needsDevice)
+        checkDevice(client);
     const QStringList includes{parser.isSet(address) ? "address" : "", parser.isSet(serial) ? "serial" : "",
                                parser.isSet(calibration) ? "calibration" : ""};
     int code = Usage;
@@ -102,6 +106,28 @@ bool ConfigTool::connect(Client &client, const QString &tcp, const QString &rtu,
     client.connect_tcp(tcp.left(colon), tcp.mid(colon + 1));
     client.unit = unit; // after the connect, which starts every TCP link at the default unit
     return client.connected;
+}
+
+QString ConfigTool::logbookPath() const
+{
+    return Logbook::defaultPath(language.name_distributor.value(language.current_distributor),
+                                language.device_name.value(language.current_distributor));
+}
+
+// A forced output is only reported: releasing it is a decision for someone at the loop, in the window.
+void ConfigTool::checkDevice(Client &client)
+{
+    const ConnectionCheck::Found found = ConnectionCheck::run(client);
+    if (found.forced())
+        custom_print(language.translate("WarnOutputForcedTool").arg(*found.forcedCode));
+    if (!found.forced() && !found.relockWritten)
+        return;
+    const auto read = ConfigReader::read(client);
+    Logbook logbook(logbookPath());
+    LogbookRecorder recorder(client, logbook);
+    if (const auto *device = std::get_if<DeviceConfiguration>(&read))
+        recorder.setSerial(device->identity.serial);
+    recorder.recordConnectionCheck(found, QStringLiteral("reported by onx-config, not released"));
 }
 
 bool ConfigTool::passwords(QString &gui, QString &level, bool fromStdin)
@@ -184,8 +210,7 @@ int ConfigTool::restore(Client &client, const QString &file, bool verify, const 
                                 : key == "ErrConfigLevel" || key == "ErrConfigLoginFirst" ? LoginFailed
                                                                                           : FileRefused);
     }
-    Logbook logbook(Logbook::defaultPath(language.name_distributor.value(language.current_distributor),
-                                         language.device_name.value(language.current_distributor)));
+    Logbook logbook(logbookPath());
     LogbookRecorder recorder(client, logbook);
     recorder.setSerial(r.before->identity.serial);
     recorder.recordLogin(client.authorization_level);

@@ -3,7 +3,9 @@
 // RTU, with the device layer and file format of the window. Passwords come from the environment
 // (ONX_GUI_PASSWORD, ONX_LEVEL_PASSWORD) or, with --passwords-stdin, from two lines of standard input;
 // there is no option that takes a password. Results go to standard output, console messages to
-// standard error. A restore is recorded in the service logbook. Main thread only.
+// standard error. A restore is recorded in the service logbook. Every command that reaches a device
+// first checks what an earlier session left on it: an open access lock is relocked and a forced 4-20 mA
+// output reported (not released), both on standard error and in the logbook. Main thread only.
 #include <QStringList>
 #include <QTextStream>
 
@@ -44,6 +46,8 @@ private:
     int restore(Client &client, const QString &file, bool verify, const QStringList &includes);
     int report(const RestoreResult &result, LogbookRecorder &recorder, const QString &source);
     bool connect(Client &client, const QString &tcp, const QString &rtu, int unit);
+    void checkDevice(Client &client);
+    QString logbookPath() const;
     bool passwords(QString &gui, QString &level, bool fromStdin);
     int fail(const ConfigProblem &problem, int code);
 

@@ -114,6 +114,7 @@ void ConnectionFrame::passOnSignals()
     connect(&login, &LoginSequence::settingsSignal, this, &ConnectionFrame::settingsSignal);
     connect(&login, &LoginSequence::aboutToDisconnectSignal, this, &ConnectionFrame::aboutToDisconnectSignal);
     connect(&login, &LoginSequence::linkOpenedSignal, this, &ConnectionFrame::linkOpenedSignal);
+    connect(&login, &LoginSequence::deviceCheckedSignal, this, &ConnectionFrame::deviceCheckedSignal);
 }
 
 void ConnectionFrame::appearance()

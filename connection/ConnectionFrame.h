@@ -79,6 +79,8 @@ signals:
     // Sent when a login attempt has an open link, before the password writes: the first moment a
     // write can reach the device again.
     void linkOpenedSignal();
+    // After a granted login: what the device held from an earlier session.
+    void deviceCheckedSignal(const ConnectionCheck::Found &found);
 
 private:
     void geometry();

@@ -263,7 +263,9 @@ void LoginSequence::continue_login(bool connected)
 void LoginSequence::finish(bool connected)
 {
     QString loginText;
+    ConnectionCheck::Found found;
     if (connected) {
+        found = ConnectionCheck::run(client);
         error.clear();
         Onx_serial_number = client.get_Onx_serial_number();
         loginText = keyText("InfoLogin", {Onx_serial_number, QString::number(client.authorization_level)});
@@ -277,6 +279,8 @@ void LoginSequence::finish(bool connected)
     }
     emit loginInfoSignal(loginText);
     emit loginInfoSignalTabs(client.authorization_level, connected);
+    if (connected)
+        emit deviceCheckedSignal(found);
 }
 
 std::vector<quint16> LoginSequence::convert_password(const QString &text)

@@ -5,11 +5,15 @@
 // another. The connection frame shows its state and hands it the user's input; the rest of the program
 // learns the outcome from its signals.
 //
+// A granted login first checks what the device held from an earlier session (ConnectionCheck): an open
+// access lock is relocked there and then, a forced output is passed on.
+//
 // A logout or a changed device that comes during one of the waits ends the attempt at once: the wait is
 // dropped and, when the passwords were already sent, the device's password registers are cleared first.
 // A press that reaches it during a wait is ignored; the frame holds the user's own clicks back until then.
 //
 // Main thread only. The scan and the serial-port watcher reach it by queued signals.
+#include "ConnectionCheck.h"
 #include "SerialPortEnumerator.h"
 #include "SettingsList.h"
 
@@ -121,6 +125,9 @@ signals:
     // Sent when an attempt has an open link, before the password writes: the first moment a write can
     // reach the device again.
     void linkOpenedSignal();
+    // After a granted login's signals: what the device held from an earlier session (its open access
+    // lock is already relocked).
+    void deviceCheckedSignal(const ConnectionCheck::Found &found);
 
 private:
     enum class Link

@@ -99,4 +99,11 @@ QString cell(const RecordValue &value)
     return std::get<QString>(value);
 }
 
+std::optional<double> fromUserText(const QString &text)
+{
+    bool ok = false;
+    const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 } // namespace NumberText

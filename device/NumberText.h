@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace NumberText {
 
 // The shortest decimal text that reads back as the same double, always with a point or an exponent:
@@ -16,6 +18,10 @@ double rounded(double value, int decimals);
 
 // General notation with at most 6 significant digits and no trailing zeros or point: 15, 14.696, 1e-05.
 QString general6(double value);
+
+// A number as a user types it, with a decimal point or a decimal comma ("2,5" and "2.5" alike, in every
+// language); nothing for any other text.
+std::optional<double> fromUserText(const QString &text);
 
 // A log cell: reals as shortest(), whole numbers in decimal, texts unchanged.
 QString cell(const RecordValue &value);

@@ -21,7 +21,7 @@ using Word = std::uint16_t;
 // ---- Transport ------------------------------------------------------------------------------------
 constexpr int DefaultUnit = 18;
 constexpr int MaxUnit = 255;
-constexpr int FnReadHolding = 3;    // only for the address probe
+constexpr int FnReadHolding = 3;    // the address probe and the connection check
 constexpr int FnReadInput = 4;      // every measured, status and identity read
 constexpr int FnWriteMultiple = 16; // every write, single words included
 

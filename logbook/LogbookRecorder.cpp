@@ -118,6 +118,25 @@ void LogbookRecorder::recordVerification(const QString &source, bool verified, c
     add(e);
 }
 
+void LogbookRecorder::recordConnectionCheck(const ConnectionCheck::Found &found, const QString &forcedAction)
+{
+    if (found.forced()) {
+        LogbookEntry e = entry(LogbookEntry::Calibration, QStringLiteral("4-20 mA test found on"));
+        e.newValue = QString::number(*found.forcedCode);
+        e.detail = forcedAction;
+        add(e);
+    }
+    if (!found.relockWritten)
+        return;
+    // An unreadable lock is relocked all the same, but not recorded as found open.
+    LogbookEntry e = entry(LogbookEntry::Write, QStringLiteral("Access lock"), found.relocked);
+    e.oldValue = found.leftUnlocked ? QStringLiteral("unlocked") : QString();
+    e.newValue = QStringLiteral("relocked");
+    e.detail = found.leftUnlocked ? QStringLiteral("left unlocked by a protected write that did not end")
+                                  : QStringLiteral("lock state unreadable; relocked as a precaution");
+    add(e);
+}
+
 void LogbookRecorder::configurationApplied(const ApplyDict &written, bool acknowledged)
 {
     const auto previous = known.find(serial());

@@ -5,6 +5,7 @@
 // cannot take an entry never stops anything: the console says what was not recorded. Runs in the thread
 // of the device operations (the GUI thread, or a tool's main thread).
 #include "ClientObserver.h"
+#include "ConnectionCheck.h"
 #include "LogbookEntry.h"
 
 #include <QString>
@@ -37,6 +38,9 @@ public:
     // The outcome of a restore or clone whose Apply was recorded already: verified or the values that
     // did not take.
     void recordVerification(const QString &source, bool verified, const QString &notTaken);
+    // What a connection found left over on the device and what was done about it; `forcedAction` says
+    // what becomes of a forced output. Nothing is recorded when nothing was found or written.
+    void recordConnectionCheck(const ConnectionCheck::Found &found, const QString &forcedAction);
 
     void configurationApplied(const ApplyDict &written, bool acknowledged) override;
     void calibrationWritten(int code4mA, int code20mA, bool acknowledged) override;

@@ -3,6 +3,7 @@
 #include "GasMeasurements.h"
 #include "MeasuredValues.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -155,9 +156,12 @@ DeviceModel::WriteResult DeviceModel::write(int first, const std::vector<Word> &
     return WriteResult::Applied;
 }
 
+// The lock words read back as the password while the bracket is open and as zeros otherwise, so that a
+// reader can tell an unlock that was never relocked.
 void DeviceModel::applyLock(const std::vector<Word> &words)
 {
     unlockedLevel.reset();
+    std::fill_n(holding.begin() + Holding::AccessLock, Holding::PasswordWords, Word{0});
     if (words.size() != static_cast<std::size_t>(Holding::PasswordWords))
         return;
     const PasswordWords given{words[0], words[1], words[2]};
@@ -165,6 +169,8 @@ void DeviceModel::applyLock(const std::vector<Word> &words)
         if (given != RelockWords &&
             given == passwordWords(config.levelPasswords[static_cast<std::size_t>(level)]))
             unlockedLevel = level;
+    if (unlockedLevel)
+        std::copy(given.begin(), given.end(), holding.begin() + Holding::AccessLock);
 }
 
 void DeviceModel::applySetting(int reg, Clock::time_point now)

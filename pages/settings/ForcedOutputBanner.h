@@ -1,12 +1,15 @@
 #pragma once
 // The red "OUTPUT FORCED" strip above the tabs: visible on every tab while the guard counts the 4-20 mA
-// output as forced, with the seconds left once the time-out warning came. Main thread.
-#include <QLabel>
+// output as forced, with the seconds left once the time-out warning came. An output that a login found
+// forced is named as such and offers its Release button. Main thread.
+#include <QFrame>
 
 class ForcedOutputGuard;
 class Language;
+class QLabel;
+class QPushButton;
 
-class ForcedOutputBanner : public QLabel
+class ForcedOutputBanner : public QFrame
 {
     Q_OBJECT
 public:
@@ -14,10 +17,14 @@ public:
 
     void update_text();
 
+    QLabel *message = nullptr;
+    QPushButton *releaseButton = nullptr;
+
 private:
     void show_forced(bool forced);
     void show_warning(int secondsLeft);
 
+    ForcedOutputGuard &guard;
     Language &langua;
     int secondsLeft = -1; // -1: no warning yet
 };

@@ -2,6 +2,7 @@
 
 #include "Client.h"
 #include "ConnectionFrame.h"
+#include "KeyText.h"
 #include "Language.h"
 #include "custom_print.h"
 
@@ -20,12 +21,24 @@ ForcedOutputGuard::ForcedOutputGuard(Client &client, std::chrono::milliseconds t
     connect(&endTimer, &QTimer::timeout, this, [this] { release(); });
 }
 
-void ForcedOutputGuard::testStarted(int testCode)
+void ForcedOutputGuard::startTimeout(int testCode)
 {
     code = testCode;
     warnTimer.start(std::max(std::chrono::milliseconds(0), limit - WarningBefore));
     endTimer.start(limit);
+}
+
+void ForcedOutputGuard::testStarted(int testCode)
+{
+    startTimeout(testCode);
     setOwed(true);
+}
+
+void ForcedOutputGuard::adoptFound(int testCode)
+{
+    startTimeout(testCode);
+    custom_print(keyText("WarnOutputForcedFound", {QString::number(testCode)}));
+    setOwed(true, true);
 }
 
 void ForcedOutputGuard::testCodeChanged(int testCode)
@@ -60,12 +73,18 @@ void ForcedOutputGuard::followLogin(ConnectionFrame &frame)
 {
     connect(&frame, &ConnectionFrame::aboutToDisconnectSignal, this, [this] { release(); });
     connect(&frame, &ConnectionFrame::linkOpenedSignal, this, [this] { release(); });
+    connect(&frame, &ConnectionFrame::deviceCheckedSignal, this, [this](const ConnectionCheck::Found &f) {
+        if (f.forced())
+            adoptFound(*f.forcedCode);
+    });
 }
 
-void ForcedOutputGuard::setOwed(bool on)
+// Also announced when only the reason changed, so that the strip names the right one.
+void ForcedOutputGuard::setOwed(bool on, bool foundAtLogin)
 {
-    if (owed == on)
+    if (owed == on && found == (on && foundAtLogin))
         return;
     owed = on;
+    found = on && foundAtLogin;
     emit forcedChanged(on);
 }

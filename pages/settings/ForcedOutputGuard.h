@@ -3,7 +3,8 @@
 // release is still owed to the device, the output counts as forced. The test is released (test flag
 // off) on logout, on closing the window, after a time-out (warned one minute before), and, when the
 // link was lost, as the first write once it is back. A release that the device did not take stays owed.
-// Main thread; writes go through the client.
+// A test that a login finds on the device (left by an earlier session or another tool) is taken over
+// and released the same ways. Main thread; writes go through the client.
 #include <QObject>
 #include <QTimer>
 
@@ -25,6 +26,8 @@ public:
 
     // True while a test runs or a release is owed.
     bool isForced() const { return owed; }
+    // True while the forced output is one that a login found, not one this window started.
+    bool foundAtLogin() const { return found; }
     std::chrono::milliseconds timeout() const { return limit; }
 
     // The test page, each after the device took the write: a test started at `code`, moved to another
@@ -32,11 +35,14 @@ public:
     void testStarted(int code);
     void testCodeChanged(int code);
     void testStopped();
+    // A login found the device's test flag on, holding the output at `code`.
+    void adoptFound(int code);
 
     // Writes the release if one is owed; true when none is owed afterwards.
     bool release();
 
-    // Releases before each logout closes the link, and first thing when a login finds the link again.
+    // Releases before each logout closes the link, and first thing when a login finds the link again;
+    // takes over a forced output that a login finds.
     void followLogin(ConnectionFrame &frame);
 
 signals:
@@ -47,7 +53,8 @@ signals:
     void releasedSignal();
 
 private:
-    void setOwed(bool on);
+    void setOwed(bool on, bool foundAtLogin = false);
+    void startTimeout(int testCode);
 
     Client &client;
     Language &langua;
@@ -55,5 +62,6 @@ private:
     QTimer warnTimer;
     QTimer endTimer;
     bool owed = false;
+    bool found = false;
     int code = 0;
 };

@@ -6,6 +6,7 @@
 #include "ForcedOutputGuard.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "NumberText.h"
 #include "SharedFont.h"
 #include "custom_print.h"
 
@@ -26,9 +27,7 @@ GuidedCalibration::GuidedCalibration(Client &client, ForcedOutputGuard &guard, Q
 
 std::optional<double> GuidedCalibration::readingFromText(const QString &text)
 {
-    bool ok = false;
-    const double v = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return NumberText::fromUserText(text);
 }
 
 void GuidedCalibration::geometry()

@@ -2,7 +2,9 @@
 
 #include "Client.h"
 #include "Defines.h"
+#include "KeyText.h"
 #include "Language.h"
+#include "NumberText.h"
 #include "SharedFont.h"
 #include "sleep_x_msec.h"
 
@@ -76,9 +78,8 @@ void CalibrationProcedure::appearance()
 
 std::optional<double> CalibrationProcedure::molePercent(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value <= 0)
+    const std::optional<double> value = NumberText::fromUserText(text);
+    if (!value || !std::isfinite(*value) || *value <= 0)
         return std::nullopt;
     return value;
 }
@@ -90,11 +91,14 @@ bool CalibrationProcedure::allChecked() const
     return groups->allTicked();
 }
 
+// The refusal says what is missing: a concentration that is no usable number, or a tick.
 void CalibrationProcedure::on_startButton_clicked()
 {
     if (!allChecked()) {
-        sleep_x_msec(startButton, int(wait.count()), text(QStringLiteral("CheckListNotCompleted")), {}, 0,
-                     true);
+        const bool badConcentration = molePercentField && !molePercent(molePercentField->text());
+        const QString why = badConcentration ? keyText("ErrSpanMolePercent", {molePercentField->text()})
+                                             : text(QStringLiteral("CheckListNotCompleted"));
+        sleep_x_msec(startButton, int(wait.count()), why, {}, 0, true);
         return;
     }
     const double mol = molePercentField ? *molePercent(molePercentField->text()) : 0.0;
@@ -102,17 +106,41 @@ void CalibrationProcedure::on_startButton_clicked()
     startButton->setEnabled(false);
     startButton->setText(text(row.runningKey));
     startButton->setStyleSheet(Defines::inactiveButtonStyle);
-    QTimer::singleShot(wait, this, &CalibrationProcedure::ReflectButton);
+    awaiting = true;
+    QTimer::singleShot(wait, this, [this, round = rounds] {
+        if (round == rounds)
+            ReflectButton();
+    });
 }
 
 void CalibrationProcedure::ReflectButton()
 {
     startButton->setEnabled(true);
-    const bool done = (client.*row.verdict).load();
-    startButton->setText(text(done ? row.successKey : row.failureKey));
-    startButton->setStyleSheet(done ? Defines::activeButtonStyle : failureStyle);
+    awaiting = false;
+    verdict = (client.*row.verdict).load();
+    showStartOrVerdict();
     startButton->setFocus();
-    emit verdictShown(QString::fromLatin1(row.name), done);
+    emit verdictShown(QString::fromLatin1(row.name), *verdict);
+}
+
+void CalibrationProcedure::forgetVerdict()
+{
+    ++rounds;
+    awaiting = false;
+    verdict.reset();
+    startButton->setEnabled(true);
+    showStartOrVerdict();
+}
+
+void CalibrationProcedure::showStartOrVerdict()
+{
+    if (!verdict) {
+        startButton->setText(text(row.startKey));
+        startButton->setStyleSheet(Defines::activeButtonStyle);
+        return;
+    }
+    startButton->setText(text(*verdict ? row.successKey : row.failureKey));
+    startButton->setStyleSheet(*verdict ? Defines::activeButtonStyle : failureStyle);
 }
 
 void CalibrationProcedure::update_text()
@@ -121,5 +149,8 @@ void CalibrationProcedure::update_text()
     groups->update_text();
     if (molePercentCaption)
         molePercentCaption->setText(text(QStringLiteral("SpanMolePercent")));
-    startButton->setText(text(row.startKey));
+    if (awaiting)
+        startButton->setText(text(row.runningKey));
+    else if (startButton->isEnabled())
+        showStartOrVerdict();
 }

@@ -25,13 +25,16 @@ public:
     CalibrationProcedure(Client &client, const ProcedureRow &row, std::chrono::milliseconds wait,
                          QWidget *parent = nullptr);
 
-    // The mole percent a span may send: a finite decimal number above 0 written with a period; anything
-    // else (empty, letters, 0, negative, infinite) refuses the start.
+    // The mole percent a span may send: a finite decimal number above 0, with a decimal point or comma;
+    // anything else (empty, letters, 0, negative, infinite) refuses the start.
     static std::optional<double> molePercent(const QString &text);
 
     bool allChecked() const;
     void on_startButton_clicked();
     void ReflectButton();
+    // A new login: the verdict on the button belonged to the device before, and a verdict still
+    // awaited is dropped.
+    void forgetVerdict();
     void update_text();
 
     const ProcedureRow &row;
@@ -50,6 +53,11 @@ private:
     void control();
     void appearance();
 
+    void showStartOrVerdict();
+
     Client &client;
     const std::chrono::milliseconds wait;
+    std::optional<bool> verdict; // shown on the button
+    bool awaiting = false;       // a command went out, its verdict is not shown yet
+    int rounds = 0;              // counts forgetVerdict, so a verdict awaited before it is dropped
 };

@@ -98,8 +98,12 @@ void Validation::control()
     connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, this,
             [this](int, bool loggedIn) { noteLoginState(loggedIn); });
     for (CalibrationProcedure *procedure :
-         std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span})
+         std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span}) {
         connect(procedure, &CalibrationProcedure::verdictShown, this, &Validation::procedureVerdict);
+        // The verdicts belong to the device they were made on.
+        connect(&connectionFrame, &ConnectionFrame::loginInfoSignalTabs, procedure,
+                &CalibrationProcedure::forgetVerdict);
+    }
 }
 
 void Validation::appearance()
@@ -224,7 +228,7 @@ void Validation::signal_accept(int progress)
     }
 }
 
-void Validation::stop_validation()
+void Validation::stop_validation(bool stoppedEarly)
 {
     client.set_is_logging(false);
     isValidationRunning = false;
@@ -237,7 +241,17 @@ void Validation::stop_validation()
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
     certificatePanel->runFinished(validationFile);
-    emit validationRunEnded(validationFile, !loginEndedDuringRun);
+    emit validationRunEnded(validationFile, !loginEndedDuringRun && !stoppedEarly);
+}
+
+void Validation::stopAtClose()
+{
+    if (!isValidationRunning)
+        return;
+    if (progressThread)
+        progressThread->stop();
+    custom_print(QStringLiteral("The window closes during the validation run: the run is stopped."));
+    stop_validation(true);
 }
 
 // Name, format and granularity first, so the distribution thread never sees logging on with the run's

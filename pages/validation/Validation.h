@@ -51,7 +51,10 @@ public:
 
     void on_startValidationButton_clicked();
     void signal_accept(int progress);
-    void stop_validation();
+    // `stoppedEarly`: the run did not reach its end (the window closes), so it is not completed.
+    void stop_validation(bool stoppedEarly = false);
+    // The window closes: a run under way is stopped like at its end, its output switched off.
+    void stopAtClose();
     void start_output();
     void stop_output();
     bool allChecked() const;

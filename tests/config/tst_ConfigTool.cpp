@@ -1,7 +1,9 @@
 // onx-config as a user runs it, against onx-sim: the exit code of each outcome, passwords from the
-// environment and from standard input, and what it prints.
+// environment and from standard input, and what it prints; what it finds left on the device.
 #include "Language.h"
 #include "Logbook.h"
+#include "ModbusTestClient.h"
+#include "RegisterMap.h"
 #include "SimProcess.h"
 
 #include <QJsonDocument>
@@ -16,11 +18,12 @@ struct Run
 {
     int code = -1;
     QString out;
+    QString err;
 };
 
-Run onxConfig(const QStringList &args, const QByteArray &input = {}, const QStringList &env = {})
+// Started, not waited for.
+void startOnxConfig(QProcess &p, const QStringList &args, const QStringList &env = {})
 {
-    QProcess p;
     // The test's own data folder (see initTestCase), so the logbook lands in the temporary folder.
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.remove("ONX_GUI_PASSWORD");
@@ -29,15 +32,60 @@ Run onxConfig(const QStringList &args, const QByteArray &input = {}, const QStri
         e.insert(kv.section('=', 0, 0), kv.section('=', 1));
     p.setProcessEnvironment(e);
     p.start(QCoreApplication::applicationDirPath() + "/onx-config", args);
+}
+
+Run onxConfig(const QStringList &args, const QByteArray &input = {}, const QStringList &env = {})
+{
+    QProcess p;
+    startOnxConfig(p, args, env);
     p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput())};
+            QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
 const QStringList Passwords{"ONX_GUI_PASSWORD=ONXGUI", "ONX_LEVEL_PASSWORD=LEVEL4"};
+
+ModbusTestClient::Words passwordWords(const char *password)
+{
+    const Reg::PasswordWords w = Reg::passwordWords(QString::fromLatin1(password));
+    return {w.begin(), w.end()};
+}
+
+// What a session that never finished leaves behind, written as another tool would.
+void leaveUnlocked(int port)
+{
+    ModbusTestClient c = ModbusTestClient::tcp(port);
+    QVERIFY(c.write(Reg::Holding::AccessLock, passwordWords("LEVEL5")));
+}
+
+void setTestFlag(int port, bool on, int code)
+{
+    ModbusTestClient c = ModbusTestClient::tcp(port);
+    QVERIFY(c.write(Reg::Holding::AccessLock, passwordWords("LEVEL5")));
+    QVERIFY(c.write(Reg::Holding::DACTestEnable, {quint16(on ? 1 : 0), quint16(code)}));
+    QVERIFY(c.write(Reg::Holding::AccessLock, {0, 0, 0}));
+}
+
+QString text(const char *key)
+{
+    return Language::instance().translate(key);
+}
+
+// The logbook entries of one device, newest first, as kind|what|old|new|acknowledged.
+QStringList logbookOf(const QString &serial)
+{
+    Language &language = Language::instance();
+    Logbook logbook(Logbook::defaultPath(language.name_distributor[0], language.device_name[0]));
+    QStringList rows;
+    for (const LogbookEntry &e : logbook.entries(serial))
+        rows << QStringList{e.kind, e.what, e.oldValue, e.newValue,
+                            e.acknowledged ? QString::number(*e.acknowledged) : QString()}
+                    .join('|');
+    return rows;
+}
 
 } // namespace
 
@@ -199,6 +247,69 @@ private slots:
         QCOMPARE(onxConfig(restore + QStringList{"--passwords-stdin"}, "ONXGUI\nWRONG1\n").code,
                  5); // refused
         QCOMPARE(onxConfig(restore, {}, {"ONX_GUI_PASSWORD=ONXGUI", "ONX_LEVEL_PASSWORD=LEVEL0"}).code, 5);
+    }
+
+    // Every command that reaches the device reports a forced output and leaves it as it is.
+    void forcedOutputIsReportedNotReleased()
+    {
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000001"});
+        QVERIFY(other.waitReady());
+        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
+        setTestFlag(other.port(), true, 1500);
+        const QString warning = text("WarnOutputForcedTool").arg(1500);
+        const Run saveRun = onxConfig(QStringList{"save", "--out", dir.filePath("forced.json")} + at);
+        QCOMPARE(saveRun.code, 0);
+        QVERIFY2(saveRun.err.contains(warning), qPrintable(saveRun.err));
+        QVERIFY(!saveRun.out.contains(warning));
+        const Run compareRun = onxConfig(QStringList{"compare", dir.filePath("forced.json")} + at);
+        QCOMPARE(compareRun.code, 0);
+        QVERIFY2(compareRun.err.contains(warning), qPrintable(compareRun.err));
+        QCOMPARE(other.control("get holding 32"), QString("ok 1"));
+        QVERIFY(!other.writeLog().join('\n').contains("start=32 words=0x0000"));
+        QCOMPARE(logbookOf("7000001").value(0), QString("calibration|4-20 mA test found on||1500|"));
+        QCOMPARE(other.terminate(), 0);
+    }
+
+    // A restore killed between its unlock and its relock leaves the device open; the next command
+    // (another tool's unlock alike) relocks it at once and says so.
+    void leftUnlockedIsRelockedAndReported()
+    {
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "250"});
+        QVERIFY(other.waitReady());
+        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
+        const QString file = dir.filePath("unlock.json");
+        QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
+
+        // Every answer comes late, so the restore's bracket takes seconds: room to kill it inside.
+        QCOMPARE(other.control("fault late on"), QString("ok"));
+        QProcess restore;
+        startOnxConfig(restore, QStringList{"restore", file} + at, Passwords);
+        const QString unlockLine = "start=100 words=0x454c,0x4556,0x344c"; // LEVEL4
+        QVERIFY(QTest::qWaitFor([&] { return other.writeLog().join('\n').contains(unlockLine); }, 30000));
+        restore.kill();
+        QVERIFY(restore.waitForFinished(5000));
+        QCOMPARE(other.control("fault off"), QString("ok"));
+        QVERIFY(other.control("get holding 100") != QString("ok 0"));
+        QVERIFY(!other.writeLog().last().contains("start=100 words=0x0000,0x0000,0x0000"));
+
+        const Run saveRun = onxConfig(QStringList{"save", "--out", dir.filePath("after.json")} + at);
+        QCOMPARE(saveRun.code, 0);
+        QVERIFY2(saveRun.err.contains(text("WarnDeviceLeftUnlocked")), qPrintable(saveRun.err));
+        QCOMPARE(other.control("get holding 100"), QString("ok 0"));
+        const QStringList log = other.writeLog();
+        QVERIFY2(log.last().endsWith("start=100 words=0x0000,0x0000,0x0000"), qPrintable(log.join('\n')));
+        QCOMPARE(logbookOf("7000002").value(0), QString("write|Access lock|unlocked|relocked|1"));
+
+        // Nothing left open: nothing reported, nothing written.
+        const Run clean = onxConfig(QStringList{"compare", file} + at);
+        QVERIFY(!clean.err.contains(text("WarnDeviceLeftUnlocked")));
+        QCOMPARE(other.writeLog().size(), log.size());
+
+        leaveUnlocked(other.port());
+        const Run compareRun = onxConfig(QStringList{"compare", file} + at);
+        QVERIFY2(compareRun.err.contains(text("WarnDeviceLeftUnlocked")), qPrintable(compareRun.err));
+        QCOMPARE(other.control("get holding 100"), QString("ok 0"));
+        QCOMPARE(other.terminate(), 0);
     }
 
     void cleanupTestCase() { QCOMPARE(sim->terminate(), 0); }

@@ -8,6 +8,7 @@
 #include "Client.h"
 #include "DataDownloader.h"
 #include "Defines.h"
+#include "KeyText.h"
 #include "Language.h"
 #include "RegisterMap.h"
 #include "SimProcess.h"
@@ -113,7 +114,7 @@ void tst_Procedures::molePercentAcceptsOnlyPositiveDecimals_data()
     QTest::newRow("negative") << "-2.5" << 0.0;
     QTest::newRow("infinite") << "inf" << 0.0;
     QTest::newRow("not a number") << "nan" << 0.0;
-    QTest::newRow("decimal comma") << "2,5" << 0.0;
+    QTest::newRow("decimal comma") << "2,5" << 2.5;
     QTest::newRow("decimal point") << "2.5" << 2.5;
     QTest::newRow("spaces around") << " 12.7 " << 12.7;
     QTest::newRow("large") << "150" << 150.0;
@@ -135,20 +136,22 @@ void tst_Procedures::refusedStartSendsNothing_data()
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("molePercent");
     QTest::addColumn<int>("unticked"); // check box left unticked, -1: none
+    QTest::addColumn<QString>("message");
+    const auto concentration = [](const QString &typed) { return keyText("ErrSpanMolePercent", {typed}); };
     QTest::newRow("CO2 span at 0") << "CO2_span"
-                                   << "0" << -1;
+                                   << "0" << -1 << concentration("0");
     QTest::newRow("CO2 span empty") << "CO2_span"
-                                    << "" << -1;
+                                    << "" << -1 << concentration("");
     QTest::newRow("CH4 span letters") << "CH4_span"
-                                      << "abc" << -1;
+                                      << "abc" << -1 << concentration("abc");
     QTest::newRow("CH4 span negative") << "CH4_span"
-                                       << "-2.5" << -1;
+                                       << "-2.5" << -1 << concentration("-2.5");
     QTest::newRow("CO2 span without a tick") << "CO2_span"
-                                             << "2.5" << 2;
+                                             << "2.5" << 2 << text("CheckListNotCompleted");
     QTest::newRow("CO2 zero without its medium") << "CO2_zero"
-                                                 << "" << 0;
+                                                 << "" << 0 << text("CheckListNotCompleted");
     QTest::newRow("CH4 zero without a tick") << "CH4_zero"
-                                             << "" << 3;
+                                             << "" << 3 << text("CheckListNotCompleted");
 }
 
 void tst_Procedures::refusedStartSendsNothing()
@@ -156,6 +159,7 @@ void tst_Procedures::refusedStartSendsNothing()
     QFETCH(QString, procedure);
     QFETCH(QString, molePercent);
     QFETCH(int, unticked);
+    QFETCH(QString, message);
     DeviceRig rig;
     QVERIFY(rig.ready());
     auto widget = make(procedure, rig.client, molePercent);
@@ -164,7 +168,7 @@ void tst_Procedures::refusedStartSendsNothing()
     const QString startText = widget->startButton->text();
 
     widget->startButton->click();
-    QCOMPARE(widget->startButton->text(), text("CheckListNotCompleted"));
+    QCOMPARE(widget->startButton->text(), message);
     QVERIFY(!widget->startButton->isEnabled());
     QCOMPARE(widget->startButton->styleSheet(), Defines::inactiveButtonStyle);
     QTRY_VERIFY(widget->startButton->isEnabled());
@@ -240,11 +244,23 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
     QCOMPARE(widget.startButton->styleSheet(), Defines::activeButtonStyle);
     QCOMPARE(rig.sim->writeLog().size(), writes);
 
-    // A language change puts the start text back.
+    // A language change keeps the verdict, in the new language; a new login clears it.
     Language::instance().current_language = 2;
     widget.update_text();
-    QCOMPARE(widget.startButton->text(), text("StartSpan"));
+    QCOMPARE(widget.startButton->text(), text("SpanFailed"));
     QCOMPARE(widget.frame->title(), text("SPAN_GROUP"));
+    widget.forgetVerdict();
+    QCOMPARE(widget.startButton->text(), text("StartSpan"));
+    QCOMPARE(widget.startButton->styleSheet(), Defines::activeButtonStyle);
+
+    // A verdict still awaited when the login changes never reaches the button.
+    widget.groups->checkBoxes.at(0)->setChecked(true);
+    widget.startButton->click();
+    QCOMPARE(widget.startButton->text(), text("SpanningCO2Sensor"));
+    widget.forgetVerdict();
+    QTest::qWait(int(wait.count()) * 2);
+    QCOMPARE(widget.startButton->text(), text("StartSpan"));
+    QCOMPARE(verdicts.count(), 1);
 }
 
 void tst_Procedures::layoutFollowsTheTable()

@@ -5,9 +5,11 @@
 #include "CO2_span.h"
 #include "CO2_zero.h"
 #include "CertificatePanel.h"
+#include "ConsoleCapture.h"
 #include "DropDownLabel.h"
 #include "FrameHarness.h"
 #include "ImagePath.h"
+#include "KeyText.h"
 #include "MyQComboBox.h"
 #include "OutputNumerical.h"
 #include "PageHeader.h"
@@ -129,6 +131,9 @@ private slots:
     void runWithLoggingOffRecordsOnlyAfterTheThreshold();
     void runWithLoggingOnAppendsFromTheStartAndHandsBack();
     void loginEndedDuringTheRunLeavesLoggingOff();
+    void closingStopsTheRunAndItsOutput();
+    void loginEndedDuringTheDialogStartsNoRun_data();
+    void loginEndedDuringTheDialogStartsNoRun();
     void languageChangeReachesEveryPart();
     void finishedRunGetsItsCertificate();
 };
@@ -332,6 +337,69 @@ void tst_Validation::loginEndedDuringTheRunLeavesLoggingOff()
     QVERIFY(page.startValidationButton->isEnabled());
     // Nothing was sent once the link was closed: the last write is not the output switch-off.
     QVERIFY(!rig.sim->writeLog().contains(SimWrites::line(104, {0})));
+}
+
+void tst_Validation::closingStopsTheRunAndItsOutput()
+{
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    rig.answer = rig.path("report.csv");
+    rig.tickAll();
+    QSignalSpy ended(&page, &Validation::validationRunEnded);
+    page.startValidationButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 5, 10000);
+    page.stopAtClose();
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.first(), (QVariantList{rig.path("report.csv"), false}));
+    QVERIFY(!rig.h.client.get_validation_running());
+    QCOMPARE(rig.sim->writeLog().filter(SimWrites::line(104, {0})).size(), 1);
+    page.stopAtClose(); // nothing more once stopped
+    QCOMPARE(ended.count(), 1);
+}
+
+void tst_Validation::loginEndedDuringTheDialogStartsNoRun_data()
+{
+    QTest::addColumn<bool>("loginAgain");
+    QTest::newRow("logged out") << false;
+    QTest::newRow("logged in again") << true;
+}
+
+// The save dialog is modal and may stay open for minutes: a login that ended meanwhile (even one followed
+// by a new login) must not start a run, boost the sensor or switch the validation output on.
+void tst_Validation::loginEndedDuringTheDialogStartsNoRun()
+{
+    QFETCH(bool, loginAgain);
+    ValidationRig rig;
+    QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
+    Validation &page = *rig.page;
+    rig.tickAll();
+    bool ended = false;
+    page.setFileDialog([&](QWidget *, const QString &) -> QString {
+        rig.h.click(); // logout
+        ended = QTest::qWaitFor([&] { return !rig.h.client.connected; }, 10000);
+        if (loginAgain) {
+            rig.h.click();
+            ended = ended &&
+                    QTest::qWaitFor(
+                        [&] { return rig.h.frame.login.state() == LoginSequence::State::LoggedIn; }, 10000);
+        }
+        return rig.path("report.csv");
+    });
+    const int writesBefore = rig.sim->writeLog().size();
+    QSignalSpy tabs(&page, &Validation::validationSignal);
+    ConsoleCapture console;
+    page.startValidationButton->click();
+    QVERIFY(ended);
+    QVERIFY(
+        console.mentions(keyText("WarnLoginChanged", {Language::instance().translate("StartValidation")})));
+    QVERIFY(!page.isValidationRunning);
+    QVERIFY(!rig.h.client.get_validation_running());
+    QCOMPARE(tabs.count(), 0);
+    for (const QString &write : rig.sim->writeLog().mid(writesBefore)) {
+        QVERIFY2(!write.contains("start=104 "), qPrintable(write));
+        QVERIFY2(!write.contains("start=16 "), qPrintable(write));
+    }
 }
 
 void tst_Validation::languageChangeReachesEveryPart()

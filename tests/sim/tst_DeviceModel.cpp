@@ -127,8 +127,13 @@ void tst_DeviceModel::clearingWriteKeepsTheVerdict()
     QCOMPARE(int(model->input(Reg::Input::PasswordResult)), 111);
 }
 
+// The lock words read back (function 3) as the password only while the bracket is open.
 void tst_DeviceModel::protectedWriteNeedsTheBracket()
 {
+    const auto lockWords = [this] {
+        const auto &h = model->holdings();
+        return Words(h.begin() + Reg::Holding::AccessLock, h.begin() + Reg::Holding::AccessLock + 3);
+    };
     const Words model5{5};
     QCOMPARE(model->write(Reg::Holding::CorrelativeModel, model5, t0), DeviceModel::WriteResult::Locked);
     QCOMPARE(int(model->input(Reg::Input::CorrelativeModel)), 0);
@@ -136,15 +141,18 @@ void tst_DeviceModel::protectedWriteNeedsTheBracket()
     // The GUI password does not unlock; a wrong password relocks.
     model->write(Reg::Holding::AccessLock, wordsOf(Reg::passwordWords("ONXGUI")), t0);
     QVERIFY(!model->isUnlocked());
+    QCOMPARE(lockWords(), (Words{0, 0, 0}));
     QCOMPARE(model->write(Reg::Holding::CorrelativeModel, model5, t0), DeviceModel::WriteResult::Locked);
 
     model->write(Reg::Holding::AccessLock, unlockWords(4), t0);
     QVERIFY(model->isUnlocked());
+    QCOMPARE(lockWords(), unlockWords(4));
     QCOMPARE(model->write(Reg::Holding::CorrelativeModel, model5, t0), DeviceModel::WriteResult::Applied);
     QCOMPARE(int(model->input(Reg::Input::CorrelativeModel)), 5);
 
     model->write(Reg::Holding::AccessLock, Words{0, 0, 0}, t0);
     QVERIFY(!model->isUnlocked());
+    QCOMPARE(lockWords(), (Words{0, 0, 0}));
     QCOMPARE(model->write(Reg::Holding::CorrelativeModel, Words{6}, t0), DeviceModel::WriteResult::Locked);
     QCOMPARE(int(model->input(Reg::Input::CorrelativeModel)), 5);
     // Unprotected login registers need no bracket.
