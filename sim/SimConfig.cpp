@@ -148,8 +148,10 @@ SimConfig SimConfig::fromArguments(const QStringList &args)
     SimConfig config;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (arg == "-h" || arg == "--help")
-            throw ConfigError(usage().toStdString());
+        if (arg == "-h" || arg == "--help" || arg == "--version") {
+            config.request = arg == "--version" ? Request::Version : Request::Help;
+            return config;
+        }
         if (!arg.startsWith("--"))
             throw ConfigError(QString("unexpected argument \"%1\"").arg(arg).toStdString());
         QString key = arg.mid(2);
@@ -179,5 +181,6 @@ QString SimConfig::usage()
            "               [--board-serial N] [--available-models N] [--additional-models N]\n"
            "               [--model-locked] [--unit-code 1-4] [--reference 1-10]\n"
            "               [--gui-password PW] [--level0-password PW] ... [--level5-password PW]\n"
+           "       onx-sim --help | -h | --version\n"
            "see sim/README.md";
 }
