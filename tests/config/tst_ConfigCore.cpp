@@ -327,6 +327,16 @@ private slots:
         QCOMPARE(std::get<ConfigProblem>(plan).key, problem);
     }
 
+    // Arguments from outside (paths, device texts) are never read as placeholders themselves.
+    void problemTextFillsInOnePass()
+    {
+        Language &language = Language::instance();
+        const ConfigProblem write{"ErrConfigFileWrite", {"/tmp/a%2b%1 100%", "disk %1 full"}};
+        QCOMPARE(write.text(language), QString("Could not write /tmp/a%2b%1 100%: disk %1 full"));
+        const ConfigProblem read{"ErrConfigDeviceValue", {"Unit", "9"}};
+        QVERIFY(read.text(language).endsWith("Unit holds 9"));
+    }
+
     // The model's name as the form shows it, with the hardware name of the file's device filled in.
     void modelShownByName()
     {
