@@ -289,9 +289,8 @@ void OnxGUI::reportMissingKeys()
     if (!missing.isEmpty())
         custom_print(
             QStringLiteral("The text catalogue %1Languages.csv lacks %2 keys, shown as \"E!\" + key: %3")
-                .arg(filePathLanguages::instance().csv_path)
-                .arg(missing.size())
-                .arg(missing.join(QStringLiteral(", "))));
+                .arg(filePathLanguages::instance().csv_path, QString::number(missing.size()),
+                     missing.join(QStringLiteral(", "))));
 }
 
 // Problems of the credential store also go to the error output: at start the console does not exist yet

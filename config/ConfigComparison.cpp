@@ -14,7 +14,7 @@ std::vector<ConfigRow> identityRows(const DeviceIdentity &l, const DeviceIdentit
     return {{"VeldrinOnxSerialNumber", {}, l.serial, r.serial},
             {"OnxBoardSerial", {}, l.boardSerial, r.boardSerial},
             {"FirmwareVersion", {}, l.firmware, r.firmware},
-            {"VeldrinOnxHardwareModel", {}, l.hardwareEditionKey(), r.hardwareEditionKey()}};
+            {"VeldrinOnxHardwareModel", {}, l.hardwareEditionName(), r.hardwareEditionName()}};
 }
 
 } // namespace
@@ -25,7 +25,8 @@ QString ConfigComparison::valueText(const DeviceConfiguration &config, const QSt
     if (it == config.values.end())
         return {};
     const QString number = QString::number(it->second, 'g', 12);
-    const QString meaning = ConfigFields::meaningOf(key, static_cast<int>(it->second));
+    const QString meaning =
+        ConfigFields::shownMeaning(key, static_cast<int>(it->second), config.identity.hardwareEdition);
     return meaning.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, meaning);
 }
 

@@ -1,6 +1,7 @@
 #include "ConfigFields.h"
 
 #include "Defines.h"
+#include "Language.h"
 #include "RegisterMap.h"
 
 #include <QStringList>
@@ -77,6 +78,24 @@ QString meaningOf(const QString &key, int value)
     if (key == QLatin1String(AnalogOutputParameter))
         return pick(Reg::analogParameterKeys, Reg::AnalogParameterFirst);
     return {};
+}
+
+QString modelName(int code, int hardwareEdition)
+{
+    const QString name = shownMeaning(QLatin1String(CorrelativeModel), code, hardwareEdition);
+    return name.isEmpty() ? QString::number(code) : name;
+}
+
+QString shownMeaning(const QString &key, int value, int hardwareEdition)
+{
+    QString meaning = meaningOf(key, value);
+    const bool catalogueKey = key == QLatin1String(ModbusMovingAverage) ||
+                              key == QLatin1String(AnalogMovingAverage) ||
+                              key == QLatin1String(CorrelativeModel) || key == QLatin1String(AnalogOutputParameter);
+    if (meaning.isEmpty() || !catalogueKey)
+        return meaning;
+    meaning.replace(QLatin1String("$HW_NAME$"), QString::fromLatin1(Reg::hardwareEditionKey(hardwareEdition)));
+    return Language::instance().translate(meaning);
 }
 
 bool same(const QString &key, double a, double b)

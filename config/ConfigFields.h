@@ -53,6 +53,11 @@ QString unitOf(const QString &key, int unitCode, int analogCode);
 // What a coded value stands for (a catalogue key or a fixed text), or empty for plain numbers and codes
 // outside their range.
 QString meaningOf(const QString &key, int value);
+// The meaning as a person reads it: a catalogue key translated, a model's name with the hardware name
+// of `hardwareEdition` filled in.
+QString shownMeaning(const QString &key, int value, int hardwareEdition);
+// The name of correlative model `code` on a device of `hardwareEdition`, translated.
+QString modelName(int code, int hardwareEdition);
 
 // Two values of `key` count as equal (reals allow the rounding of a single-precision register).
 bool same(const QString &key, double a, double b);

@@ -47,7 +47,8 @@ QJsonObject valueJson(const DeviceConfiguration &config, const ConfigFields::Fie
                                               config.code(ConfigFields::AnalogOutputParameter));
     if (!unit.isEmpty())
         o.insert(QStringLiteral("unit"), unit);
-    const QString meaning = ConfigFields::meaningOf(f.key, static_cast<int>(v));
+    const QString meaning =
+        ConfigFields::shownMeaning(f.key, static_cast<int>(v), config.identity.hardwareEdition);
     if (!meaning.isEmpty())
         o.insert(QStringLiteral("meaning"), meaning);
     return o;
@@ -122,6 +123,9 @@ std::variant<DeviceConfiguration, ConfigProblem> fromJson(const QByteArray &text
     if (root.value(FormatKey).toString() != QLatin1String(Format))
         return ConfigProblem{QStringLiteral("ErrConfigNotConfiguration"), {}};
     const QJsonValue version = root.value(VersionKey);
+    // A version written as text is refused, not read as a number: the file was not made by this tool.
+    if (version.isString())
+        return ConfigProblem{QStringLiteral("ErrConfigVersionText"), {version.toString()}};
     if (!wholeNumber(version) || version.toInt() != Version)
         return ConfigProblem{QStringLiteral("ErrConfigVersion"), {version.toVariant().toString()}};
     DeviceConfiguration config;

@@ -1,11 +1,8 @@
 #include "ConfigProblem.h"
 
-#include "Language.h"
+#include "KeyText.h"
 
 QString ConfigProblem::text(const Language &language) const
 {
-    QString out = language.translate(key);
-    for (const QString &arg : args)
-        out = out.arg(arg);
-    return out;
+    return keyText(language, key, args);
 }

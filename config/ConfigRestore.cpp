@@ -6,6 +6,7 @@
 #include "custom_print.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -66,7 +67,7 @@ std::optional<ConfigProblem> refusal(const DeviceConfiguration &file, const Devi
         return ConfigProblem{QStringLiteral("ErrConfigLevel"), {QString::number(level)}};
     if (file.identity.hardwareEdition != device.identity.hardwareEdition)
         return ConfigProblem{QStringLiteral("ErrConfigHardware"),
-                             {file.identity.hardwareEditionKey(), device.identity.hardwareEditionKey()}};
+                             {file.identity.hardwareEditionName(), device.identity.hardwareEditionName()}};
     return std::nullopt;
 }
 
@@ -115,7 +116,7 @@ std::variant<RestorePlan, ConfigProblem> RestorePlan::make(const DeviceConfigura
         if (key == QLatin1String(F::CorrelativeModel) && !F::same(key, wanted, device.value(f.key)) &&
             !offered(device.identity, static_cast<int>(wanted)))
             return ConfigProblem{QStringLiteral("ErrConfigModel"),
-                                 {QString::fromUtf8(Reg::correlativeModelKey(static_cast<int>(wanted)))}};
+                                 {F::modelName(static_cast<int>(wanted), device.identity.hardwareEdition)}};
         target.values[key] = wanted;
         plan.keys.push_back(key);
     }
@@ -173,19 +174,53 @@ RestoreResult ConfigRestore::prepare(Client &client, const DeviceConfiguration &
     return result;
 }
 
+bool RestoreResult::acknowledged() const
+{
+    const auto good = [this](const WriteOutcome &o) {
+        return o.unlocked && o.payload && (o.relocked || relockedOnRetry);
+    };
+    return write && good(*write) && (!calibration || good(*calibration));
+}
+
+bool RestoreResult::mayBeUnlocked() const
+{
+    const bool unanswered = (write && !write->relocked) || (calibration && !calibration->relocked);
+    return unanswered && !relockedOnRetry;
+}
+
+namespace {
+
+// The link may be back by now (a lost TCP link is remade by the next request).
+void retryRelock(Client &client, const RestoreOptions &options, RestoreResult &result)
+{
+    if (!result.mayBeUnlocked())
+        return;
+    std::this_thread::sleep_for(options.relockRetryAfter);
+    result.relockRetried = true;
+    result.relockedOnRetry = client.relock_now();
+}
+
+} // namespace
+
 void ConfigRestore::write(Client &client, const DeviceConfiguration &file, const RestoreOptions &options,
                           RestoreResult &result)
 {
+    result.outcome = RestoreResult::Outcome::NotWritten;
     client.stage(result.plan.staged);
-    client.apply_config(ConfigReader::held);
-    if (result.plan.writeCalibration)
-        client.set_DAC_calibration(file.code(F::DAC4mA), file.code(F::DAC20mA));
+    result.write = client.apply_config(ConfigReader::held).write;
+    if (!result.write)
+        return;
+    if (result.write->acknowledged() && result.plan.writeCalibration)
+        result.calibration = client.set_DAC_calibration(file.code(F::DAC4mA), file.code(F::DAC20mA));
     // The device answers at its new address from now on.
     if (const std::optional<int> address = result.plan.staged.modbus_address;
-        address && *address != client.unit) {
+        result.write->payload && address && *address != client.unit) {
         custom_print(QStringLiteral("Reading back at the new Modbus address %1").arg(*address));
         client.unit = *address;
     }
+    retryRelock(client, options, result);
+    if (!result.acknowledged())
+        return;
     result.outcome = RestoreResult::Outcome::Written;
     if (options.verify)
         verify(client, file, result);

@@ -8,7 +8,9 @@
 #include "ConfigComparison.h"
 #include "ConfigProblem.h"
 #include "DeviceConfiguration.h"
+#include "WriteOutcome.h"
 
+#include <chrono>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -21,6 +23,8 @@ struct RestoreOptions
     bool includeSerial = false;
     bool includeCalibration = false;
     bool verify = true; // read the configuration back after the write
+    // The pause before the one second relock attempt after an unanswered relock (tests shorten it).
+    std::chrono::milliseconds relockRetryAfter{1000};
 };
 
 struct KeptValue
@@ -50,10 +54,20 @@ struct RestoreResult
         Refused,     // nothing was written
         Verified,    // every planned value reads back as in the file
         NotVerified, // written, but the read-back failed or differs
-        Written      // written, read-back not asked for
+        Written,     // written, read-back not asked for
+        NotWritten   // a step of a protected write went unanswered: not written, partly, or left unlocked
     };
     Outcome outcome = Outcome::Refused;
     std::optional<ConfigProblem> problem; // the refusal, or why the read-back failed
+    std::optional<WriteOutcome> write;       // the configuration write; none when nothing was sent
+    std::optional<WriteOutcome> calibration; // the calibration codes' write, when there was one
+    bool relockRetried = false;              // a relock went unanswered and was written once more
+    bool relockedOnRetry = false;            // and that one was answered
+
+    // Every step of every write answered, the relock perhaps on the second attempt.
+    bool acknowledged() const;
+    // A relock that went unanswered, also on the second attempt.
+    bool mayBeUnlocked() const;
     RestorePlan plan;
     std::vector<ConfigRow> notTaken; // key, unit, value in the file, value read back
     std::optional<DeviceConfiguration> before;
@@ -65,8 +79,9 @@ namespace ConfigRestore {
 RestoreResult run(Client &client, const DeviceConfiguration &file, const RestoreOptions &options);
 // Reads the device fresh and plans; the outcome stays Refused (with a problem when there is one).
 RestoreResult prepare(Client &client, const DeviceConfiguration &file, const RestoreOptions &options);
-// Writes a prepared plan in one protected write (and the calibration codes when asked for), then reads
-// back unless the options say not to.
+// Writes a prepared plan in one protected write (and the calibration codes when asked for, after a
+// configuration write the device acknowledged), then reads back unless the options say not to or a step
+// went unanswered. An unanswered relock is written once more after `relockRetryAfter`.
 void write(Client &client, const DeviceConfiguration &file, const RestoreOptions &options,
            RestoreResult &result);
 // Reads back and sets the outcome to Verified or NotVerified.

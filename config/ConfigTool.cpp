@@ -2,11 +2,13 @@
 
 #include "Client.h"
 #include "ConfigComparison.h"
+#include "ConfigFields.h"
 #include "ConfigFile.h"
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
 #include "ConnectionCheck.h"
 #include "DeviceLogin.h"
+#include "KeyText.h"
 #include "Language.h"
 #include "Logbook.h"
 #include "LogbookRecorder.h"
@@ -24,28 +26,47 @@ const QString Help = QStringLiteral(
     "       onx-config compare FILE [FILE2 | DEVICE]\n"
     "       onx-config restore FILE [--verify] [--include-address] [--include-serial]\n"
     "                          [--include-calibration] [--passwords-stdin] DEVICE\n"
+    "       onx-config --help | -h | --version\n"
     "DEVICE is --tcp HOST:PORT or --rtu SERIALDEVICE, with --unit N (default 18).\n"
     "Passwords: ONX_GUI_PASSWORD and ONX_LEVEL_PASSWORD, or two lines on standard input with\n"
     "--passwords-stdin (GUI password first).\n"
-    "Exit codes: 0 done, 1 differences, 2 usage, 3 device error, 4 file refused, 5 login refused,\n"
-    "6 not verified, 7 file not written.\n");
+    "Results go to standard output, errors to standard error.\n"
+    "Exit codes:\n"
+    "  0 done: saved, no differences, restore verified (or written, without --verify)\n"
+    "  1 compare found differences\n"
+    "  2 bad command line\n"
+    "  3 no connection, or the device could not be read\n"
+    "  4 file refused (unreadable, damaged, unknown version, too large, not an ordinary file,\n"
+    "    another hardware edition, a model the device does not offer); nothing was written\n"
+    "  5 passwords missing or refused, or an access level that may not write\n"
+    "  6 written, but the read-back failed or differs\n"
+    "  7 the configuration file could not be written\n"
+    "  8 not written or unknown: the device did not acknowledge every write step; it may hold\n"
+    "    part of the file, and when the relock went unanswered it may be left unlocked\n");
 
-template <typename T> const T *problemOf(const std::variant<DeviceConfiguration, ConfigProblem> &v)
+using Loaded = std::variant<DeviceConfiguration, ConfigProblem>;
+
+// The option that copies a value the restore keeps as the device has it by default.
+QString includeOption(const QString &key)
 {
-    return std::get_if<T>(&v);
+    if (key == QLatin1String(ConfigFields::ModbusAddress))
+        return QStringLiteral("--include-address");
+    if (key == QLatin1String(ConfigFields::DAC4mA) || key == QLatin1String(ConfigFields::DAC20mA))
+        return QStringLiteral("--include-calibration");
+    return QStringLiteral("--include-serial");
 }
 
 } // namespace
 
-ConfigTool::ConfigTool(Language &language, QTextStream &out, QTextStream &in)
-    : language(language), out(out), in(in)
+ConfigTool::ConfigTool(Language &language, QTextStream &out, QTextStream &err, QTextStream &in)
+    : language(language), out(out), err(err), in(in)
 {
 }
 
 int ConfigTool::fail(const ConfigProblem &problem, int code)
 {
-    out << problem.text(language) << '\n';
-    out.flush();
+    err << problem.text(language) << '\n';
+    err.flush();
     return code;
 }
 
@@ -54,11 +75,17 @@ int ConfigTool::run(const QStringList &arguments)
     QCommandLineParser parser;
     const QCommandLineOption tcp("tcp", "", "HOST:PORT"), rtu("rtu", "", "DEVICE"),
         unit("unit", "", "N", "18"), outPath("out", "", "PATH"), verify("verify"), address("include-address"),
-        serial("include-serial"), calibration("include-calibration"), fromStdin("passwords-stdin");
-    parser.addOptions({tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin});
+        serial("include-serial"), calibration("include-calibration"), fromStdin("passwords-stdin"),
+        help(QStringList{"h", "help"}), version("version");
+    parser.addOptions({tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin, help, version});
     parser.addPositionalArgument("command", "");
-    bool unitOk = false;
     const bool parsed = parser.parse(arguments);
+    if (parsed && (parser.isSet(help) || parser.isSet(version))) {
+        out << (parser.isSet(help) ? Help : QStringLiteral("onx-config " ONX_VERSION "\n"));
+        out.flush();
+        return Ok;
+    }
+    bool unitOk = false;
     const QStringList args = parser.positionalArguments();
     const int unitId = parser.value(unit).toInt(&unitOk);
     const QString command = args.value(0);
@@ -69,9 +96,17 @@ int ConfigTool::run(const QStringList &arguments)
                          (command == "restore" && args.size() == 2) ||
                          (command == "compare" && (args.size() == 2 || args.size() == 3));
     if (!parsed || !shapeOk || !unitOk || unitId < 0 || unitId > Reg::MaxUnit || needsDevice != deviceGiven) {
-        out << (parsed ? QString() : parser.errorText() + '\n') << Help;
-        out.flush();
+        err << (parsed ? QString() : parser.errorText() + '\n') << Help;
+        err.flush();
         return Usage;
+    }
+    // Every file first: a refused one costs no connection, no login and no write.
+    std::vector<DeviceConfiguration> files;
+    for (const QString &path : args.mid(1)) {
+        const Loaded loaded = ConfigFile::load(path);
+        if (const auto *problem = std::get_if<ConfigProblem>(&loaded))
+            return fail(*problem, FileRefused);
+        files.push_back(std::get<DeviceConfiguration>(loaded));
     }
     Client client(language);
     if (needsDevice && !connect(client, parser.value(tcp), parser.value(rtu), unitId))
@@ -80,16 +115,20 @@ int ConfigTool::run(const QStringList &arguments)
             DeviceError);
     if (needsDevice)
         checkDevice(client);
-    const QStringList includes{parser.isSet(address) ? "address" : "", parser.isSet(serial) ? "serial" : "",
-                               parser.isSet(calibration) ? "calibration" : ""};
+    RestoreOptions options;
+    options.includeAddress = parser.isSet(address);
+    options.includeSerial = parser.isSet(serial);
+    options.includeCalibration = parser.isSet(calibration);
+    options.verify = parser.isSet(verify);
+    options.relockRetryAfter = relockRetryAfter;
     int code = Usage;
     if (command == "save")
         code = save(client, parser.value(outPath));
     else if (command == "compare")
-        code = compare(needsDevice ? &client : nullptr, args.mid(1));
+        code = compare(needsDevice ? &client : nullptr, files.at(0), needsDevice ? nullptr : &files.at(1));
     else
-        code =
-            loginAndRestore(client, args.value(1), parser.isSet(verify), parser.isSet(fromStdin), includes);
+        code = loginAndRestore(client, files.at(0), QFileInfo(args.value(1)).fileName(), parser.isSet(fromStdin),
+                               options);
     client.disconnect();
     return code;
 }
@@ -119,7 +158,7 @@ void ConfigTool::checkDevice(Client &client)
 {
     const ConnectionCheck::Found found = ConnectionCheck::run(client);
     if (found.forced())
-        custom_print(language.translate("WarnOutputForcedTool").arg(*found.forcedCode));
+        custom_print(keyText(language, "WarnOutputForcedTool", {QString::number(*found.forcedCode)}));
     if (!found.forced() && !found.relockWritten)
         return;
     const auto read = ConfigReader::read(client);
@@ -145,8 +184,8 @@ bool ConfigTool::passwords(QString &gui, QString &level, bool fromStdin)
 
 int ConfigTool::save(Client &client, const QString &target)
 {
-    const auto read = ConfigReader::read(client);
-    if (const auto *problem = problemOf<ConfigProblem>(read))
+    const Loaded read = ConfigReader::read(client);
+    if (const auto *problem = std::get_if<ConfigProblem>(&read))
         return fail(*problem, DeviceError);
     const DeviceConfiguration &config = std::get<DeviceConfiguration>(read);
     const bool folder = target.isEmpty() || QFileInfo(target).isDir();
@@ -154,32 +193,29 @@ int ConfigTool::save(Client &client, const QString &target)
         folder ? QDir(target.isEmpty() ? "." : target).filePath(ConfigFile::suggestedName(config)) : target;
     if (const auto problem = ConfigFile::save(config, path))
         return fail(*problem, OutputError);
-    out << language.translate("InfoConfigSaved").arg(QDir::toNativeSeparators(path)) << '\n';
+    out << keyText(language, "InfoConfigSaved", {QDir::toNativeSeparators(path)}) << '\n';
     out.flush();
     return Ok;
 }
 
-int ConfigTool::compare(Client *client, const QStringList &files)
+int ConfigTool::compare(Client *client, const DeviceConfiguration &left, const DeviceConfiguration *right)
 {
-    const auto left = ConfigFile::load(files.value(0));
-    if (const auto *problem = problemOf<ConfigProblem>(left))
-        return fail(*problem, FileRefused);
-    const auto right = client ? ConfigReader::read(*client) : ConfigFile::load(files.value(1));
-    if (const auto *problem = problemOf<ConfigProblem>(right))
-        return fail(*problem, client ? DeviceError : FileRefused);
+    const Loaded device = client ? ConfigReader::read(*client) : Loaded{};
+    if (const auto *problem = std::get_if<ConfigProblem>(&device))
+        return fail(*problem, DeviceError);
     const ConfigComparison c =
-        ConfigComparison::compare(std::get<DeviceConfiguration>(left), std::get<DeviceConfiguration>(right));
+        ConfigComparison::compare(left, right ? *right : std::get<DeviceConfiguration>(device));
     for (const ConfigRow &row : c.identity)
         out << row.key << '\t' << row.left << '\t' << row.right << '\n';
-    out << language.translate("InfoConfigDifferences").arg(c.differences.size()) << '\n';
+    out << keyText(language, "InfoConfigDifferences", {QString::number(c.differences.size())}) << '\n';
     for (const ConfigRow &row : c.differences)
         out << row.key << '\t' << row.unit << '\t' << row.left << '\t' << row.right << '\n';
     out.flush();
     return c.same() ? Ok : Differences;
 }
 
-int ConfigTool::loginAndRestore(Client &client, const QString &file, bool verify, bool fromStdin,
-                                const QStringList &includes)
+int ConfigTool::loginAndRestore(Client &client, const DeviceConfiguration &wanted, const QString &source,
+                                bool fromStdin, const RestoreOptions &options)
 {
     QString gui, level;
     if (!passwords(gui, level, fromStdin))
@@ -187,23 +223,24 @@ int ConfigTool::loginAndRestore(Client &client, const QString &file, bool verify
     const auto granted = DeviceLogin::login(client, gui, level, verdictWait);
     if (const auto *problem = std::get_if<ConfigProblem>(&granted))
         return fail(*problem, LoginFailed);
-    return restore(client, file, verify, includes);
+    return restore(client, wanted, source, options);
 }
 
-int ConfigTool::restore(Client &client, const QString &file, bool verify, const QStringList &includes)
+QString ConfigTool::keptText(const KeptValue &kept) const
 {
-    const auto loaded = ConfigFile::load(file);
-    if (const auto *problem = problemOf<ConfigProblem>(loaded))
-        return fail(*problem, FileRefused);
-    const DeviceConfiguration &wanted = std::get<DeviceConfiguration>(loaded);
-    RestoreOptions options;
-    options.includeAddress = includes.contains("address");
-    options.includeSerial = includes.contains("serial");
-    options.includeCalibration = includes.contains("calibration");
-    options.verify = verify;
+    const QString reason = kept.reasonKey == QLatin1String("ConfigKeptDeviceOwn")
+                               ? keyText(language, "ConfigKeptDeviceOwnTool", {includeOption(kept.key)})
+                               : language.translate(kept.reasonKey);
+    return keyText(language, "InfoConfigKept", {kept.key, reason});
+}
+
+int ConfigTool::restore(Client &client, const DeviceConfiguration &wanted, const QString &source,
+                        const RestoreOptions &options)
+{
     RestoreResult r = ConfigRestore::prepare(client, wanted, options);
     for (const KeptValue &kept : r.plan.kept)
-        out << language.translate("InfoConfigKept").arg(kept.key, language.translate(kept.reasonKey)) << '\n';
+        out << keptText(kept) << '\n';
+    out.flush();
     if (r.problem) {
         const QString &key = r.problem->key;
         return fail(*r.problem, key == "ErrConfigRead"                                    ? DeviceError
@@ -216,14 +253,31 @@ int ConfigTool::restore(Client &client, const QString &file, bool verify, const 
     recorder.recordLogin(client.authorization_level);
     recorder.setKnownConfiguration(r.before->identity.serial, ConfigRestore::applyDictOf(*r.before));
     ConfigRestore::write(client, wanted, options, r);
-    return report(r, recorder, QFileInfo(file).fileName());
+    return report(r, recorder, source);
+}
+
+// The client has said on the console what each step got; this is the verdict, and what to do.
+void ConfigTool::reportUnanswered(const RestoreResult &r)
+{
+    err << language.translate("ErrConfigWriteUnanswered") << '\n';
+    if (r.mayBeUnlocked())
+        err << language.translate("WarnMayBeUnlocked") << '\n';
+    else if (r.relockedOnRetry)
+        err << language.translate("InfoRelockedOnRetry") << '\n';
+    err.flush();
 }
 
 int ConfigTool::report(const RestoreResult &r, LogbookRecorder &recorder, const QString &source)
 {
+    if (r.outcome == RestoreResult::Outcome::NotWritten) {
+        reportUnanswered(r);
+        return NotWritten;
+    }
+    if (r.relockedOnRetry)
+        err << language.translate("InfoRelockedOnRetry") << '\n';
     QStringList notTaken;
     for (const ConfigRow &row : r.notTaken)
-        notTaken << QStringLiteral("%1 %2 -> %3").arg(row.key, row.left, row.right);
+        notTaken << row.key + ' ' + row.left + QStringLiteral(" -> ") + row.right;
     if (r.outcome == RestoreResult::Outcome::Written) {
         out << language.translate("InfoConfigWritten") << '\n';
     } else if (r.outcome == RestoreResult::Outcome::Verified) {
@@ -232,12 +286,13 @@ int ConfigTool::report(const RestoreResult &r, LogbookRecorder &recorder, const 
     } else {
         recorder.recordVerification(source, false,
                                     r.problem ? r.problem->text(language) : notTaken.join("; "));
-        out << language.translate("ErrConfigNotVerified") << '\n';
+        err << language.translate("ErrConfigNotVerified") << '\n';
         if (r.problem)
-            out << r.problem->text(language) << '\n';
+            err << r.problem->text(language) << '\n';
         for (const ConfigRow &row : r.notTaken)
             out << row.key << '\t' << row.unit << '\t' << row.left << '\t' << row.right << '\n';
     }
     out.flush();
+    err.flush();
     return r.outcome == RestoreResult::Outcome::NotVerified ? NotVerified : Ok;
 }

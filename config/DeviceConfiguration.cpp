@@ -1,6 +1,7 @@
 #include "DeviceConfiguration.h"
 
 #include "ConfigFields.h"
+#include "Language.h"
 #include "ModelAvailability.h"
 #include "NumberText.h"
 #include "PollDecoder.h"
@@ -12,6 +13,11 @@ std::vector<int> DeviceIdentity::offeredModels() const
 {
     return ModelAvailability::offeredCodes(QString::number(availableModels),
                                            QString::number(additionalModels));
+}
+
+QString DeviceIdentity::hardwareEditionName() const
+{
+    return Language::instance().translate(hardwareEditionKey());
 }
 
 double DeviceConfiguration::value(const char *key) const
@@ -53,6 +59,22 @@ std::optional<double> decode(const ConfigFields::Field &f, const Reg::Word *regs
     return std::nullopt;
 }
 
+// What the registers of `f` hold, for a message about a value that does not decode.
+QString heldText(const ConfigFields::Field &f, const Reg::Word *regs)
+{
+    const auto real = [regs](int at) { return QString::number(Reg::inputReal(regs, at), 'g', 9); };
+    switch (f.encoding) {
+    case ConfigFields::Encoding::Word:
+        return QString::number(regs[f.input]);
+    case ConfigFields::Encoding::Real:
+    case ConfigFields::Encoding::WholeReal:
+        return real(f.input);
+    case ConfigFields::Encoding::Reference:
+        return real(Reg::Input::ReferenceFirst) + QStringLiteral(" / ") + real(Reg::Input::ReferenceSecond);
+    }
+    return {};
+}
+
 DeviceIdentity identityFrom(const Reg::Word *regs)
 {
     DeviceIdentity id;
@@ -85,7 +107,8 @@ DeviceConfiguration::fromInputRegisters(const std::vector<Reg::Word> &regs, cons
     for (const ConfigFields::Field &f : ConfigFields::all) {
         const std::optional<double> v = decode(f, regs.data());
         if (!v || *v < f.min || *v > f.max)
-            return ConfigProblem{QStringLiteral("ErrConfigDeviceValue"), {QString::fromLatin1(f.key)}};
+            return ConfigProblem{QStringLiteral("ErrConfigDeviceValue"),
+                                 {QString::fromLatin1(f.key), heldText(f, regs.data())}};
         c.values[QString::fromLatin1(f.key)] = *v;
     }
     return c;

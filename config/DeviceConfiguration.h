@@ -28,6 +28,8 @@ struct DeviceIdentity
     {
         return QString::fromLatin1(Reg::hardwareEditionKey(hardwareEdition));
     }
+    // The edition's name as the catalogue gives it.
+    QString hardwareEditionName() const;
     // The correlative model codes this device lets the user choose.
     std::vector<int> offeredModels() const;
 };

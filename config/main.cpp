@@ -16,8 +16,9 @@ int main(int argc, char *argv[])
     try {
         Language &language = Language::instance();
         QTextStream out(stdout);
+        QTextStream err(stderr);
         QTextStream in(stdin);
-        ConfigTool tool(language, out, in);
+        ConfigTool tool(language, out, err, in);
         const int code = tool.run(QCoreApplication::arguments());
         install_stdout_writer({});
         return code;

@@ -3,6 +3,7 @@
 #include "BusSession.h"
 #include "Defines.h"
 #include "InMain.h"
+#include "KeyText.h"
 #include "Language.h"
 #include "LibModbusLink.h"
 #include "NumberText.h"
@@ -246,31 +247,47 @@ bool Client::relock(BusSession &bus)
     return bus.write(Reg::Holding::AccessLock, words(Reg::RelockWords));
 }
 
-bool Client::protectedWrite(const char *unlockFailedKey, bool needsUnlock,
-                            const std::function<void(BusSession &)> &payload)
+WriteOutcome Client::protectedWrite(const char *unlockFailedKey, bool needsUnlock,
+                                    const std::function<void(BusSession &)> &payload)
 {
     BusSession bus(*this);
     return protectedWrite(bus, unlockFailedKey, needsUnlock, payload);
 }
 
-bool Client::protectedWrite(BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
-                            const std::function<void(BusSession &)> &payload)
+WriteOutcome Client::protectedWrite(BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
+                                    const std::function<void(BusSession &)> &payload)
 {
-    const int failedBefore = bus.failedWrites();
-    const bool unlocked = unlock(bus);
-    bool completed = unlocked;
-    if (!unlocked && unlockFailedKey)
+    WriteOutcome outcome;
+    outcome.unlocked = unlock(bus);
+    if (!outcome.unlocked && unlockFailedKey)
         custom_print(translate(unlockFailedKey));
-    if (unlocked || !needsUnlock) {
+    if (outcome.unlocked || !needsUnlock) {
+        const int failedBefore = bus.failedWrites();
         try {
             payload(bus);
+            outcome.payload = bus.failedWrites() == failedBefore;
         } catch (const std::exception &e) {
             custom_print(e);
-            completed = false;
         }
     }
-    relock(bus);
-    return completed && bus.failedWrites() == failedBefore;
+    outcome.relocked = relock(bus);
+    return outcome;
+}
+
+bool Client::relock_now()
+{
+    BusSession bus(*this);
+    return relock(bus);
+}
+
+void Client::printSteps(const WriteOutcome &outcome)
+{
+    const auto step = [this](bool good) { return translate(good ? "StepAcknowledged" : "StepNotAnswered"); };
+    const QString payload = outcome.unlocked ? step(outcome.payload) : translate("StepNotSent");
+    custom_print(
+        keyText(language, "InfoWriteSteps", {step(outcome.unlocked), payload, step(outcome.relocked)}));
+    if (!outcome.relocked)
+        custom_print(translate("WarnMayBeUnlocked"));
 }
 
 void Client::setObserver(ClientObserver *observer)
@@ -320,10 +337,10 @@ void Client::sensorCommand(Reg::Word command, const char *sentText)
     if (!requireConnection())
         return;
     const bool acknowledged = protectedWrite(nullptr, false, [&](BusSession &bus) {
-        bus.write(Reg::Holding::SensorCommand, {command});
-        if (sentText)
-            custom_print(sentText);
-    });
+                                  bus.write(Reg::Holding::SensorCommand, {command});
+                                  if (sentText)
+                                      custom_print(sentText);
+                              }).acknowledged();
     notifySensorCommand(command, std::numeric_limits<double>::quiet_NaN(), acknowledged);
 }
 
@@ -342,15 +359,15 @@ void Client::span(double molPercent, Reg::Word command, const char *sentText)
     if (!requireConnection())
         return;
     const bool acknowledged = protectedWrite(nullptr, false, [&](BusSession &bus) {
-        const Words concentration = words(Reg::holdingWords(molPercent));
-        bus.write(Reg::Holding::SpanConcentration, concentration);
-        std::this_thread::sleep_for(spanWait);
-        bus.write(Reg::Holding::SpanConcentration, concentration);
-        std::this_thread::sleep_for(spanWait);
-        bus.write(Reg::Holding::SensorCommand, {command});
-        if (sentText)
-            custom_print(sentText);
-    });
+                                  const Words concentration = words(Reg::holdingWords(molPercent));
+                                  bus.write(Reg::Holding::SpanConcentration, concentration);
+                                  std::this_thread::sleep_for(spanWait);
+                                  bus.write(Reg::Holding::SpanConcentration, concentration);
+                                  std::this_thread::sleep_for(spanWait);
+                                  bus.write(Reg::Holding::SensorCommand, {command});
+                                  if (sentText)
+                                      custom_print(sentText);
+                              }).acknowledged();
     notifySensorCommand(command, molPercent, acknowledged);
 }
 
@@ -374,28 +391,28 @@ void Client::span_CH4_sensor(double molPercent)
     span(molPercent, Reg::SensorCommand::SpanCH4, nullptr);
 }
 
-bool Client::apply_config(const HeldConfiguration &readHeld)
+Client::ApplyResult Client::apply_config(const HeldConfiguration &readHeld)
 {
     if (!requireConnection())
-        return false;
+        return {};
     custom_print(translate("InfoApplyConfig"));
     ApplyDict a;
-    bool acknowledged = false;
-    bool taken = false;
+    ApplyResult result;
     {
         BusSession bus(*this);
         const std::optional<ApplyDict> held = readHeld(bus);
         if (!held) {
             custom_print(translate("ErrConfigNotWritten"));
-            return false;
+            return {};
         }
         a = staged.over(*held);
-        acknowledged = protectedWrite(bus, "ErrWriteConfig", true,
+        result.write = protectedWrite(bus, "ErrWriteConfig", true,
                                       [&](BusSession &session) { writeConfiguration(session, a); });
-        taken = acknowledged && readBack(bus, readHeld, a);
+        printSteps(*result.write);
+        result.taken = result.write->acknowledged() && readBack(bus, readHeld, a);
     }
-    notify([&](ClientObserver &o) { o.configurationApplied(a, acknowledged); });
-    return taken;
+    notify([&](ClientObserver &o) { o.configurationApplied(a, *result.write); });
+    return result;
 }
 
 void Client::writeConfiguration(BusSession &bus, const ApplyDict &a)
@@ -435,15 +452,16 @@ bool Client::readBack(BusSession &bus, const HeldConfiguration &readHeld, const 
     return false;
 }
 
-void Client::set_DAC_calibration(int code4mA, int code20mA)
+std::optional<WriteOutcome> Client::set_DAC_calibration(int code4mA, int code20mA)
 {
     if (!requireConnection())
-        return;
+        return std::nullopt;
     custom_print(translate("InfoApplyDACCalibration"));
-    const bool acknowledged = protectedWrite("ErrWriteDACCalibration", true, [&](BusSession &bus) {
+    const WriteOutcome outcome = protectedWrite("ErrWriteDACCalibration", true, [&](BusSession &bus) {
         bus.write(Reg::Holding::DAC4mA, words({code4mA, code20mA}));
     });
-    notify([&](ClientObserver &o) { o.calibrationWritten(code4mA, code20mA, acknowledged); });
+    notify([&](ClientObserver &o) { o.calibrationWritten(code4mA, code20mA, outcome.acknowledged()); });
+    return outcome;
 }
 
 bool Client::set_DAC_test_code(int code, bool enable)
@@ -451,11 +469,12 @@ bool Client::set_DAC_test_code(int code, bool enable)
     if (!requireConnection())
         return false;
     bool flagTaken = false;
-    const bool acknowledged = protectedWrite("ErrWriteDACOverwrite", true, [&](BusSession &bus) {
-        custom_print(translate(enable ? "InfoStartAnalogTest" : "InfoStoppedAnalogTest"));
-        flagTaken = bus.write(Reg::Holding::DACTestEnable, {enable ? Reg::On : Reg::Off});
-        bus.write(Reg::Holding::DACTestCode, words({code}));
-    });
+    const bool acknowledged =
+        protectedWrite("ErrWriteDACOverwrite", true, [&](BusSession &bus) {
+            custom_print(translate(enable ? "InfoStartAnalogTest" : "InfoStoppedAnalogTest"));
+            flagTaken = bus.write(Reg::Holding::DACTestEnable, {enable ? Reg::On : Reg::Off});
+            bus.write(Reg::Holding::DACTestCode, words({code}));
+        }).acknowledged();
     notify([&](ClientObserver &o) { o.dacTestSet(code, enable, acknowledged); });
     return flagTaken;
 }
@@ -470,9 +489,9 @@ void Client::boost()
         return;
     }
     const bool acknowledged = protectedWrite("ErrWriteBoost", true, [&](BusSession &bus) {
-        bus.write(Reg::Holding::Boost, {Reg::On});
-        boostStart.set(monotonicNow.get()());
-    });
+                                  bus.write(Reg::Holding::Boost, {Reg::On});
+                                  boostStart.set(monotonicNow.get()());
+                              }).acknowledged();
     notify([&](ClientObserver &o) { o.boostStarted(acknowledged); });
 }
 
@@ -481,8 +500,8 @@ void Client::set_validation_output(bool on)
     if (!requireConnection())
         return;
     const bool acknowledged = protectedWrite(nullptr, false, [&](BusSession &bus) {
-        bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off});
-    });
+                                  bus.write(Reg::Holding::ValidationOutput, {on ? Reg::On : Reg::Off});
+                              }).acknowledged();
     notify([&](ClientObserver &o) { o.validationOutputSet(on, acknowledged); });
 }
 

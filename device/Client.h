@@ -17,6 +17,7 @@
 #include "RegisterMap.h"
 #include "SettingsList.h"
 #include "TranslationCache.h"
+#include "WriteOutcome.h"
 
 #include "LinkStatus.h"
 
@@ -156,11 +157,20 @@ public:
     void span_CH4_sensor(double molPercent);
     // Reads what the device holds now, inside the caller's bus session; nothing when it cannot be read.
     using HeldConfiguration = std::function<std::optional<ApplyDict>(class BusSession &)>;
+    struct ApplyResult
+    {
+        std::optional<WriteOutcome> write; // none: nothing was sent (no connection, or the read failed)
+        bool taken = false;                // acknowledged, and every choice reads back
+    };
     // Under one bus session: reads the device's configuration, writes it with the staged choices laid
     // over it in one protected write, and reads it back. Nothing is written when the first read fails.
-    // True when the write was acknowledged and every choice reads back.
-    bool apply_config(const HeldConfiguration &readHeld);
-    void set_DAC_calibration(int code4mA, int code20mA);
+    // The console says what the device answered to each step of the write.
+    ApplyResult apply_config(const HeldConfiguration &readHeld);
+    // One relock write in a bus session of its own, on the link as it is now (a lost TCP link is remade
+    // by the attempt): a second chance for a protected write whose relock went unanswered.
+    bool relock_now();
+    // What the device answered to each step; none when nothing was sent.
+    std::optional<WriteOutcome> set_DAC_calibration(int code4mA, int code20mA);
     // True when the device took the test flag (the 4-20 mA loop's release must be known to have happened).
     bool set_DAC_test_code(int code, bool enable = true);
     void boost();
@@ -222,12 +232,12 @@ private:
     bool unlock(class BusSession &bus);
     bool relock(class BusSession &bus);
     // Under the bus lock: unlock, the payload (skipped after a failed unlock when `needsUnlock`), relock;
-    // a failure raised by the payload is printed and the relock still written. True when every write
-    // was answered as good.
-    bool protectedWrite(const char *unlockFailedKey, bool needsUnlock,
-                        const std::function<void(class BusSession &)> &payload);
-    bool protectedWrite(class BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
-                        const std::function<void(class BusSession &)> &payload);
+    // a failure raised by the payload is printed and the relock still written.
+    WriteOutcome protectedWrite(const char *unlockFailedKey, bool needsUnlock,
+                                const std::function<void(class BusSession &)> &payload);
+    WriteOutcome protectedWrite(class BusSession &bus, const char *unlockFailedKey, bool needsUnlock,
+                                const std::function<void(class BusSession &)> &payload);
+    void printSteps(const WriteOutcome &outcome);
     void writeConfiguration(class BusSession &bus, const ApplyDict &a);
     bool readBack(class BusSession &bus, const HeldConfiguration &readHeld, const ApplyDict &written);
     bool writeTime(const QDateTime &t);

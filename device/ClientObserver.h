@@ -1,9 +1,10 @@
 #pragma once
 // Told by the client what it did to the device, after each device operation, in the thread that ran it
 // (the GUI thread for the pages, the caller's thread for tools). Lets a service record keep a history
-// without the device layer knowing how it is stored. `acknowledged`: the unlock and every payload
-// write were answered as good; it says nothing about whether the device took the values.
+// without the device layer knowing how it is stored. `acknowledged`: the unlock, every payload write
+// and the relock were answered as good; it says nothing about whether the device took the values.
 #include "ApplyDict.h"
+#include "WriteOutcome.h"
 
 #include <QDateTime>
 
@@ -20,7 +21,8 @@ public:
 
     virtual ~ClientObserver() = default;
 
-    virtual void configurationApplied(const ApplyDict &written, bool acknowledged) = 0;
+    // The configuration write tells each step: acknowledged is `outcome.acknowledged()`.
+    virtual void configurationApplied(const ApplyDict &written, const WriteOutcome &outcome) = 0;
     virtual void calibrationWritten(int code4mA, int code20mA, bool acknowledged) = 0;
     virtual void clockSet(const QDateTime &time, bool acknowledged) = 0;
     virtual void boostStarted(bool acknowledged) = 0;

@@ -48,6 +48,19 @@ const char *sensorCommandName(ClientObserver::SensorCommand c)
     return "";
 }
 
+QString stepsText(const WriteOutcome &o)
+{
+    const auto step = [](bool good) {
+        return good ? QStringLiteral("acknowledged") : QStringLiteral("no answer");
+    };
+    const QString payload = o.unlocked ? step(o.payload) : QStringLiteral("not sent");
+    QString text =
+        QStringLiteral("unlock %1, payload %2, relock %3").arg(step(o.unlocked), payload, step(o.relocked));
+    if (!o.relocked)
+        text += QStringLiteral("; the device may be left unlocked");
+    return text;
+}
+
 } // namespace
 
 LogbookRecorder::LogbookRecorder(Client &client, Logbook &logbook) : client(client), logbook(logbook)
@@ -137,10 +150,18 @@ void LogbookRecorder::recordConnectionCheck(const ConnectionCheck::Found &found,
     add(e);
 }
 
-void LogbookRecorder::configurationApplied(const ApplyDict &written, bool acknowledged)
+// Each entry of one write carries what the device answered to its steps: a write whose relock went
+// unanswered may have left the device unlocked, one whose payload went unanswered may be partly written.
+void LogbookRecorder::configurationApplied(const ApplyDict &written, const WriteOutcome &outcome)
 {
+    const bool acknowledged = outcome.acknowledged();
+    const QString detail = stepsText(outcome);
     const auto previous = known.find(serial());
     const auto now = named(written);
+    const auto add = [&](LogbookEntry e) {
+        e.detail = detail;
+        this->add(std::move(e));
+    };
     if (previous == known.end()) {
         QStringList all;
         for (const auto &[key, value] : now)

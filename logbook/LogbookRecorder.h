@@ -42,7 +42,7 @@ public:
     // what becomes of a forced output. Nothing is recorded when nothing was found or written.
     void recordConnectionCheck(const ConnectionCheck::Found &found, const QString &forcedAction);
 
-    void configurationApplied(const ApplyDict &written, bool acknowledged) override;
+    void configurationApplied(const ApplyDict &written, const WriteOutcome &outcome) override;
     void calibrationWritten(int code4mA, int code20mA, bool acknowledged) override;
     void clockSet(const QDateTime &time, bool acknowledged) override;
     void boostStarted(bool acknowledged) override;

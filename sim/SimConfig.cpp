@@ -17,10 +17,7 @@ int toInt(const QString &key, const QString &value, int low, int high)
     const int v = value.toInt(&ok, 0);
     if (!ok || v < low || v > high)
         throw ConfigError(QString("--%1 needs a whole number from %2 to %3, not \"%4\"")
-                              .arg(key)
-                              .arg(low)
-                              .arg(high)
-                              .arg(value)
+                              .arg(key, QString::number(low), QString::number(high), value)
                               .toStdString());
     return v;
 }
@@ -31,9 +28,7 @@ double toReal(const QString &key, const QString &value, double low)
     const double v = value.toDouble(&ok);
     if (!ok || v < low)
         throw ConfigError(QString("--%1 needs a number of at least %2, not \"%3\"")
-                              .arg(key)
-                              .arg(low)
-                              .arg(value)
+                              .arg(key, QString::number(low), value)
                               .toStdString());
     return v;
 }
@@ -134,11 +129,14 @@ void SimConfig::applyFile(const QString &path)
             continue;
         const int eq = line.indexOf('=');
         if (eq <= 0)
-            throw ConfigError(QString("%1:%2: expected key=value").arg(path).arg(lineNo).toStdString());
+            throw ConfigError(
+                QString("%1:%2: expected key=value").arg(path, QString::number(lineNo)).toStdString());
         try {
             apply(line.left(eq).trimmed(), line.mid(eq + 1).trimmed());
         } catch (const ConfigError &e) {
-            throw ConfigError(QString("%1:%2: %3").arg(path).arg(lineNo).arg(e.what()).toStdString());
+            throw ConfigError(QString("%1:%2: %3")
+                                  .arg(path, QString::number(lineNo), QString::fromUtf8(e.what()))
+                                  .toStdString());
         }
     }
 }
@@ -148,8 +146,10 @@ SimConfig SimConfig::fromArguments(const QStringList &args)
     SimConfig config;
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (arg == "-h" || arg == "--help")
-            throw ConfigError(usage().toStdString());
+        if (arg == "-h" || arg == "--help" || arg == "--version") {
+            config.request = arg == "--version" ? Request::Version : Request::Help;
+            return config;
+        }
         if (!arg.startsWith("--"))
             throw ConfigError(QString("unexpected argument \"%1\"").arg(arg).toStdString());
         QString key = arg.mid(2);
@@ -179,5 +179,6 @@ QString SimConfig::usage()
            "               [--board-serial N] [--available-models N] [--additional-models N]\n"
            "               [--model-locked] [--unit-code 1-4] [--reference 1-10]\n"
            "               [--gui-password PW] [--level0-password PW] ... [--level5-password PW]\n"
+           "       onx-sim --help | -h | --version\n"
            "see sim/README.md";
 }

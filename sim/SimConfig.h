@@ -52,6 +52,15 @@ struct SimConfig
     QString writeLogPath; // empty: standard output
     QStringList faults;   // switched on at start
 
+    // --help / -h or --version: print and exit instead of running.
+    enum class Request
+    {
+        Run,
+        Help,
+        Version
+    };
+    Request request = Request::Run;
+
     // Throws ConfigError with a message naming the bad option or line.
     static SimConfig fromArguments(const QStringList &args);
     void apply(const QString &key, const QString &value);

@@ -67,6 +67,11 @@ int main(int argc, char *argv[])
     FaultInjector faults;
     try {
         config = SimConfig::fromArguments(app.arguments().mid(1));
+        if (config.request != SimConfig::Request::Run) {
+            std::printf("%s\n", config.request == SimConfig::Request::Help ? qPrintable(SimConfig::usage())
+                                                                           : "onx-sim " ONX_VERSION);
+            return Ok;
+        }
         switchOnFaults(config.faults, faults);
         faults.lateDelay = std::chrono::milliseconds(config.lateMs);
     } catch (const ConfigError &e) {

@@ -92,6 +92,8 @@ const QStringList &CatalogueKeys::required()
         "InfoConfigVerified", "InfoConfigWritten", "InfoConfigKept", "ConfigKeptDeviceOwn", "ConfigKeptLevel",
         "ConfigKeptLocked", "ConfigKeptHourly", "InfoConfigSaved", "InfoConfigDifferences",
         "ErrConfigPasswordLength", "ErrConfigLogin", "ErrConfigNoPasswords", "ErrConfigConnect",
+        "InfoWriteSteps", "StepAcknowledged", "StepNotAnswered", "StepNotSent", "WarnMayBeUnlocked",
+        "ErrConfigWriteUnanswered", "InfoRelockedOnRetry", "ConfigKeptDeviceOwnTool", "ErrConfigVersionText",
         "ConfigFileTitle", "ConfigSave", "ConfigCompare", "ConfigCompareFiles", "ConfigLoad",
         "ConfigIncludeAddress", "ConfigIncludeSerial", "ConfigColName", "ConfigColUnit", "ConfigColFile",
         "ConfigColDevice", "ConfigBusy", "InfoConfigLoaded", "InfoConfigNoLoad", "LogbookTitle", "LogbookAll",

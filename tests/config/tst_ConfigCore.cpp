@@ -1,10 +1,12 @@
 // Configuration files without a device: the JSON round trip, files that must be refused, the decode of
 // values a file cannot hold, the comparison, and the restore plan (what is written, what is kept).
+#include "Client.h"
 #include "ConfigComparison.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
 #include "ConfigRestore.h"
 #include "FakeLink.h"
+#include "Language.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,7 +136,7 @@ private slots:
             << edited([](QJsonObject &r) { r["format"] = "csv"; }) << "ErrConfigNotConfiguration";
         QTest::newRow("version 2") << edited([](QJsonObject &r) { r["version"] = 2; }) << "ErrConfigVersion";
         QTest::newRow("version as text")
-            << edited([](QJsonObject &r) { r["version"] = "1"; }) << "ErrConfigVersion";
+            << edited([](QJsonObject &r) { r["version"] = "1"; }) << "ErrConfigVersionText";
         QTest::newRow("value missing") << edited([](QJsonObject &r) {
             QJsonObject c = r["configuration"].toObject();
             c.remove("CorrelativeModel");
@@ -170,23 +172,28 @@ private slots:
         QTest::addColumn<int>("reg");
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("field");
-        QTest::newRow("model 31") << int(Reg::Input::CorrelativeModel) << 31 << "CorrelativeModel";
-        QTest::newRow("unit 0") << int(Reg::Input::Unit) << 0 << "Unit";
+        QTest::addColumn<QString>("held"); // what the message says the register held
+        QTest::newRow("model 31") << int(Reg::Input::CorrelativeModel) << 31 << "CorrelativeModel"
+                                  << "31";
+        QTest::newRow("unit 0") << int(Reg::Input::Unit) << 0 << "Unit"
+                                << "0";
         QTest::newRow("unknown reference pair")
-            << int(Reg::Input::ReferenceSecond + 1) << 0x4100 << "ReferenceConditions";
+            << int(Reg::Input::ReferenceSecond + 1) << 0x4100 << "ReferenceConditions"
+            << "15 / 8";
     }
     void deviceValuesAFileCannotHold()
     {
         QFETCH(int, reg);
         QFETCH(int, value);
         QFETCH(QString, field);
+        QFETCH(QString, held);
         FakeDevice device;
         loadTypicalDevice(device);
         device.input[reg] = static_cast<Reg::Word>(value);
         const auto decoded =
             DeviceConfiguration::fromInputRegisters(device.input, QDateTime::currentDateTime());
         QCOMPARE(problemKey(decoded), QString("ErrConfigDeviceValue"));
-        QCOMPARE(std::get<ConfigProblem>(decoded).args, QStringList{field});
+        QCOMPARE(std::get<ConfigProblem>(decoded).args, (QStringList{field, held}));
     }
 
     void comparisonCountsValuesNotIdentity()
@@ -318,6 +325,86 @@ private slots:
         const auto plan = RestorePlan::make(file, device, {}, level);
         QVERIFY(std::holds_alternative<ConfigProblem>(plan));
         QCOMPARE(std::get<ConfigProblem>(plan).key, problem);
+    }
+
+    // Arguments from outside (paths, device texts) are never read as placeholders themselves.
+    void problemTextFillsInOnePass()
+    {
+        Language &language = Language::instance();
+        const ConfigProblem write{"ErrConfigFileWrite", {"/tmp/a%2b%1 100%", "disk %1 full"}};
+        QCOMPARE(write.text(language), QString("Could not write /tmp/a%2b%1 100%: disk %1 full"));
+        const ConfigProblem read{"ErrConfigDeviceValue", {"Unit", "9"}};
+        QVERIFY(read.text(language).endsWith("Unit holds 9"));
+    }
+
+    // The model's name as the form shows it, with the hardware name of the file's device filled in.
+    void modelShownByName()
+    {
+        Language &language = Language::instance();
+        const DeviceConfiguration file = typical([](std::vector<Reg::Word> &r) {
+            r[Reg::Input::CorrelativeModel] = 21;
+            r[Reg::Input::HardwareEdition] = 2;
+        });
+        const QString name = language.translate("BexaCM21");
+        QCOMPARE(F::modelName(21, 2), name);
+        const QJsonObject root = QJsonDocument::fromJson(ConfigFile::toJson(file)).object();
+        QCOMPARE(root["configuration"].toObject()["CorrelativeModel"].toObject()["meaning"].toString(), name);
+        QCOMPARE(ConfigComparison::valueText(file, "CorrelativeModel"), "21 (" + name + ")");
+        const DeviceConfiguration device = typical([](std::vector<Reg::Word> &r) {
+            r[Reg::Input::FlagWord1] = 0;
+            r[Reg::Input::HardwareEdition] = 2;
+        });
+        const auto plan = RestorePlan::make(file, device, {}, 5);
+        QCOMPARE(std::get<ConfigProblem>(plan).args, QStringList{name});
+        QVERIFY(!std::get<ConfigProblem>(plan).text(language).contains("$"));
+    }
+
+    // What the device answered to each step decides the outcome; an unanswered relock is tried once
+    // more, and a write that fails at the unlock sends no payload.
+    void unansweredStepsDecideTheOutcome_data()
+    {
+        QTest::addColumn<int>("failWrite"); // from the end when negative: -1 the relock
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<bool>("retried");
+        QTest::addColumn<bool>("mayBeUnlocked");
+        QTest::addColumn<int>("writes");
+        using O = RestoreResult::Outcome;
+        QTest::newRow("all answered") << 1000 << int(O::Written) << false << false << 12;
+        QTest::newRow("unlock") << 0 << int(O::NotWritten) << false << false << 2;
+        QTest::newRow("first payload write") << 1 << int(O::NotWritten) << false << false << 12;
+        QTest::newRow("relock, answered the second time") << 11 << int(O::Written) << true << false << 13;
+    }
+    void unansweredStepsDecideTheOutcome()
+    {
+        QFETCH(int, failWrite);
+        QFETCH(int, outcome);
+        QFETCH(bool, retried);
+        QFETCH(bool, mayBeUnlocked);
+        QFETCH(int, writes);
+        auto device = std::make_shared<FakeDevice>();
+        loadTypicalDevice(*device);
+        Client client(Language::instance());
+        client.connectLink(std::make_unique<FakeLink>(device));
+        client.level_password_words.set({1, 2, 3});
+        client.authorization_level = 5;
+        const DeviceConfiguration file = typical([](std::vector<Reg::Word> &r) { r[Reg::Input::Unit] = 3; });
+        RestoreOptions options;
+        options.verify = false;
+        options.relockRetryAfter = std::chrono::milliseconds(0);
+        RestoreResult r = ConfigRestore::prepare(client, file, options);
+        QVERIFY(!r.problem);
+        device->failWriteNumber = failWrite;
+        ConfigRestore::write(client, file, options, r);
+        QCOMPARE(int(r.outcome), outcome);
+        QCOMPARE(r.relockRetried, retried);
+        QCOMPARE(r.relockedOnRetry, retried);
+        QCOMPARE(r.mayBeUnlocked(), mayBeUnlocked);
+        QVERIFY(r.write);
+        QCOMPARE(r.write->unlocked, failWrite != 0);
+        const std::vector<FakeDevice::Write> sent = device->takeWrites();
+        QCOMPARE(int(sent.size()), writes);
+        QCOMPARE(sent.back().address, int(Reg::Holding::AccessLock));
+        QCOMPARE(sent.back().words, (ModbusLink::Words{0, 0, 0}));
     }
 
     void lockedModelIsKept()

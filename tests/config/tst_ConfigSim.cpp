@@ -106,7 +106,8 @@ private slots:
         QVERIFY(ConfigComparison::compare(file, rig.read()).same());
     }
 
-    void exceptionDuringRestoreIsNotVerified()
+    // A device that answers with exceptions is not claimed as written, nor as verified.
+    void exceptionDuringRestoreIsNotWritten()
     {
         Rig rig;
         QVERIFY(rig.start(language));
@@ -116,9 +117,9 @@ private slots:
         QVERIFY(rig.sim->control("fault exception on").startsWith("ok"));
         ConsoleCapture console;
         ConfigRestore::write(*rig.client, file, {}, r);
-        QCOMPARE(int(r.outcome), int(RestoreResult::Outcome::NotVerified));
-        QVERIFY(r.problem);
-        QCOMPARE(r.problem->key, QString("ErrConfigReadBack"));
+        QCOMPARE(int(r.outcome), int(RestoreResult::Outcome::NotWritten));
+        QVERIFY(!r.write); // the device could not be read first, so nothing was sent
+        QVERIFY(console.printed(language.translate("ErrConfigNotWritten")));
         QVERIFY(!console.printed(language.translate("InfoConfigVerified")));
         QVERIFY(rig.sim->control("fault off").startsWith("ok"));
         // Nothing took: the device still differs from the file in the two changed values.

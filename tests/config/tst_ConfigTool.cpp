@@ -1,5 +1,6 @@
 // onx-config as a user runs it, against onx-sim: the exit code of each outcome, passwords from the
 // environment and from standard input, and what it prints; what it finds left on the device.
+#include "KeyText.h"
 #include "Language.h"
 #include "Logbook.h"
 #include "ModbusTestClient.h"
@@ -129,7 +130,53 @@ private slots:
         QFETCH(QStringList, args);
         const Run r = onxConfig(args);
         QCOMPARE(r.code, 2);
-        QVERIFY(r.out.contains("Exit codes"));
+        QVERIFY(r.err.contains("Exit codes"));
+        QVERIFY(r.out.isEmpty());
+    }
+
+    // Both programs: help and version on standard output with exit 0, a bad option on standard error.
+    void helpAndVersion_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString config = QCoreApplication::applicationDirPath() + "/onx-config";
+        QTest::newRow("config --help") << config << QStringList{"--help"} << 0 << "8 not written"
+                                       << "";
+        QTest::newRow("config -h") << config << QStringList{"-h"} << 0 << "Exit codes"
+                                   << "";
+        QTest::newRow("config --version") << config << QStringList{"--version"} << 0 << "onx-config 0."
+                                          << "";
+        QTest::newRow("config bad option") << config << QStringList{"--bogus"} << 2 << ""
+                                           << "Unknown option";
+        QTest::newRow("sim --help") << SimProcess::program() << QStringList{"--help"} << 0 << "usage: onx-sim"
+                                    << "";
+        QTest::newRow("sim -h") << SimProcess::program() << QStringList{"-h"} << 0 << "--version"
+                                << "";
+        QTest::newRow("sim --version")
+            << SimProcess::program() << QStringList{"--version"} << 0 << "onx-sim 0."
+            << "";
+        QTest::newRow("sim bad option")
+            << SimProcess::program() << QStringList{"--tcp", "127.0.0.1:0", "--x", "1"} << 2 << ""
+            << "unknown option";
+    }
+    void helpAndVersion()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QProcess p;
+        p.start(program, args);
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), code);
+        const QString stdOut = QString::fromUtf8(p.readAllStandardOutput());
+        const QString stdErr = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.contains(out), qPrintable(stdOut));
+        QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.contains(err), qPrintable(stdErr));
     }
 
     void compareExitCodes()
@@ -196,10 +243,110 @@ private slots:
         }
         const Run r = onxConfig({"compare", path, saved});
         QCOMPARE(r.code, 4);
+        QVERIFY(r.out.isEmpty());
         if (message.isEmpty())
-            QVERIFY2(!r.out.contains(path), qPrintable(r.out)); // read, and refused as no configuration
+            QVERIFY2(!r.err.contains(path), qPrintable(r.err)); // read, and refused as no configuration
         else
-            QVERIFY2(r.out.contains(path + ' ' + message), qPrintable(r.out));
+            QVERIFY2(r.err.contains(path + ' ' + message), qPrintable(r.err));
+    }
+
+    // A refused file is refused before the device is touched: no login, no write, not even a relock.
+    void refusedFileTouchesNoDevice_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // empty: a folder
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged") << QByteArray("{\"format\": \"onx-configuration\"") << "invalid JSON";
+        QTest::newRow("version as text")
+            << QByteArray("{\"format\": \"onx-configuration\", \"version\": \"1\"}")
+            << "must be a number, not the text \"1\"";
+        QTest::newRow("version 2") << QByteArray("{\"format\": \"onx-configuration\", \"version\": 2}")
+                                   << "version 2 is not known";
+        QTest::newRow("folder") << QByteArray() << "is not an ordinary file";
+    }
+    void refusedFileTouchesNoDevice()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        QTemporaryDir here;
+        const QString path = here.filePath("refused.onxcfg.json");
+        if (contents.isEmpty()) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(contents);
+        }
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0"});
+        QVERIFY(other.waitReady());
+        leaveUnlocked(other.port()); // a connection would relock it: that write must not come either
+        const int writesBefore = other.writeLog().size();
+        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
+        const Run r = onxConfig(QStringList{"restore", path, "--verify"} + at, {}, Passwords);
+        QCOMPARE(r.code, 4);
+        QVERIFY2(r.err.contains(message), qPrintable(r.err));
+        QCOMPARE(other.writeLog().size(), writesBefore);
+        QVERIFY(other.control("get holding 100") != QString("ok 0"));
+        QCOMPARE(other.terminate(), 0);
+    }
+
+    // A device that falls silent right after the unlock: nothing is claimed as written, the exit code
+    // says so, and the user is told the device may be unlocked and how to lock it; the next command does.
+    void restoreUnansweredAfterUnlock()
+    {
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000003", "--late-ms", "200"});
+        QVERIFY(other.waitReady());
+        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
+        const QString file = dir.filePath("silent.json");
+        QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
+
+        QCOMPARE(other.control("fault late on"), QString("ok"));
+        QProcess restore;
+        startOnxConfig(restore, QStringList{"restore", file, "--verify"} + at, Passwords);
+        const QString unlockLine = "start=100 words=0x454c,0x4556,0x344c"; // LEVEL4
+        QVERIFY(QTest::qWaitFor([&] { return other.writeLog().join('\n').contains(unlockLine); }, 30000));
+        QCOMPARE(other.control("fault silent on"), QString("ok"));
+        QVERIFY(restore.waitForFinished(60000));
+        const QString err = QString::fromUtf8(restore.readAllStandardError());
+        const QString out = QString::fromUtf8(restore.readAllStandardOutput());
+        QCOMPARE(restore.exitCode(), 8);
+        QVERIFY2(err.contains(text("ErrConfigWriteUnanswered")), qPrintable(err));
+        QVERIFY2(err.contains(text("WarnMayBeUnlocked")), qPrintable(err));
+        QVERIFY2(err.contains(keyText("InfoWriteSteps", {text("StepAcknowledged"), text("StepNotAnswered"),
+                                                         text("StepNotAnswered")})),
+                 qPrintable(err));
+        QVERIFY(!out.contains(text("InfoConfigWritten")) && !out.contains(text("InfoConfigVerified")));
+        // The relock was tried twice: once in the bracket, once more after it.
+        const QStringList log = other.writeLog();
+        QCOMPARE(log.filter("start=100 words=0x0000,0x0000,0x0000").size(), 2);
+
+        Language &language = Language::instance();
+        Logbook logbook(Logbook::defaultPath(language.name_distributor[0], language.device_name[0]));
+        const std::vector<LogbookEntry> entries = logbook.entries("7000003");
+        QVERIFY(!entries.empty());
+        const LogbookEntry &written = entries.front();
+        QCOMPARE(written.kind, QString("write"));
+        QCOMPARE(written.acknowledged, std::optional<bool>(false));
+        QVERIFY2(written.detail.startsWith("unlock acknowledged, payload no answer, relock no answer"),
+                 qPrintable(written.detail));
+
+        QCOMPARE(other.control("fault off"), QString("ok"));
+        const Run next = onxConfig(QStringList{"compare", file} + at);
+        QVERIFY2(next.err.contains(text("WarnDeviceLeftUnlocked")), qPrintable(next.err));
+        QCOMPARE(other.control("get holding 100"), QString("ok 0"));
+        QCOMPARE(other.terminate(), 0);
+    }
+
+    // A "%1", "%2" or "%" in a path reaches the message as it is.
+    void placeholdersInPaths()
+    {
+        const QString missing = dir.filePath("no %1 folder %2 100%/x%1.json");
+        const Run r = onxConfig(QStringList{"save", "--out", missing} + device);
+        QCOMPARE(r.code, 7);
+        QVERIFY2(r.err.contains(missing + ": "), qPrintable(r.err));
+        const QString absent = dir.filePath("gone %2 %1 %.json");
+        const Run c = onxConfig({"compare", absent, saved});
+        QCOMPARE(c.code, 4);
+        QVERIFY2(c.err.contains(absent + ": "), qPrintable(c.err));
     }
 
     void deviceAndOutputErrors()

@@ -25,9 +25,9 @@ struct Recorder : ClientObserver
         }
         client->lock.unlock();
     }
-    void configurationApplied(const ApplyDict &d, bool a) override
+    void configurationApplied(const ApplyDict &d, const WriteOutcome &o) override
     {
-        note(QString("config %1").arg(d.unit), a);
+        note(QString("config %1").arg(d.unit), o.acknowledged());
     }
     void calibrationWritten(int lo, int hi, bool a) override
     {

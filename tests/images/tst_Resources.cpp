@@ -17,7 +17,7 @@ namespace {
 
 const QStringList &catalogueKeys = CatalogueKeys::required();
 
-// Keys completed with QString::arg, and how many arguments each takes.
+// Keys completed with their arguments, and how many arguments each takes.
 const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"ErrLevelPass", 1},
                                            {"ErrUnexpected", 1},
@@ -56,7 +56,7 @@ const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"LogAppendQuestion", 1},
                                            // Configuration files and the logbook.
                                            {"ErrConfigRead", 1},
-                                           {"ErrConfigDeviceValue", 1},
+                                           {"ErrConfigDeviceValue", 2},
                                            {"ErrConfigNotJson", 1},
                                            {"ErrConfigVersion", 1},
                                            {"ErrConfigFileDamaged", 1},
@@ -71,6 +71,18 @@ const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"InfoConfigDifferences", 1},
                                            {"ErrConfigLogin", 1},
                                            {"ErrConfigConnect", 1},
+                                           {"InfoWriteSteps", 3},
+                                           {"ErrMovingAverageCount", 1},
+                                           {"ErrAnalogBound", 1},
+                                           {"WarnLoginChanged", 1},
+                                           {"ErrSpanMolePercent", 1},
+                                           {"ErrConfigFileSpecial", 1},
+                                           {"ErrConfigFileTooLarge", 3},
+                                           {"InfoLogRowsAtClose", 2},
+                                           {"ErrLogRowsLost", 1},
+                                           {"LogAppendQuestion", 1},
+                                           {"ConfigKeptDeviceOwnTool", 1},
+                                           {"ErrConfigVersionText", 1},
                                            {"InfoConfigLoaded", 1},
                                            {"InfoLogbookExported", 1},
                                            {"ErrLogbookExport", 2},

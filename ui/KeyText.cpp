@@ -2,9 +2,6 @@
 
 #include "Language.h"
 
-namespace {
-
-// One pass, so an argument that itself holds "%2" is never filled in again.
 QString fillPlaceholders(const QString &pattern, const QStringList &args)
 {
     QString text;
@@ -20,12 +17,15 @@ QString fillPlaceholders(const QString &pattern, const QStringList &args)
     return text;
 }
 
-} // namespace
-
-QString keyText(const QString &key, const QStringList &args)
+QString keyText(const Language &language, const QString &key, const QStringList &args)
 {
-    const QString pattern = Language::instance().translate(key);
+    const QString pattern = language.translate(key);
     if (!pattern.contains(QLatin1Char('%')) && !args.isEmpty())
         return pattern + QLatin1Char(' ') + args.join(QLatin1Char(' '));
     return fillPlaceholders(pattern, args);
+}
+
+QString keyText(const QString &key, const QStringList &args)
+{
+    return keyText(Language::instance(), key, args);
 }
