@@ -317,6 +317,14 @@ DeviceModel::InputRegisters DeviceModel::servedInputs(const FaultInjector &fault
             served[static_cast<std::size_t>(m.reg) + 1] = nan[1];
         }
     }
+    if (faults.isOn(Fault::Counter)) {
+        // One value in each poll block, so that an answer taken for a later request shows.
+        const auto w = inputWords(inputReads);
+        for (int reg : {Input::Hs, Input::RawFirst}) {
+            served[static_cast<std::size_t>(reg)] = w[0];
+            served[static_cast<std::size_t>(reg) + 1] = w[1];
+        }
+    }
     if (faults.isOn(Fault::BadCodes)) {
         served[Input::CorrelativeModel] = CorrelativeModelLast + 1;
         served[Input::MNModel] = MNModelLast + 1;
