@@ -3,7 +3,7 @@
 namespace {
 const std::array<const char *, FaultInjector::Count> faultNames{
     "silent",    "exception", "corrupt",    "truncate", "late",    "serial-change", "nan",
-    "bad-codes", "duplicate", "wrong-unit", "trickle",  "tcp-cut", "counter"};
+    "bad-codes", "duplicate", "wrong-unit", "trickle",  "tcp-cut", "request-time"};
 }
 
 std::optional<Fault> FaultInjector::fromName(const QString &name)

@@ -23,7 +23,7 @@ enum class Fault
     WrongUnit,    // the answer, well formed, names another unit than the request
     Trickle,      // the answer goes out one byte at a time, the trickle gap apart
     TcpCut,       // TCP: the connection is closed and new ones are refused
-    Counter,      // Hs and the first raw-sensor real hold the number of input reads served
+    RequestTime,  // Hs and the first raw-sensor real hold the time the request came in
 };
 
 class FaultInjector

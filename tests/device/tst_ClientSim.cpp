@@ -326,9 +326,9 @@ private slots:
     }
 
     // RTU answers that come late (up to 1.5 s) or twice, at the program's 1 s poll, against a device
-    // that numbers its answers: a record only ever holds the answers to its own poll's two requests
-    // (both blocks numbered after the last request before the poll, one after the other), and once
-    // the fault ends the polls are fresh again.
+    // that stamps each answer with the time its request came in: a record only ever holds answers to
+    // requests of its own poll (both blocks stamped after the poll began, the second not before the
+    // first), and once the fault ends the polls are fresh again.
     void lateRtuAnswersStayWithTheirRequests_data()
     {
         QTest::addColumn<QString>("fault"); // control command
@@ -346,20 +346,26 @@ private slots:
         Rig rig;
         QVERIFY(rig.start("rtu", language));
         ConsoleCapture console;
-        QCOMPARE(rig.sim->control("fault counter on"), QString("ok"));
+        QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
         QCOMPARE(rig.sim->control(QString("late-ms %1").arg(lateMs)), QString("ok"));
         QCOMPARE(rig.sim->control(fault), QString("ok"));
         int fresh = 0;
-        QString misplaced; // the first record that holds another request's answer
+        QString misplaced;               // the first record that holds another request's answer
+        constexpr qint64 Span = 1 << 24; // the stamps' range
+        const auto since = [](qint64 from, qint64 to) { return ((to - from) % Span + Span) % Span; };
         const auto poll = [&] {
-            const double before = rig.input(Reg::Input::Hs).toDouble(); // reads served so far
+            const qint64 began = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count() %
+                                 Span;
             const int stale = rig.client->getData();
             if (stale == 0) {
                 const Records r = rig.client->latestRecords();
-                const double first = r.DataDict->number("Hs");
-                const double second = r.VELRawDict->number("baselineAll");
-                if (misplaced.isEmpty() && (first <= before || second != first + 1))
-                    misplaced = QString("read %1 and %2 after %3").arg(first).arg(second).arg(before);
+                const auto first = qint64(r.DataDict->number("Hs"));
+                const auto second = qint64(r.VELRawDict->number("baselineAll"));
+                if (misplaced.isEmpty() && (since(began, first) > 5000 || since(first, second) > 5000))
+                    misplaced =
+                        QString("stamps %1 and %2 for a poll at %3").arg(first).arg(second).arg(began);
                 ++fresh;
             }
             return stale;
@@ -374,7 +380,7 @@ private slots:
         const bool everyRequestLate = fault == "fault late on" && lateMs >= 1000;
         QCOMPARE(fresh == 0, everyRequestLate);
         QCOMPARE(rig.sim->control("fault off"), QString("ok"));
-        QCOMPARE(rig.sim->control("fault counter on"), QString("ok"));
+        QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
         poll(); // may still meet the answer of a request made under the fault
         QCOMPARE(poll(), 0);
         QCOMPARE(poll(), 0);
