@@ -17,6 +17,7 @@
 #include "custom_print.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -92,19 +94,35 @@ void waitMs(int ms)
     loop.exec();
 }
 
-// onx-sim on a loopback port the login accepts (below 8000); the port, or -1.
+// onx-sim on a loopback port the login accepts (below 8000, so not one the system picks: the system's
+// own ports lie above it), tried again on another port while the one chosen is taken. Ready once it
+// prints its ready line; the port, or -1.
 int startSim(QProcess &sim)
 {
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        const int port = 5000 + QRandomGenerator::global()->bounded(2500);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const int port = 2000 + QRandomGenerator::global()->bounded(6000);
         sim.start(QCoreApplication::applicationDirPath() + "/onx-sim",
                   {"--tcp", QString("127.0.0.1:%1").arg(port), "--write-log", "/dev/null"});
-        if (sim.waitForReadyRead(5000) && sim.readLine().startsWith("ready"))
-            return port;
+        while (sim.waitForReadyRead(30000) || sim.canReadLine()) {
+            if (!sim.canReadLine())
+                continue;
+            if (sim.readLine().startsWith("ready"))
+                return port;
+        }
         sim.kill();
         sim.waitForFinished();
     }
     return -1;
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` has passed; whether it holds.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
 }
 
 double percentile(std::vector<double> v, int p)
@@ -142,9 +160,13 @@ int main(int argc, char **argv)
     frame.tcpPortTextBox->lineEdit->setText(QString::number(port));
     frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
     frame.levelPasswordBox->lineEdit->setText("LEVEL5");
+    bool loggedIn = false;
+    QObject::connect(&frame, &ConnectionFrame::loginInfoSignalTabs, &frame,
+                     [&](int, bool granted) { loggedIn = granted; });
     frame.on_loginButton_clicked();
-    waitMs(3000);
-    if (window.tabWidget()->currentWidget() != window.settingsPage()) {
+    waitUntil([&] { return loggedIn; }, 60000);
+    QCoreApplication::processEvents(); // the window shows the tab of the granted level
+    if (!loggedIn || window.tabWidget()->currentWidget() != window.settingsPage()) {
         std::fprintf(stderr, "the login did not reach the Settings tab\n");
         return 1;
     }
@@ -155,7 +177,16 @@ int main(int argc, char **argv)
     logging.on_startLoggingButton_clicked();
     for (int i = 0; i < linesBefore; ++i)
         custom_print(QString("earlier session line %1: Modbus read failed (time-out)").arg(i));
-    waitMs(3000); // the earlier lines are on the console; a few rows are written
+    // The earlier lines are on the console once the event loop has turned; the log has its header and
+    // a first row.
+    const auto rowsWritten = [&] {
+        QFile log(logPath);
+        return log.open(QIODevice::ReadOnly) && log.readAll().count('\n') >= 2;
+    };
+    if (!waitUntil(rowsWritten, 30000)) {
+        std::fprintf(stderr, "no log row was written\n");
+        return 1;
+    }
 
     std::atomic<bool> feeding{true};
     std::thread feeder([&] {

@@ -82,6 +82,7 @@ void Client::connect_tcp(const QString &host, const QString &portText)
 
 void Client::connectLink(std::unique_ptr<ModbusLink> opened)
 {
+    std::lock_guard<std::mutex> poll(pollLock);
     std::lock_guard<std::mutex> bus(lock);
     const bool open = opened && opened->isOpen();
     link = std::move(opened);
@@ -558,10 +559,29 @@ int Client::getData(const QString &, const QString &)
 {
     if (!connected || address_scans > 0)
         return stale;
+    std::lock_guard<std::mutex> poll(pollLock);
+    Words regs(Reg::InputCount, 0);
+    const PollRead read = readPoll(regs);
+    if (read != PollRead::Done)
+        return read == PollRead::Failed ? stalePoll() : stale.load();
+    // Decoded and published off the bus: a device operation waits for the two reads only.
+    const bool validation = get_validation_running();
+    try {
+        const PollDecoder::Result decoded = PollDecoder(*this, regs.data()).run(validation);
+        publish(decoded.records, decoded.settings.empty() ? nullptr : &decoded.settings);
+    } catch (const std::exception &e) {
+        custom_print(QStringLiteral("Could not decode the poll: %1").arg(QString::fromLocal8Bit(e.what())));
+        return stalePoll();
+    }
+    stale = 0;
+    return stale;
+}
+
+Client::PollRead Client::readPoll(Words &regs)
+{
     BusSession bus(*this);
     if (!connected)
-        return stale; // disconnected while waiting for the bus
-    Words regs(Reg::InputCount, 0);
+        return PollRead::Disconnected;
     const auto readBlock = [&](int block) {
         Words words;
         const int count = Reg::pollReadCount(block);
@@ -573,18 +593,7 @@ int Client::getData(const QString &, const QString &)
         return true;
     };
     // A failed first block makes the poll stale already; reading the second would only add a time-out.
-    if (!readBlock(0) || !readBlock(1))
-        return stalePoll();
-    const bool validation = get_validation_running();
-    try {
-        const PollDecoder::Result poll = PollDecoder(*this, regs.data()).run(validation);
-        publish(poll.records, poll.settings.empty() ? nullptr : &poll.settings);
-    } catch (const std::exception &e) {
-        custom_print(QStringLiteral("Could not decode the poll: %1").arg(QString::fromLocal8Bit(e.what())));
-        return stalePoll();
-    }
-    stale = 0;
-    return stale;
+    return readBlock(0) && readBlock(1) ? PollRead::Done : PollRead::Failed;
 }
 
 void Client::noteLinkState(const ModbusLink::Result &r)

@@ -204,6 +204,14 @@ public:
     // One poll: reads the 200 input registers, decodes them, publishes the records; returns the stale
     // count. A poll whose reads fail or whose registers do not decode is stale.
     int getData(const QString &date = {}, const QString &time = {});
+    enum class PollRead
+    {
+        Done,
+        Failed,
+        Disconnected // while waiting for the bus
+    };
+    // The part of a poll that holds the bus: the two reads into `regs` (input registers 0 to 199).
+    PollRead readPoll(ModbusLink::Words &regs);
     // One distribution pass: the latest records, after the logging step and the boost button update.
     // The logging step gets them as fresh only when the latest poll was good and no earlier pass had
     // them, so a frozen buffer never becomes a log row.
@@ -256,6 +264,9 @@ private:
 
     std::atomic<ClientObserver *> observer{nullptr};
     std::unique_ptr<ModbusLink> link; // guarded by the bus lock
+    // Held for a whole poll, decode included, and by a new link: a poll's decode never publishes into
+    // the next link's session. Taken before the bus lock.
+    std::mutex pollLock;
     Guarded<QString> port;
     std::atomic<int> baud{DefaultBaudrate};
     std::atomic<int> stale{0};

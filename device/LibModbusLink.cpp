@@ -4,6 +4,10 @@
 
 #include <modbus.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -22,6 +26,19 @@ bool isBadAnswer(int error)
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(modbus_strerror(error));
+}
+
+// Whether `fd` has bytes by `until` (checked at least once, also when `until` has passed).
+bool readableBy(int fd, std::chrono::steady_clock::time_point until)
+{
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        const int rc = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left)));
+        if (rc >= 0 || errno != EINTR)
+            return rc > 0;
+    }
 }
 
 } // namespace
@@ -87,24 +104,35 @@ bool LibModbusLink::connectContext()
         return false;
     }
     if (kind == Kind::Rtu)
-        drain(); // answers meant for an earlier session may still be in the port or on their way
+        drain(Clock::now()); // answers meant for an earlier session may still be in the port or on their way
     return true;
 }
 
-void LibModbusLink::drain()
+void LibModbusLink::drain(Clock::time_point until)
 {
-    // Each receive waits QuietGap for a first byte (then QuietGap between bytes) and takes in one
-    // frame or piece of one; a time-out means the line has just been quiet for QuietGap.
-    setTimeouts(QuietGap);
-    const auto deadline = std::chrono::steady_clock::now() + DrainLimit;
-    std::uint8_t frame[MODBUS_RTU_MAX_ADU_LENGTH];
-    do {
-        modbus_flush(ctx);
-        if (modbus_receive_confirmation(ctx, frame) < 0 && errno == ETIMEDOUT)
+    const int fd = modbus_get_socket(ctx);
+    const auto limit = std::max(until, Clock::now()) + DrainLimit;
+    auto lastByte = Clock::now();
+    std::uint8_t bytes[MODBUS_RTU_MAX_ADU_LENGTH];
+    for (;;) {
+        const auto end = std::min(limit, std::max(until, lastByte + QuietGap));
+        if (Clock::now() >= end || !readableBy(fd, end))
             break;
-    } while (std::chrono::steady_clock::now() < deadline);
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            break; // the port is gone: the next transaction finds out
+        lastByte = Clock::now();
+    }
     modbus_flush(ctx);
-    setTimeouts(timeout);
+}
+
+void LibModbusLink::settleLine()
+{
+    // A repeated answer follows its first copy within a frame gap; anything else waiting now came
+    // after its own request's time: neither may be read as the next request's answer.
+    if (readableBy(modbus_get_socket(ctx), answeredAt + FrameWindow))
+        drain(Clock::now());
+    modbus_flush(ctx);
 }
 
 void LibModbusLink::close()
@@ -143,7 +171,7 @@ void LibModbusLink::resynchronise(int error)
         open = connectContext();
         return;
     }
-    drain(); // the rest of a broken or unwanted frame
+    drain(sentAt + LateAnswerLimit); // the rest of a broken frame, and the failed request's own answer
 }
 
 LibModbusLink::Result LibModbusLink::failed(int error)
@@ -164,14 +192,19 @@ template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit,
     Result failure;
     if (!ensureOpen(failure) || !selectUnit(unit, failure))
         return failure;
-    modbus_flush(ctx); // whatever came before this request is not its answer
-    const int rc = call(FrameExchange::Timing{timeout, std::chrono::steady_clock::now() + deadline()});
+    if (kind == Kind::Rtu)
+        settleLine();
+    else
+        modbus_flush(ctx); // whatever came before this request is not its answer
+    sentAt = Clock::now();
+    const int rc = call(FrameExchange::Timing{timeout, sentAt + deadline()});
     if (rc < 0)
         return failed(errno);
     if (rc != expected) {
         resynchronise(EMBBADDATA);
         return Result{Outcome::BadAnswer, QStringLiteral("%1 registers instead of %2").arg(rc).arg(expected)};
     }
+    answeredAt = Clock::now();
     return Result{};
 }
 

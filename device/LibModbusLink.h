@@ -5,15 +5,19 @@
 // - the input is flushed after the port opens and before every request, so nothing that arrived
 //   before a request (a late answer, a repeated one, bytes left from an earlier session) is read as
 //   its answer;
-// - after a failed transaction the RTU line is drained until it has been quiet for QuietGap, and a TCP
-//   connection is made afresh (a lost or broken port is reopened);
+// - after a failed transaction on RTU no request goes out until any answer to the failed one would have
+//   come (LateAnswerLimit after it was sent) and the line has then been quiet for QuietGap; everything
+//   that came meanwhile is dropped. A TCP connection is made afresh (a lost or broken port is reopened);
+// - after a good RTU answer, bytes that follow it within FrameWindow (a repeated answer) or wait in the
+//   port when the next request is due mark the line dirty: it is drained until quiet before that request;
 // - what arrives during a request's own wait is checked by FrameExchange (unit, function, CRC, byte
 //   count or echoed address and count), and, for the poll, by the two reads' different lengths
 //   (RegisterMap.h).
 // Every byte of an answer must come within the time-out of the one before, and the whole answer within
 // the transaction's deadline (time-out + the longest answer's time on the wire + DeadlineMargin), so
 // a device that trickles its answer cannot hold the bus lock for longer: it fails as a time-out. An
-// unanswered request costs its time-out plus QuietGap. A link that cannot be reopened reports LinkLost
+// unanswered RTU request costs LateAnswerLimit plus QuietGap, a request right after a good RTU answer
+// up to FrameWindow. A link that cannot be reopened reports LinkLost
 // and tries again at the next transaction (a TCP connect waits the time-out at most). Used under the
 // client's bus lock only.
 #include "ModbusLink.h"
@@ -32,6 +36,11 @@ public:
     static constexpr std::chrono::milliseconds QuietGap{50};
     // A line that never falls quiet is left after this long; the next request's flush does the rest.
     static constexpr std::chrono::milliseconds DrainLimit{2000};
+    // The latest an RTU answer is expected after its request; a later one is dropped as a stray.
+    static constexpr std::chrono::milliseconds LateAnswerLimit{1500};
+    // Bytes within this of a good RTU answer's end are a repeated answer (or the rest of one), even
+    // through a USB converter that delivers in 16 ms batches.
+    static constexpr std::chrono::milliseconds FrameWindow{20};
     // Slack of a transaction's deadline over its time-out and wire time: scheduling, USB converters.
     static constexpr std::chrono::milliseconds DeadlineMargin{500};
 
@@ -67,7 +76,10 @@ private:
     Result failed(int error);
     void resynchronise(int error);
     void setTimeouts(std::chrono::milliseconds t);
-    void drain();
+    using Clock = std::chrono::steady_clock;
+    // Drops what arrives until `until`, then until the line has been quiet for QuietGap, then flushes.
+    void drain(Clock::time_point until);
+    void settleLine();
     template <typename Call> Result transact(int unit, int expected, Call &&call);
     Result readRegisters(int function, int unit, int address, int count, Words &out);
 
@@ -77,5 +89,7 @@ private:
     const int baud; // 0 over TCP
     bool open = false;
     bool closedByUser = false;
+    Clock::time_point sentAt;     // of the latest request
+    Clock::time_point answeredAt; // end of the latest good RTU answer
     QString lastOpenError;
 };

@@ -3,7 +3,7 @@
 // records and the settings snapshot. Publishes the client's per-poll state (sensor identifier, serial
 // number, hardware name, password result, boosting and calibration flags, board serial) as it goes,
 // in decode order, so values decoded before a failure stay published. Throws DecodeError for register
-// values it cannot use. Polling thread, under the bus lock.
+// values it cannot use. Polling thread, after the poll's reads and off the bus lock.
 #include "Records.h"
 #include "RegisterMap.h"
 #include "SettingsList.h"

@@ -317,6 +317,18 @@ DeviceModel::InputRegisters DeviceModel::servedInputs(const FaultInjector &fault
             served[static_cast<std::size_t>(m.reg) + 1] = nan[1];
         }
     }
+    if (faults.isOn(Fault::RequestTime)) {
+        // In both poll blocks, so that an answer taken for a later request shows. Milliseconds of the
+        // system's monotonic clock, which other processes read too, within what a real holds exactly.
+        constexpr long long Span = 1LL << 24;
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(readRequestAt.time_since_epoch()).count();
+        const auto w = inputWords(static_cast<double>(ms % Span));
+        for (int reg : {Input::Hs, Input::RawFirst}) {
+            served[static_cast<std::size_t>(reg)] = w[0];
+            served[static_cast<std::size_t>(reg) + 1] = w[1];
+        }
+    }
     if (faults.isOn(Fault::BadCodes)) {
         served[Input::CorrelativeModel] = CorrelativeModelLast + 1;
         served[Input::MNModel] = MNModelLast + 1;

@@ -37,6 +37,8 @@ public:
     // The input registers as served, with the content faults laid over them. A read that covers the
     // serial number counts as a poll for the serial-change fault.
     InputRegisters servedInputs(const FaultInjector &faults, bool countsAsPoll);
+    // The time an input read request came in, which the `request-time` fault shows.
+    void noteReadRequest(Clock::time_point at) { readRequestAt = at; }
     const HoldingRegisters &holdings() const { return holding; }
 
     Reg::Word input(int reg) const { return inputs.at(static_cast<std::size_t>(reg)); }
@@ -80,4 +82,5 @@ private:
     Reg::Word ch4Flags = 0;
     bool validationOutput = false;
     std::uint32_t serialPolls = 0;
+    Clock::time_point readRequestAt;
 };

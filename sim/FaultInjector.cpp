@@ -2,8 +2,8 @@
 
 namespace {
 const std::array<const char *, FaultInjector::Count> faultNames{
-    "silent", "exception", "corrupt",   "truncate",   "late",    "serial-change",
-    "nan",    "bad-codes", "duplicate", "wrong-unit", "trickle", "tcp-cut"};
+    "silent",    "exception", "corrupt",    "truncate", "late",    "serial-change", "nan",
+    "bad-codes", "duplicate", "wrong-unit", "trickle",  "tcp-cut", "request-time"};
 }
 
 std::optional<Fault> FaultInjector::fromName(const QString &name)

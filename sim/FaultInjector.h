@@ -23,13 +23,14 @@ enum class Fault
     WrongUnit,    // the answer, well formed, names another unit than the request
     Trickle,      // the answer goes out one byte at a time, the trickle gap apart
     TcpCut,       // TCP: the connection is closed and new ones are refused
+    RequestTime,  // Hs and the first raw-sensor real hold the time the request came in
 };
 
 class FaultInjector
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int Count = 12;
+    static constexpr int Count = 13;
 
     static std::optional<Fault> fromName(const QString &name);
     static QString name(Fault fault);

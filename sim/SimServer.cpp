@@ -414,6 +414,7 @@ ResponseFrames::Bytes SimServer::goodAnswer(const Frame &request, const std::vec
         model.write(start, words, now); // a refused protected write is answered all the same
     if (pdu[0] != Reg::FnReadInput)
         return ResponseFrames::answer(request.data(), h, model.holdings().data());
+    model.noteReadRequest(now);
     const bool coversSerial =
         start <= Reg::Input::SerialNumber && start + word(pdu + 3) > Reg::Input::SerialNumber;
     const DeviceModel::InputRegisters inputs = model.servedInputs(faults, coversSerial);

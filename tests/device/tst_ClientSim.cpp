@@ -325,6 +325,89 @@ private slots:
         QCOMPARE(poll(), 0);
     }
 
+    // RTU answers that come late (up to 1.5 s) or twice, at the program's 1 s poll, against a device
+    // that stamps each answer with the time its request came in: a record only ever holds answers to
+    // requests of its own poll (both blocks stamped after the poll began, the second not before the
+    // first), and once the fault ends the polls are fresh again.
+    void lateRtuAnswersStayWithTheirRequests_data()
+    {
+        QTest::addColumn<QString>("fault"); // control command
+        QTest::addColumn<int>("lateMs");
+        QTest::newRow("late 1.0 s on every request") << "fault late on" << 1000;
+        QTest::newRow("late 1.35 s on every request") << "fault late on" << 1350;
+        QTest::newRow("late 1.2 s once") << "fault late once" << 1200;
+        QTest::newRow("late 0.2 s on every request") << "fault late on" << 200;
+        QTest::newRow("every answer twice") << "fault duplicate on" << 0;
+    }
+    void lateRtuAnswersStayWithTheirRequests()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, lateMs);
+        Rig rig;
+        QVERIFY(rig.start("rtu", language));
+        ConsoleCapture console;
+        QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
+        QCOMPARE(rig.sim->control(QString("late-ms %1").arg(lateMs)), QString("ok"));
+        QCOMPARE(rig.sim->control(fault), QString("ok"));
+        int fresh = 0;
+        QString misplaced;               // the first record that holds another request's answer
+        constexpr qint64 Span = 1 << 24; // the stamps' range
+        const auto since = [](qint64 from, qint64 to) { return ((to - from) % Span + Span) % Span; };
+        const auto poll = [&] {
+            const qint64 began = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count() %
+                                 Span;
+            const int stale = rig.client->getData();
+            if (stale == 0) {
+                const Records r = rig.client->latestRecords();
+                const auto first = qint64(r.DataDict->number("Hs"));
+                const auto second = qint64(r.VELRawDict->number("baselineAll"));
+                if (misplaced.isEmpty() && (since(began, first) > 5000 || since(first, second) > 5000))
+                    misplaced =
+                        QString("stamps %1 and %2 for a poll at %3").arg(first).arg(second).arg(began);
+                ++fresh;
+            }
+            return stale;
+        };
+        QElapsedTimer t;
+        t.start();
+        for (int n = 1; n <= 6; ++n) {
+            poll();
+            QTest::qWait(int(std::max<qint64>(0, 1000 * n - t.elapsed())));
+        }
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+        const bool everyRequestLate = fault == "fault late on" && lateMs >= 1000;
+        QCOMPARE(fresh == 0, everyRequestLate);
+        QCOMPARE(rig.sim->control("fault off"), QString("ok"));
+        QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
+        poll(); // may still meet the answer of a request made under the fault
+        QCOMPARE(poll(), 0);
+        QCOMPARE(poll(), 0);
+        QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
+    }
+
+    // An RTU device whose every answer is 1.2 s late gives stale polls only, up to the stale report
+    // (the limit is lowered to keep the test short).
+    void constantlyLateRtuDeviceEndsInTheStaleReport()
+    {
+        Rig rig;
+        QVERIFY(rig.start("rtu", language));
+        ConsoleCapture console;
+        QCOMPARE(rig.sim->control("late-ms 1200"), QString("ok"));
+        QCOMPARE(rig.sim->control("fault late on"), QString("ok"));
+        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(1000), 2});
+        int staleSignals = 0;
+        QObject::connect(
+            &downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++staleSignals; },
+            Qt::QueuedConnection);
+        downloader.start();
+        QTRY_VERIFY_WITH_TIMEOUT(staleSignals >= 1, 20000);
+        downloader.stop();
+        QVERIFY(rig.client->staleCount() >= 3);
+        QVERIFY(rig.client->latestRecords().DataDict->isEmpty()); // not one poll was taken as fresh
+    }
+
     // An outage (a silent device, a cut TCP link) leaves a gap in the log: no row repeats the last
     // values, and the rows before and after are whole.
     void outageLeavesAGapInTheLog_data()
