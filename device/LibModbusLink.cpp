@@ -126,8 +126,13 @@ void LibModbusLink::drain(Clock::time_point until)
     modbus_flush(ctx);
 }
 
-void LibModbusLink::settleLine()
+void LibModbusLink::settleLine(int unit)
 {
+    if (owedUntil && unit == owedUnit) {
+        drain(*owedUntil);
+        owedUntil.reset();
+        return;
+    }
     // A repeated answer follows its first copy within a frame gap; anything else waiting now came
     // after its own request's time: neither may be read as the next request's answer.
     if (readableBy(modbus_get_socket(ctx), answeredAt + FrameWindow))
@@ -163,7 +168,7 @@ bool LibModbusLink::selectUnit(int unit, Result &failure)
     return false;
 }
 
-void LibModbusLink::resynchronise(int error)
+void LibModbusLink::resynchronise(int unit, int error)
 {
     if (kind == Kind::Tcp || !(error == ETIMEDOUT || isBadAnswer(error))) {
         // The connection (or port) may be broken, and a late answer may still be on its way: start over.
@@ -171,14 +176,18 @@ void LibModbusLink::resynchronise(int error)
         open = connectContext();
         return;
     }
-    drain(sentAt + LateAnswerLimit); // the rest of a broken frame, and the failed request's own answer
+    // The rest of a broken frame now; the failed request's own answer is waited out before the next
+    // request to the same unit. An answer from this unit cannot pass for another unit's.
+    drain(Clock::now());
+    owedUntil = sentAt + LateAnswerLimit;
+    owedUnit = unit;
 }
 
-LibModbusLink::Result LibModbusLink::failed(int error)
+LibModbusLink::Result LibModbusLink::failed(int unit, int error)
 {
     if (isExceptionAnswer(error))
         return Result{Outcome::Exception, errorText(error)}; // a whole, well-formed answer: still in step
-    resynchronise(error);
+    resynchronise(unit, error);
     if (!open)
         return Result{Outcome::LinkLost, errorText(error) + QStringLiteral("; ") + lastOpenError};
     const Outcome outcome = error == ETIMEDOUT   ? Outcome::Timeout
@@ -193,15 +202,15 @@ template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit,
     if (!ensureOpen(failure) || !selectUnit(unit, failure))
         return failure;
     if (kind == Kind::Rtu)
-        settleLine();
+        settleLine(unit);
     else
         modbus_flush(ctx); // whatever came before this request is not its answer
     sentAt = Clock::now();
     const int rc = call(FrameExchange::Timing{timeout, sentAt + deadline()});
     if (rc < 0)
-        return failed(errno);
+        return failed(unit, errno);
     if (rc != expected) {
-        resynchronise(EMBBADDATA);
+        resynchronise(unit, EMBBADDATA);
         return Result{Outcome::BadAnswer, QStringLiteral("%1 registers instead of %2").arg(rc).arg(expected)};
     }
     answeredAt = Clock::now();

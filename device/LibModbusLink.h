@@ -5,9 +5,11 @@
 // - the input is flushed after the port opens and before every request, so nothing that arrived
 //   before a request (a late answer, a repeated one, bytes left from an earlier session) is read as
 //   its answer;
-// - after a failed transaction on RTU no request goes out until any answer to the failed one would have
-//   come (LateAnswerLimit after it was sent) and the line has then been quiet for QuietGap; everything
-//   that came meanwhile is dropped. A TCP connection is made afresh (a lost or broken port is reopened);
+// - after a failed transaction on RTU no request to the same unit goes out until any answer to the failed
+//   one would have come (LateAnswerLimit after it was sent) and the line has then been quiet for QuietGap;
+//   everything that came meanwhile is dropped. A request to another unit (the address scan's next probe)
+//   need not wait: a late answer carries its own unit and fails the check below. A TCP connection is made
+//   afresh (a lost or broken port is reopened);
 // - after a good RTU answer, bytes that follow it within FrameWindow (a repeated answer) or wait in the
 //   port when the next request is due mark the line dirty: it is drained until quiet before that request;
 // - what arrives during a request's own wait is checked by FrameExchange (unit, function, CRC, byte
@@ -16,14 +18,15 @@
 // Every byte of an answer must come within the time-out of the one before, and the whole answer within
 // the transaction's deadline (time-out + the longest answer's time on the wire + DeadlineMargin), so
 // a device that trickles its answer cannot hold the bus lock for longer: it fails as a time-out. An
-// unanswered RTU request costs LateAnswerLimit plus QuietGap, a request right after a good RTU answer
-// up to FrameWindow. A link that cannot be reopened reports LinkLost
-// and tries again at the next transaction (a TCP connect waits the time-out at most). Used under the
+// unanswered RTU request costs the next request to its unit LateAnswerLimit plus QuietGap, a request
+// right after a good RTU answer up to FrameWindow. A link that cannot be reopened reports LinkLost and
+// tries again at the next transaction (a TCP connect waits the time-out at most). Used under the
 // client's bus lock only.
 #include "ModbusLink.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 struct _modbus;
 
@@ -73,13 +76,13 @@ private:
     bool connectContext();
     bool ensureOpen(Result &failure);
     bool selectUnit(int unit, Result &failure);
-    Result failed(int error);
-    void resynchronise(int error);
+    Result failed(int unit, int error);
+    void resynchronise(int unit, int error);
     void setTimeouts(std::chrono::milliseconds t);
     using Clock = std::chrono::steady_clock;
     // Drops what arrives until `until`, then until the line has been quiet for QuietGap, then flushes.
     void drain(Clock::time_point until);
-    void settleLine();
+    void settleLine(int unit);
     template <typename Call> Result transact(int unit, int expected, Call &&call);
     Result readRegisters(int function, int unit, int address, int count, Words &out);
 
@@ -91,5 +94,8 @@ private:
     bool closedByUser = false;
     Clock::time_point sentAt;     // of the latest request
     Clock::time_point answeredAt; // end of the latest good RTU answer
+    // Until when a failed RTU request's answer may still come, and from which unit.
+    std::optional<Clock::time_point> owedUntil;
+    int owedUnit = -1;
     QString lastOpenError;
 };
