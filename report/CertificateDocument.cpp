@@ -1,6 +1,7 @@
 #include "CertificateDocument.h"
 
 #include "Language.h"
+#include "ReportAnalyzer.h"
 
 #include <QFileInfo>
 
@@ -151,7 +152,9 @@ QString CertificateDocument::statistics() const
                  s.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(s.rows));
     return heading(language.translate(QStringLiteral("CertStatistics"))) +
            QStringLiteral("<p>%1</p>").arg(escaped(period)) + table(head + rows) +
-           QStringLiteral("<p><small>%1</small></p>").arg(tr(QStringLiteral("CertDriftNote")));
+           QStringLiteral("<p><small>%1</small></p>").arg(tr(QStringLiteral("CertDriftNote"))) +
+           QStringLiteral("<p><small>%1</small></p>")
+               .arg(escaped(language.translate(QStringLiteral("CertRule")).arg(ReportAnalyzer::MinimumRows)));
 }
 
 QString CertificateDocument::statisticsRow(const ValueSummary &v) const
@@ -191,7 +194,26 @@ QString CertificateDocument::reasonText(InvalidReason reason) const
     case InvalidReason::MalformedRows:
         return language.translate(QStringLiteral("CertReasonMalformed")).arg(s.malformedRows);
     case InvalidReason::StaleGaps:
-        return language.translate(QStringLiteral("CertReasonGaps")).arg(s.missingRows).arg(s.rows);
+        return language.translate(QStringLiteral("CertReasonGaps"))
+            .arg(s.missingRows)
+            .arg(s.intervalSeconds)
+            .arg(s.longestHoleSeconds);
+    case InvalidReason::TimeNotRising:
+        return language.translate(QStringLiteral("CertReasonTimeNotRising"))
+            .arg(s.backwardRows)
+            .arg(s.repeatedRows);
+    case InvalidReason::TooShort:
+        return language.translate(QStringLiteral("CertReasonTooShort"))
+            .arg(s.rows)
+            .arg(ReportAnalyzer::MinimumRows);
+    case InvalidReason::SettingsChanged:
+        return language.translate(QStringLiteral("CertReasonSettings"));
+    case InvalidReason::RunIncomplete:
+        return language.translate(QStringLiteral("CertReasonIncomplete"));
+    case InvalidReason::NothingExpected:
+        return language.translate(QStringLiteral("CertReasonNothingExpected"));
+    case InvalidReason::Cancelled:
+        return language.translate(QStringLiteral("CertReasonCancelled"));
     case InvalidReason::TooFewRows:
         return language.translate(QStringLiteral("CertReasonTooFew")).arg(s.rows).arg(s.expectedRows);
     case InvalidReason::SeveralDevices:
@@ -208,6 +230,9 @@ QString CertificateDocument::verdict() const
                        .arg(tr(QStringLiteral("CertVerdict")), tr(verdictKey(data.summary.verdict)));
     for (InvalidReason reason : data.summary.reasons)
         text += QStringLiteral("<p>%1</p>").arg(escaped(reasonText(reason)));
+    // Repeated seconds within the limit do not change the verdict, but are shown.
+    if (data.summary.repeatedRows > 0 && !data.summary.reasons.contains(InvalidReason::TimeNotRising))
+        text += QStringLiteral("<p>%1</p>").arg(escaped(reasonText(InvalidReason::TimeNotRising)));
     return text;
 }
 
@@ -229,5 +254,8 @@ QString CertificateDocument::signature() const
                  QStringLiteral("</tr><tr>") + cell(tr(QStringLiteral("CertOperator"))) +
                  cell(orUnknown(data.operatorName)) + QStringLiteral("</tr><tr>") +
                  cell(tr(QStringLiteral("CertSignature"))) + cell(QStringLiteral("<br/><br/>")) +
-                 QStringLiteral("</tr>"));
+                 QStringLiteral("</tr>")) +
+           QStringLiteral("<p><small>%1</small></p>")
+               .arg(escaped(language.translate(QStringLiteral("CertMadeWith"))
+                                .arg(QStringLiteral("onx"), QStringLiteral(ONX_VERSION))));
 }

@@ -40,7 +40,7 @@ class TestCertificate : public QObject
     {
         AnalysisOptions options;
         options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.5};
-        options.expectedRows = 5;
+        options.expectedRows = 40;
         CertificateData d;
         d.summary = ReportAnalyzer(options).analyse(report);
         if (verdict)
@@ -59,11 +59,25 @@ class TestCertificate : public QObject
         return d;
     }
 
-    QString copyFixture()
+    // The fixture's header and rows repeated to 40 rows, one a second from 10:00:00: long enough for a
+    // certificate, with the fixture's means.
+    QString writeReport()
     {
+        QFile in(Fixtures + "/comma/report.csv");
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+        QString text = lines.takeFirst() + '\n';
+        for (int i = 0; i < 40; ++i)
+            text += QString(lines[i % lines.size()])
+                        .replace(QRegularExpression("^([^,]*),[^,]*"),
+                                 "\\1," + QTime(10, 0).addSecs(i).toString("HH:mm:ss")) +
+                    '\n';
         const QString target = dir.filePath("report.csv");
-        QFile::remove(target);
-        return QFile::copy(Fixtures + "/comma/report.csv", target) ? target : QString();
+        QFile out(target);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0
+                   ? target
+                   : QString();
     }
 
 private slots:
@@ -82,7 +96,7 @@ private slots:
     {
         QFETCH(int, lang);
         language.current_language = lang;
-        const QString report = copyFixture();
+        const QString report = writeReport();
         QVERIFY(!report.isEmpty());
         Verdict verdict = Verdict::Invalid;
         const CertificateData data = fixtureData(report, &verdict);
@@ -119,7 +133,7 @@ private slots:
         const QString html = CertificateDocument(data, language).html();
         QVERIFY(html.contains("Overall verdict: INVALID"));
         QVERIFY(html.contains("5 rows recorded, 1200 expected."));
-        QVERIFY(!html.contains("PASS")); // not even for CO2, which lies within its tolerance
+        QVERIFY(!html.contains("<b>PASS")); // not even for CO2, which lies within its tolerance
     }
 
     void deviceFieldsOnlyFromTheSameDevice_data()
