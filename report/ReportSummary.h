@@ -78,8 +78,8 @@ struct ReportSummary
     int intervalSeconds = 1; // the file's nominal interval (its logging granularity)
     int missingRows = 0;     // rows the gaps in the time column stand for
     int longestHoleSeconds = 0;
-    int repeatedRows = 0;  // rows stamped with the second of the row before (a late pass)
-    int backwardRows = 0;  // rows stamped before the latest row
+    int repeatedRows = 0; // rows stamped with the second of the row before (a late pass)
+    int backwardRows = 0; // rows stamped before the latest row
     int nanRows = 0;
     int malformedRows = 0;
     QList<InvalidReason> reasons;

@@ -106,7 +106,7 @@ private slots:
         QVERIFY(!panel.runButton->isEnabled()); // no run yet
         panel.fileButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
-        QCOMPARE(written.at(0).at(0).toString(), dir.filePath("0001234_20261214-1230_certificate.pdf"));
+        QCOMPARE(written.at(0).at(0).toString(), dir.filePath("0001234_20261214-123000_certificate.pdf"));
         QVERIFY(QFileInfo(written.at(0).at(0).toString()).size() > 1000);
         QVERIFY(panel.message->text().contains(language.translate("CertPass")));
     }

@@ -102,16 +102,24 @@ private slots:
         const CertificateData data = fixtureData(report, &verdict);
         QCOMPARE(verdict, Verdict::Fail);
 
+        QFile::remove(dir.filePath("0001234_20261214-110500_certificate.pdf"));
         QString error;
         const QString pdf = CertificateWriter::write(report, data, language, &error);
         QCOMPARE(error, QString());
-        QCOMPARE(pdf, dir.filePath("0001234_20261214-1105_certificate.pdf"));
+        QCOMPARE(pdf, dir.filePath("0001234_20261214-110500_certificate.pdf"));
 
         QProcess toText;
         toText.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
         QVERIFY2(toText.waitForFinished(60000), "pdftotext did not finish");
         QCOMPARE(toText.exitCode(), 0);
         const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+        // The digest copied out of the PDF is the one sha256sum prints: no ligature, no break.
+        QProcess sum;
+        sum.start("sha256sum", {report});
+        QVERIFY(sum.waitForFinished(30000));
+        const QString digest = QString::fromLatin1(sum.readAllStandardOutput().split(' ').value(0));
+        QCOMPARE(digest.size(), 64);
+        QVERIFY2(text.contains(digest), qPrintable(text));
         const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
@@ -134,6 +142,29 @@ private slots:
         QVERIFY(html.contains("Overall verdict: INVALID"));
         QVERIFY(html.contains("5 rows recorded, 1200 expected."));
         QVERIFY(!html.contains("<b>PASS")); // not even for CO2, which lies within its tolerance
+    }
+
+    // A name that is taken gets a suffix; a PDF that cannot be written is an error, not a path.
+    void neverOverwritesAndReportsFailures()
+    {
+        QTemporaryDir here;
+        const QString report = here.filePath("report.csv");
+        CertificateData data;
+        data.serial = "0001234";
+        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 7));
+        QString error;
+        const QString first = CertificateWriter::write(report, data, language, &error);
+        QCOMPARE(first, here.filePath("0001234_20261214-110507_certificate.pdf"));
+        const QString second = CertificateWriter::write(report, data, language, &error);
+        QCOMPARE(second, here.filePath("0001234_20261214-110507_certificate_2.pdf"));
+        QVERIFY(QFileInfo(first).size() > 1000);
+
+        QVERIFY(CertificateWriter::write(report, data, language, &error, first).isEmpty());
+        QVERIFY(error.contains(first));
+        error.clear();
+        QVERIFY(
+            CertificateWriter::write(here.filePath("absent/report.csv"), data, language, &error).isEmpty());
+        QVERIFY(error.contains("absent"));
     }
 
     void deviceFieldsOnlyFromTheSameDevice_data()
@@ -177,11 +208,11 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "0001234"
-                               << "0001234_20261214-1105_certificate.pdf";
+                               << "0001234_20261214-110500_certificate.pdf";
         QTest::newRow("unknown") << ""
-                                 << "unknown_20261214-1105_certificate.pdf";
+                                 << "unknown_20261214-110500_certificate.pdf";
         QTest::newRow("path") << "../../etc/x"
-                              << "unknown_20261214-1105_certificate.pdf";
+                              << "unknown_20261214-110500_certificate.pdf";
     }
 
     void serialCannotSteerThePath()
@@ -190,7 +221,7 @@ private slots:
         QFETCH(QString, name);
         CertificateData data;
         data.serial = serial;
-        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 59));
+        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 0));
         QCOMPARE(CertificateWriter::pathFor("/data/run/report.csv", data), "/data/run/" + name);
     }
 };
