@@ -25,7 +25,8 @@ public:
 
 private:
     QString tr(const QString &key) const;
-    QString number(double v) const;
+    static constexpr int MaxDecimals = 6;
+    QString number(double v, int decimals) const;
     QString orUnknown(const QString &text) const;
     QString identity() const;
     QString configuration() const;

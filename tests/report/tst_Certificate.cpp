@@ -120,6 +120,12 @@ private slots:
         const QString digest = QString::fromLatin1(sum.readAllStandardOutput().split(' ').value(0));
         QCOMPARE(digest.size(), 64);
         QVERIFY2(text.contains(digest), qPrintable(text));
+        // No cell breaks a figure ("0." / "905822") or a verdict word ("PAS" / "S").
+        const QRegularExpression brokenNumber(QStringLiteral("(^|\\s)-?\\d+[.,]$"),
+                                              QRegularExpression::MultilineOption);
+        QVERIFY2(!brokenNumber.match(text).hasMatch(), qPrintable(brokenNumber.match(text).captured()));
+        QVERIFY(text.contains(language.translate("CertPass") + "\n"));
+        QVERIFY(text.contains(language.translate("CertFail") + "\n"));
         const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
