@@ -1,8 +1,11 @@
 #include "CertificateDocument.h"
 
 #include "Language.h"
+#include "ReportAnalyzer.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -14,6 +17,12 @@ QString escaped(const QString &text)
 QString cell(const QString &text, const char *align = "left")
 {
     return QStringLiteral("<td align=\"%1\">%2</td>").arg(QLatin1String(align), text);
+}
+
+// A figure is never broken across lines.
+QString numberCell(const QString &text)
+{
+    return QStringLiteral("<td align=\"right\" style=\"white-space:nowrap\">%1</td>").arg(text);
 }
 
 QString headCell(const QString &text, int widthPercent)
@@ -75,9 +84,11 @@ QString CertificateDocument::tr(const QString &key) const
     return escaped(language.translate(key));
 }
 
-QString CertificateDocument::number(double v) const
+// Fixed decimals, never an exponent: those the value is logged with (capped), so that a figure reads as
+// the log does.
+QString CertificateDocument::number(double v, int decimals) const
 {
-    return locale.toString(v, 'g', 6);
+    return locale.toString(v, 'f', std::min(decimals, MaxDecimals));
 }
 
 QString CertificateDocument::orUnknown(const QString &text) const
@@ -134,39 +145,61 @@ QString CertificateDocument::calibration() const
 
 QString CertificateDocument::statistics() const
 {
-    QString head = QStringLiteral("<tr>");
-    const QList<QPair<const char *, int>> columns{
-        {"CertValue", 19}, {"CertCount", 6}, {"CertMean", 9},       {"CertStdDev", 9},    {"CertMin", 8},
-        {"CertMax", 8},    {"CertDrift", 9}, {"CertReference", 13}, {"CertDeviation", 9}, {"CertResult", 10}};
-    for (const auto &column : columns)
-        head += headCell(tr(QLatin1String(column.first)), column.second);
-    head += QStringLiteral("</tr>");
-    QString rows;
-    for (const ValueSummary &v : data.summary.values)
+    // Two narrow tables rather than one wide one: no cell is so narrow that a figure or word breaks.
+    const auto header = [this](const QList<QPair<const char *, int>> &columns) {
+        QString head = QStringLiteral("<tr>");
+        for (const auto &column : columns)
+            head += headCell(tr(QLatin1String(column.first)), column.second);
+        return head + QStringLiteral("</tr>");
+    };
+    QString rows = header({{"CertValue", 28},
+                           {"CertCount", 8},
+                           {"CertMean", 13},
+                           {"CertStdDev", 13},
+                           {"CertMin", 13},
+                           {"CertMax", 13},
+                           {"CertDrift", 12}});
+    QString compared =
+        header({{"CertValue", 28}, {"CertReference", 28}, {"CertDeviation", 22}, {"CertResult", 22}});
+    bool anyReference = false;
+    for (const ValueSummary &v : data.summary.values) {
         rows += statisticsRow(v);
+        if (v.hasReference) {
+            anyReference = true;
+            compared +=
+                QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) +
+                numberCell(number(v.reference.value, v.decimals) + QStringLiteral("&nbsp;±&nbsp;") +
+                           number(v.reference.tolerance, v.decimals)) +
+                numberCell(number(v.deviation, v.decimals)) +
+                QStringLiteral("<td style=\"white-space:nowrap\"><b>%1</b></td>").arg(tr(resultKey(v))) +
+                QStringLiteral("</tr>");
+        }
+    }
     const auto &s = data.summary;
     const QString period =
         language.translate(QStringLiteral("CertPeriod"))
             .arg(s.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                  s.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(s.rows));
     return heading(language.translate(QStringLiteral("CertStatistics"))) +
-           QStringLiteral("<p>%1</p>").arg(escaped(period)) + table(head + rows) +
-           QStringLiteral("<p><small>%1</small></p>").arg(tr(QStringLiteral("CertDriftNote")));
+           QStringLiteral("<p>%1</p>").arg(escaped(period)) + table(rows) +
+           (anyReference ? QStringLiteral("<p></p>") + table(compared) : QString()) +
+           QStringLiteral("<p><small>%1</small></p>").arg(tr(QStringLiteral("CertDriftNote"))) +
+           QStringLiteral("<p><small>%1</small></p>")
+               .arg(escaped(language.translate(QStringLiteral("CertRule")).arg(ReportAnalyzer::MinimumRows)));
 }
 
 QString CertificateDocument::statisticsRow(const ValueSummary &v) const
 {
     QString row =
-        QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + cell(QString::number(v.count), "right");
-    for (double x : {v.mean, v.standardDeviation, v.min, v.max, v.driftPerHour})
-        row += cell(v.count > 0 ? number(x) : QStringLiteral("-"), "right");
-    if (v.hasReference) {
-        row +=
-            cell(number(v.reference.value) + QStringLiteral(" ± ") + number(v.reference.tolerance), "right") +
-            cell(number(v.deviation), "right") + cell(QStringLiteral("<b>%1</b>").arg(tr(resultKey(v))));
-    } else {
-        row += cell(QString()) + cell(QString()) + cell(QString());
-    }
+        QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + numberCell(QString::number(v.count));
+    const int spread = std::min(v.decimals + 2, MaxDecimals);
+    const QList<QPair<double, int>> figures{{v.mean, v.decimals + 1},
+                                            {v.standardDeviation, spread},
+                                            {v.min, v.decimals},
+                                            {v.max, v.decimals},
+                                            {v.driftPerHour, spread}};
+    for (const auto &f : figures)
+        row += numberCell(v.count > 0 ? number(f.first, f.second) : QStringLiteral("-"));
     return row + QStringLiteral("</tr>");
 }
 
@@ -191,7 +224,26 @@ QString CertificateDocument::reasonText(InvalidReason reason) const
     case InvalidReason::MalformedRows:
         return language.translate(QStringLiteral("CertReasonMalformed")).arg(s.malformedRows);
     case InvalidReason::StaleGaps:
-        return language.translate(QStringLiteral("CertReasonGaps")).arg(s.missingRows).arg(s.rows);
+        return language.translate(QStringLiteral("CertReasonGaps"))
+            .arg(s.missingRows)
+            .arg(s.intervalSeconds)
+            .arg(s.longestHoleSeconds);
+    case InvalidReason::TimeNotRising:
+        return language.translate(QStringLiteral("CertReasonTimeNotRising"))
+            .arg(s.backwardRows)
+            .arg(s.repeatedRows);
+    case InvalidReason::TooShort:
+        return language.translate(QStringLiteral("CertReasonTooShort"))
+            .arg(s.rows)
+            .arg(ReportAnalyzer::MinimumRows);
+    case InvalidReason::SettingsChanged:
+        return language.translate(QStringLiteral("CertReasonSettings"));
+    case InvalidReason::RunIncomplete:
+        return language.translate(QStringLiteral("CertReasonIncomplete"));
+    case InvalidReason::NothingExpected:
+        return language.translate(QStringLiteral("CertReasonNothingExpected"));
+    case InvalidReason::Cancelled:
+        return language.translate(QStringLiteral("CertReasonCancelled"));
     case InvalidReason::TooFewRows:
         return language.translate(QStringLiteral("CertReasonTooFew")).arg(s.rows).arg(s.expectedRows);
     case InvalidReason::SeveralDevices:
@@ -208,6 +260,9 @@ QString CertificateDocument::verdict() const
                        .arg(tr(QStringLiteral("CertVerdict")), tr(verdictKey(data.summary.verdict)));
     for (InvalidReason reason : data.summary.reasons)
         text += QStringLiteral("<p>%1</p>").arg(escaped(reasonText(reason)));
+    // Repeated seconds within the limit do not change the verdict, but are shown.
+    if (data.summary.repeatedRows > 0 && !data.summary.reasons.contains(InvalidReason::TimeNotRising))
+        text += QStringLiteral("<p>%1</p>").arg(escaped(reasonText(InvalidReason::TimeNotRising)));
     return text;
 }
 
@@ -229,5 +284,8 @@ QString CertificateDocument::signature() const
                  QStringLiteral("</tr><tr>") + cell(tr(QStringLiteral("CertOperator"))) +
                  cell(orUnknown(data.operatorName)) + QStringLiteral("</tr><tr>") +
                  cell(tr(QStringLiteral("CertSignature"))) + cell(QStringLiteral("<br/><br/>")) +
-                 QStringLiteral("</tr>"));
+                 QStringLiteral("</tr>")) +
+           QStringLiteral("<p><small>%1</small></p>")
+               .arg(escaped(language.translate(QStringLiteral("CertMadeWith"))
+                                .arg(QStringLiteral("onx"), QStringLiteral(ONX_VERSION))));
 }

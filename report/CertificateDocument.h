@@ -20,9 +20,13 @@ public:
     static QString verdictKey(Verdict verdict);
     static QString valueNameKey(const QString &valueKey);
 
+    // Why the run is invalid, in words, with its figures.
+    QString reasonText(InvalidReason reason) const;
+
 private:
     QString tr(const QString &key) const;
-    QString number(double v) const;
+    static constexpr int MaxDecimals = 6;
+    QString number(double v, int decimals) const;
     QString orUnknown(const QString &text) const;
     QString identity() const;
     QString configuration() const;
@@ -31,7 +35,6 @@ private:
     QString statisticsRow(const ValueSummary &v) const;
     QString resultKey(const ValueSummary &v) const;
     QString verdict() const;
-    QString reasonText(InvalidReason reason) const;
     QString files() const;
     QString signature() const;
 

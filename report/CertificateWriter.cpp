@@ -6,6 +6,7 @@
 #include "SerialFileName.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFont>
@@ -13,37 +14,91 @@
 #include <QPdfWriter>
 #include <QTextDocument>
 
+namespace {
+
+constexpr int MaxSuffix = 999;
+
+QString withSuffix(const QString &path, int n)
+{
+    if (n <= 1)
+        return path;
+    QString out = path;
+    return out.insert(out.size() - 4, QStringLiteral("_%1").arg(n));
+}
+
+// Creates `path` only if it does not exist yet; false with `reason` otherwise.
+bool writeNew(const QString &path, const QByteArray &bytes, QString *reason, bool *taken)
+{
+    QFile file(path);
+    *taken = file.exists();
+    if (*taken) {
+        *reason = QStringLiteral("exists");
+        return false;
+    }
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *reason = file.errorString();
+        file.remove();
+        return false;
+    }
+    file.close();
+    return true;
+}
+
+} // namespace
+
 QString CertificateWriter::pathFor(const QString &reportPath, const CertificateData &data)
 {
     const QString name =
         QStringLiteral("%1_%2_certificate.pdf")
-            .arg(SerialFileName::of(data.serial), data.issued.toString(QStringLiteral("yyyyMMdd-HHmm")));
+            .arg(SerialFileName::of(data.serial), data.issued.toString(QStringLiteral("yyyyMMdd-HHmmss")));
     return QFileInfo(reportPath).dir().filePath(name);
 }
 
-QString CertificateWriter::write(const QString &reportPath, const CertificateData &data,
-                                 const Language &language, QString *error)
+QByteArray CertificateWriter::render(const CertificateData &data, const Language &language)
 {
-    const QString path = pathFor(reportPath, data);
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
-    writer.setResolution(300);
-    writer.setTitle(language.translate(QStringLiteral("CertTitle")));
-    writer.setCreator(QStringLiteral("onx-gui"));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                         QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+        writer.setResolution(300);
+        writer.setTitle(language.translate(QStringLiteral("CertTitle")));
+        writer.setCreator(QStringLiteral("onx"));
 
-    QTextDocument doc;
-    // Laid out on the writer itself, so that point sizes are points on paper.
-    doc.documentLayout()->setPaintDevice(&writer);
-    doc.setDefaultFont(QFont(Defines::font, 9));
-    doc.setHtml(CertificateDocument(data, language).html());
-    doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
-    doc.print(&writer);
-    // QPdfWriter reports no failure of its own: a file that is not there or empty did not get written.
-    if (QFileInfo(path).size() <= 0) {
-        if (error)
-            *error = path;
-        return {};
+        QTextDocument doc;
+        // Laid out on the writer itself, so that point sizes are points on paper.
+        doc.documentLayout()->setPaintDevice(&writer);
+        QFont font(Defines::font, 9);
+        // Without shaping no two letters become one glyph: text copied from the PDF is the text printed.
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        doc.setDefaultFont(font);
+        doc.setHtml(CertificateDocument(data, language).html());
+        doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+        doc.print(&writer);
     }
-    return path;
+    return buffer.data();
+}
+
+QString CertificateWriter::write(const QString &reportPath, const CertificateData &data,
+                                 const Language &language, QString *error, const QString &target)
+{
+    const QByteArray bytes = render(data, language);
+    const QString base = target.isEmpty() ? pathFor(reportPath, data) : target;
+    QString reason;
+    bool taken = false;
+    for (int n = 1; n <= (target.isEmpty() ? MaxSuffix : 1); ++n) {
+        const QString path = withSuffix(base, n);
+        if (writeNew(path, bytes, &reason, &taken))
+            return path;
+        if (!taken)
+            break;
+    }
+    if (error)
+        *error = QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(base), reason);
+    return {};
 }

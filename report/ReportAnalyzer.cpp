@@ -6,6 +6,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,8 @@
 namespace {
 
 const QString SerialKey = QStringLiteral("VeldrinOnxSerialNumber");
+const QString UnitKey = QStringLiteral("Unit");
+const QString ConditionsKey = QStringLiteral("ReferenceConditions");
 
 // "2024:03:07" and "09:05:03" as written by the logger; an invalid date-time otherwise.
 QDateTime stampOf(const QString &date, const QString &time)
@@ -50,7 +55,10 @@ double numberOf(QString cell)
 
 } // namespace
 
-ReportAnalyzer::ReportAnalyzer(AnalysisOptions options) : options(std::move(options)) {}
+ReportAnalyzer::ReportAnalyzer(AnalysisOptions options) : options(std::move(options))
+{
+    aligned.fill(true);
+}
 
 QByteArray ReportAnalyzer::sha256Of(const QString &path)
 {
@@ -63,24 +71,49 @@ QByteArray ReportAnalyzer::sha256Of(const QString &path)
     return hash.result().toHex();
 }
 
+int ReportAnalyzer::decimalsOf(const QString &text)
+{
+    const int exponentAt = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
+    const QString mantissa = exponentAt < 0 ? text : text.left(exponentAt);
+    const int exponent = exponentAt < 0 ? 0 : text.mid(exponentAt + 1).toInt();
+    const int point = mantissa.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+    const int fraction = point < 0 ? 0 : mantissa.size() - point - 1;
+    return std::max(0, fraction - exponent);
+}
+
+bool ReportAnalyzer::withinTolerance(double deviation, double tolerance, int decimals)
+{
+    const double scale = std::pow(10.0, std::min(decimals, MaxComparedDecimals));
+    return std::round(std::abs(deviation) * scale) <= std::round(tolerance * scale);
+}
+
 ReportSummary ReportAnalyzer::analyse(const QString &path)
 {
     const QList<ReportFamily::Member> family = ReportFamily::members(path);
     if (family.isEmpty())
         unreadable = true;
+    qint64 totalBytes = 0;
+    for (const ReportFamily::Member &member : family)
+        totalBytes += member.archived ? 0 : QFileInfo(member.path).size();
+    qint64 doneBytes = 0;
     for (const ReportFamily::Member &member : family) {
         if (member.archived) {
             unreadable = true;
             summary.files << FileDigest{member.path, sha256Of(member.path)};
             continue;
         }
-        readFile(member.path);
+        if (!cancelled)
+            readFile(member.path, totalBytes, &doneBytes);
     }
-    judge();
+    judgeTimeline();
+    summarise();
+    compare();
     return summary;
 }
 
-void ReportAnalyzer::readFile(const QString &path)
+// Read in blocks of bounded size whatever the file's size; a line longer than any row can be is
+// malformed and skipped up to its end.
+void ReportAnalyzer::readFile(const QString &path, qint64 totalBytes, qint64 *doneBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -88,17 +121,49 @@ void ReportAnalyzer::readFile(const QString &path)
         summary.files << FileDigest{path, {}};
         return;
     }
-    const QByteArray bytes = file.readAll();
-    summary.files << FileDigest{path, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()};
-
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray pending;
     bool firstLine = true;
-    for (const QByteArray &raw : bytes.split('\n')) {
+    bool skipping = false; // inside an overlong line
+    const auto take = [&](const QByteArray &raw) {
         const QString line = QString::fromLocal8Bit(raw).trimmed();
         if (line.isEmpty())
-            continue;
+            return;
         readLine(line, firstLine);
         firstLine = false;
+    };
+    int lastPercent = -1;
+    while (!cancelled) {
+        const QByteArray block = file.read(BlockBytes);
+        if (block.isEmpty()) {
+            unreadable = unreadable || file.error() != QFileDevice::NoError;
+            break;
+        }
+        hash.addData(block);
+        *doneBytes += block.size();
+        int from = 0;
+        for (int end = block.indexOf('\n'); end >= 0; from = end + 1, end = block.indexOf('\n', from)) {
+            if (!skipping)
+                take(pending + block.mid(from, end - from));
+            pending.clear();
+            skipping = false;
+        }
+        if (!skipping)
+            pending += block.mid(from);
+        if (pending.size() > MaxLineBytes) {
+            ++summary.malformedRows;
+            pending.clear();
+            skipping = true;
+        }
+        const int percent = int(*doneBytes * 100 / std::max<qint64>(1, totalBytes));
+        if (percent != lastPercent && options.progress)
+            options.progress(percent);
+        lastPercent = percent;
+        cancelled = options.cancel && options.cancel->load();
     }
+    if (!skipping)
+        take(pending);
+    summary.files << FileDigest{path, cancelled ? QByteArray() : hash.result().toHex()};
 }
 
 void ReportAnalyzer::readLine(const QString &line, bool firstLine)
@@ -123,9 +188,10 @@ void ReportAnalyzer::readLine(const QString &line, bool firstLine)
     }
     if (summary.rows == 0)
         summary.first = stamp;
-    noteInterval(stamp);
+    noteStamp(stamp);
     ++summary.rows;
-    summary.last = stamp;
+    if (stamp > summary.last || summary.rows == 1)
+        summary.last = stamp;
     addValues(cells, summary.first.secsTo(stamp) / 3600.0);
     addParams(cells);
 }
@@ -141,6 +207,7 @@ bool ReportAnalyzer::chooseColumns(int cellCount)
     if (valueKeys.isEmpty()) {
         valueKeys = keys;
         stats.resize(static_cast<std::size_t>(keys.size()));
+        decimals.resize(static_cast<std::size_t>(keys.size()));
         summary.validationColumns = &keys == &LogFormatter::validationValueKeys();
     }
     // Normal and validation rows mixed in one family cannot be summed column by column.
@@ -151,12 +218,15 @@ void ReportAnalyzer::addValues(const QStringList &cells, double hours)
 {
     bool nan = false;
     for (int i = 0; i < valueKeys.size(); ++i) {
-        const double v = numberOf(cells[2 + i]);
+        const QString &cell = cells[2 + i];
+        const double v = numberOf(cell);
         if (!std::isfinite(v)) {
             nan = true;
             continue;
         }
-        stats[static_cast<std::size_t>(i)].add(hours, v);
+        const auto column = static_cast<std::size_t>(i);
+        stats[column].add(hours, v);
+        decimals[column] = std::max(decimals[column], decimalsOf(cell));
     }
     if (nan)
         ++summary.nanRows;
@@ -169,57 +239,94 @@ void ReportAnalyzer::addParams(const QStringList &cells)
     for (int i = 0; i < keys.size(); ++i)
         summary.params[keys[i]] = cells[offset + i];
     const QString rowSerial = summary.params.value(SerialKey);
-    if (serial.isNull())
+    const QString rowUnits = summary.params.value(UnitKey);
+    const QString rowConditions = summary.params.value(ConditionsKey);
+    if (serial.isNull()) {
         serial = rowSerial;
-    else if (rowSerial != serial)
-        severalDevices = true;
+        unitSystem = rowUnits;
+        referenceConditions = rowConditions;
+        return;
+    }
+    severalDevices = severalDevices || rowSerial != serial;
+    settingsChanged = settingsChanged || rowUnits != unitSystem || rowConditions != referenceConditions;
 }
 
-void ReportAnalyzer::noteInterval(const QDateTime &stamp)
+void ReportAnalyzer::noteStamp(const QDateTime &stamp)
 {
-    if (summary.rows > 0)
-        intervals.push_back(summary.last.secsTo(stamp));
+    const qint64 secondOfDay = stamp.time().msecsSinceStartOfDay() / 1000;
+    for (std::size_t g = 0; g < Granularities.size(); ++g)
+        aligned[g] = aligned[g] && secondOfDay % Granularities[g] == 0;
+    if (summary.rows == 0)
+        return;
+    const qint64 step = summary.last.secsTo(stamp);
+    if (step <= 0) {
+        ++(step == 0 ? summary.repeatedRows : summary.backwardRows);
+        return;
+    }
+    for (std::size_t g = 0; g < Granularities.size(); ++g) {
+        const qint64 rowsDue = step / Granularities[g];
+        if (rowsDue > 1) {
+            missing[g] += rowsDue - 1;
+            longestHole[g] = std::max(longestHole[g], step - Granularities[g]);
+        }
+    }
 }
 
-// Rows that the gaps in the time column stand for. The run's own step is the median interval, so a log
-// averaged over 60 s is measured in minutes and a validation report in seconds; an interval longer than
-// one and a half steps stands for the rows that should have filled it.
-int ReportAnalyzer::missingRows() const
+// The file's granularity: the coarsest one on whose grid every row lies. A validation report is always
+// written each second.
+std::size_t ReportAnalyzer::nominalGranularity() const
 {
-    std::vector<qint64> positive;
-    std::copy_if(intervals.begin(), intervals.end(), std::back_inserter(positive),
-                 [](qint64 s) { return s > 0; });
-    if (positive.empty())
+    if (summary.validationColumns)
         return 0;
-    std::nth_element(positive.begin(), positive.begin() + positive.size() / 2, positive.end());
-    const double step = static_cast<double>(positive[positive.size() / 2]);
-    qint64 missing = 0;
-    for (qint64 s : positive)
-        if (s > 1.5 * step)
-            missing += std::llround(s / step) - 1;
-    return static_cast<int>(std::min<qint64>(missing, std::numeric_limits<int>::max()));
+    std::size_t g = 0;
+    for (std::size_t i = 0; i < Granularities.size(); ++i)
+        if (aligned[i])
+            g = i;
+    return g;
 }
 
-void ReportAnalyzer::judge()
+void ReportAnalyzer::judgeTimeline()
 {
-    summary.expectedRows = options.expectedRows;
-    summary.missingRows = missingRows();
+    const std::size_t g = nominalGranularity();
+    summary.intervalSeconds = Granularities[g];
+    summary.missingRows = int(std::min<qint64>(missing[g], std::numeric_limits<int>::max()));
+    summary.longestHoleSeconds = int(std::min<qint64>(longestHole[g], std::numeric_limits<int>::max()));
+    summary.expectedRows = options.expectedRows.value_or(0);
     auto &reasons = summary.reasons;
     if (unreadable)
         reasons << InvalidReason::Unreadable;
+    if (cancelled)
+        reasons << InvalidReason::Cancelled;
+    if (options.expectedRows && !options.runReachedEnd)
+        reasons << InvalidReason::RunIncomplete;
+    if (options.expectedRows && *options.expectedRows <= 0)
+        reasons << InvalidReason::NothingExpected;
     if (summary.rows == 0)
         reasons << InvalidReason::NoRows;
+    else if (summary.rows < MinimumRows)
+        reasons << InvalidReason::TooShort;
     if (summary.nanRows > 0)
         reasons << InvalidReason::NaNValues;
     if (summary.malformedRows > 0)
         reasons << InvalidReason::MalformedRows;
-    if (summary.missingRows > MaxMissingShare * summary.rows)
+    if (summary.backwardRows > 0 || summary.repeatedRows > MaxMissingShare * summary.rows)
+        reasons << InvalidReason::TimeNotRising;
+    const double due = double(summary.rows) + summary.missingRows;
+    if (summary.missingRows > MaxMissingShare * due || summary.longestHoleSeconds > MaxHoleSeconds)
         reasons << InvalidReason::StaleGaps;
-    if (options.expectedRows > 0 && summary.rows < options.expectedRows)
+    if (summary.expectedRows > 0 && summary.rows < summary.expectedRows)
         reasons << InvalidReason::TooFewRows;
     if (severalDevices)
         reasons << InvalidReason::SeveralDevices;
+    if (settingsChanged)
+        reasons << InvalidReason::SettingsChanged;
+}
 
+// Rows logged under different unit systems or reference conditions are never summed together.
+void ReportAnalyzer::summarise()
+{
+    if (settingsChanged)
+        return;
     for (int i = 0; i < valueKeys.size(); ++i) {
         const RunningStatistics &s = stats[static_cast<std::size_t>(i)];
         ValueSummary v;
@@ -230,21 +337,32 @@ void ReportAnalyzer::judge()
         v.min = s.min();
         v.max = s.max();
         v.driftPerHour = s.slopePerHour();
+        v.decimals = decimals[static_cast<std::size_t>(i)];
         summary.values << v;
     }
+}
+
+void ReportAnalyzer::compare()
+{
+    auto &reasons = summary.reasons;
     bool allPass = true;
     for (const Reference &ref : options.references) {
         auto it = std::find_if(summary.values.begin(), summary.values.end(),
                                [&](const ValueSummary &v) { return v.key == ref.key; });
         if (it == summary.values.end() || it->count == 0) {
-            if (!reasons.contains(InvalidReason::ReferenceMissing))
+            if (!settingsChanged && !reasons.contains(InvalidReason::ReferenceMissing))
                 reasons << InvalidReason::ReferenceMissing;
             continue;
         }
         it->hasReference = true;
         it->reference = ref;
         it->deviation = it->mean - ref.value;
-        it->pass = std::abs(it->deviation) <= ref.tolerance;
+        const auto shortest = [](double x) {
+            return QString::number(x, 'g', QLocale::FloatingPointShortest);
+        };
+        const int compared =
+            std::max({it->decimals, decimalsOf(shortest(ref.value)), decimalsOf(shortest(ref.tolerance))});
+        it->pass = withinTolerance(it->deviation, ref.tolerance, compared);
         allPass = allPass && it->pass;
     }
 

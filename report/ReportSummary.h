@@ -20,14 +20,20 @@ enum class Verdict
 // Why a run cannot be judged; each one makes the verdict Invalid.
 enum class InvalidReason
 {
-    Unreadable,      // a file of the family could not be opened
-    NoRows,          // not a single data row in the chosen time span
-    NaNValues,       // a value cell is "nan" or not a number
-    MalformedRows,   // a row with the wrong number of cells or an unreadable date or time
-    StaleGaps,       // missing rows in the time column over 10 % of the rows
-    TooFewRows,      // fewer rows than the run should have written
-    SeveralDevices,  // the serial number column changes within the run
-    ReferenceMissing // a reference was entered for a value the file does not hold
+    Unreadable,       // a file of the family could not be opened
+    NoRows,           // not a single data row in the chosen time span
+    NaNValues,        // a value cell is "nan" or not a number
+    MalformedRows,    // a row with the wrong number of cells or an unreadable date or time
+    StaleGaps,        // missing rows against the nominal interval: over 10 %, or one hole over 10 minutes
+    TooFewRows,       // fewer rows than the run should have written
+    SeveralDevices,   // the serial number column changes within the run
+    ReferenceMissing, // a reference was entered for a value the file does not hold
+    TimeNotRising,    // a time stamp goes back, or repeats in over 10 % of the rows
+    TooShort,         // fewer rows than a certificate needs
+    SettingsChanged,  // the unit system or the reference conditions change within the rows
+    RunIncomplete,    // the run did not reach its end
+    NothingExpected,  // the run's timeline leaves no row to expect
+    Cancelled         // the analysis was stopped before the end of the files
 };
 
 struct Reference
@@ -48,8 +54,9 @@ struct ValueSummary
     double driftPerHour = 0; // least-squares slope against time, value units per hour
     bool hasReference = false;
     Reference reference;
+    int decimals = 0;     // most decimals a cell of the column is logged with
     double deviation = 0; // mean - reference value
-    bool pass = false;    // |deviation| <= tolerance
+    bool pass = false;    // |deviation| <= tolerance, both rounded to the decimals compared
 };
 
 struct FileDigest
@@ -67,8 +74,12 @@ struct ReportSummary
     QDateTime first;                // time stamps of the first and last row (date and time column)
     QDateTime last;
     int rows = 0;
-    int expectedRows = 0; // 0: not checked
-    int missingRows = 0;  // rows the gaps in the time column stand for
+    int expectedRows = 0;    // of a run, from its timeline; 0: not a run
+    int intervalSeconds = 1; // the file's nominal interval (its logging granularity)
+    int missingRows = 0;     // rows the gaps in the time column stand for
+    int longestHoleSeconds = 0;
+    int repeatedRows = 0; // rows stamped with the second of the row before (a late pass)
+    int backwardRows = 0; // rows stamped before the latest row
     int nanRows = 0;
     int malformedRows = 0;
     QList<InvalidReason> reasons;

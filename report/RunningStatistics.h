@@ -1,7 +1,8 @@
 #pragma once
 // Count, mean, sample standard deviation, extremes and least-squares slope of one value column, taken
-// row by row. Sums are kept relative to the first sample so that large offsets (a heating value of
-// 40 MJ/m³ that moves in its fifth digit) do not cancel the spread away.
+// row by row. Updated in Welford's way (running means and co-moments), so neither a large offset (a
+// heating value of 40 MJ/m³ that moves in its fifth digit) nor a first row far off the rest cancels
+// the spread away.
 class RunningStatistics
 {
 public:
@@ -9,7 +10,7 @@ public:
     void add(double hours, double value);
 
     int count() const { return n; }
-    double mean() const;
+    double mean() const { return meanX; }
     double standardDeviation() const;
     double min() const { return lo; }
     double max() const { return hi; }
@@ -18,7 +19,7 @@ public:
 
 private:
     int n = 0;
-    double origin = 0; // first value
-    double sumT = 0, sumX = 0, sumTT = 0, sumTX = 0, sumXX = 0;
+    double meanT = 0, meanX = 0;
+    double squaresT = 0, squaresX = 0, productTX = 0; // sums of deviations from the running means
     double lo = 0, hi = 0;
 };

@@ -84,6 +84,7 @@ void CertificatePanel::control()
         AnalysisOptions options;
         options.notBefore = runStart;
         options.expectedRows = runExpectedRows;
+        options.runReachedEnd = runReachedEnd;
         certify(runReport, options);
     });
     connect(fileButton, &QPushButton::clicked, this, [this] {
@@ -130,24 +131,26 @@ void CertificatePanel::update_text()
     fileButton->setText(langua.translate("CertFileButton"));
 }
 
-void CertificatePanel::runStarted()
+void CertificatePanel::runStarted(bool loggingAlreadyOn)
 {
     // Report rows carry the wall clock without a zone; so does the start they are compared with.
     const QDateTime t = now();
     runStart = QDateTime(t.date(), t.time(), Qt::UTC);
-    recordingStart = QDateTime();
+    recordingStart = loggingAlreadyOn ? t : QDateTime();
     runReady = false;
     setBusy(busy);
 }
 
 void CertificatePanel::recordingStarted()
 {
-    recordingStart = now();
+    if (!recordingStart.isValid())
+        recordingStart = now();
 }
 
-void CertificatePanel::runFinished(const QString &reportPath)
+void CertificatePanel::runFinished(const QString &reportPath, bool reachedEnd)
 {
     runReport = reportPath;
+    runReachedEnd = reachedEnd;
     const int recorded = recordingStart.isValid() ? int(recordingStart.secsTo(now())) : 0;
     runExpectedRows = std::max(0, recorded - SkippedRows - BoundarySlack);
     runReady = true;

@@ -29,11 +29,12 @@ public:
 
     void update_text();
 
-    // The Validation page: a run started (rows stamped before are not the run's), it switched logging on,
-    // and it ended with its report at `reportPath`. The clock is `now`.
-    void runStarted();
+    // The Validation page: a run started (rows stamped before are not the run's; with the user's logging
+    // already on they are due from the start), it switched logging on, and it ended with its report at
+    // `reportPath`, at its planned end or before. The clock is `now`.
+    void runStarted(bool loggingAlreadyOn);
     void recordingStarted();
-    void runFinished(const QString &reportPath);
+    void runFinished(const QString &reportPath, bool reachedEnd);
 
     // The entered references, or nothing (with a message) when one that is ticked is not usable.
     std::optional<QList<Reference>> references();
@@ -72,6 +73,7 @@ private:
     QDateTime recordingStart;
     QString runReport;
     int runExpectedRows = 0;
+    bool runReachedEnd = false;
     bool runReady = false; // a run ended and its report can be certified
     bool busy = false;
 };

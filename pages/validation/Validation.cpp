@@ -205,7 +205,7 @@ void Validation::on_startValidationButton_clicked()
     client.set_log_format(comma_period);
     client.set_log_file_name(validationFile);
 
-    certificatePanel->runStarted();
+    certificatePanel->runStarted(wasLogging);
     progressThread = std::make_unique<ProgressThread>(duration, timings.tick);
     connect(progressThread.get(), &ProgressThread::_signal, this, &Validation::signal_accept);
     progressThread->start();
@@ -240,7 +240,7 @@ void Validation::stop_validation(bool stoppedEarly)
     restoreUserLogging();
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
-    certificatePanel->runFinished(validationFile);
+    certificatePanel->runFinished(validationFile, !loginEndedDuringRun && !stoppedEarly);
     emit validationRunEnded(validationFile, !loginEndedDuringRun && !stoppedEarly);
 }
 

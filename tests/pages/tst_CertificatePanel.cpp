@@ -97,7 +97,7 @@ private slots:
 
     void chosenFileGetsItsCertificate()
     {
-        const QString path = report("chosen.csv", rows(0, 20, 2.5));
+        const QString path = report("chosen.csv", rows(0, 40, 2.5));
         CertificatePanel panel(client);
         panel.now = [] { return QDateTime(QDate(2026, 12, 14), QTime(12, 30)); };
         panel.chooseFile = [path] { return path; };
@@ -106,7 +106,7 @@ private slots:
         QVERIFY(!panel.runButton->isEnabled()); // no run yet
         panel.fileButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
-        QCOMPARE(written.at(0).at(0).toString(), dir.filePath("0001234_20261214-1230_certificate.pdf"));
+        QCOMPARE(written.at(0).at(0).toString(), dir.filePath("0001234_20261214-123000_certificate.pdf"));
         QVERIFY(QFileInfo(written.at(0).at(0).toString()).size() > 1000);
         QVERIFY(panel.message->text().contains(language.translate("CertPass")));
     }
@@ -122,12 +122,12 @@ private slots:
 
         QDateTime clock(QDate(2026, 12, 14), QTime(10, 1, 0));
         panel.now = [&clock] { return clock; };
-        panel.runStarted();
+        panel.runStarted(false);
         QVERIFY(!panel.runButton->isEnabled());
         clock = clock.addSecs(93);
         panel.recordingStarted();
         clock = clock.addSecs(57); // 57 s of logging: 50 rows after the 5 left out and the boundaries
-        panel.runFinished(path);
+        panel.runFinished(path, true);
         QVERIFY(panel.runButton->isEnabled());
         panel.runButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
@@ -135,7 +135,7 @@ private slots:
                  qPrintable(panel.message->text()));
 
         clock = clock.addSecs(63); // the report should now hold 113 rows
-        panel.runFinished(path);
+        panel.runFinished(path, true);
         panel.runButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 30000);
         QVERIFY(panel.message->text().contains(language.translate("CertInvalid")));

@@ -454,7 +454,10 @@ void tst_Validation::finishedRunGetsItsCertificate()
     toText.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
     QVERIFY(toText.waitForFinished(60000));
     const QString textOfPdf = QString::fromUtf8(toText.readAllStandardOutput());
-    QVERIFY2(textOfPdf.contains("Overall verdict: PASS"), qPrintable(textOfPdf));
+    // A shortened run is too short to certify, and says so.
+    QVERIFY2(textOfPdf.contains("Overall verdict: INVALID"), qPrintable(textOfPdf));
+    QVERIFY(textOfPdf.contains("a certificate needs at least 30") ||
+            textOfPdf.contains("a certiﬁcate needs at least 30"));
     QVERIFY(textOfPdf.contains(rig.h.client.get_Onx_serial_number()));
     QVERIFY(textOfPdf.contains("report.csv"));
     const QString keep = qEnvironmentVariable("ONX_KEEP_CERTIFICATE");

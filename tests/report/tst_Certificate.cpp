@@ -40,7 +40,7 @@ class TestCertificate : public QObject
     {
         AnalysisOptions options;
         options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.5};
-        options.expectedRows = 5;
+        options.expectedRows = 40;
         CertificateData d;
         d.summary = ReportAnalyzer(options).analyse(report);
         if (verdict)
@@ -59,11 +59,25 @@ class TestCertificate : public QObject
         return d;
     }
 
-    QString copyFixture()
+    // The fixture's header and rows repeated to 40 rows, one a second from 10:00:00: long enough for a
+    // certificate, with the fixture's means.
+    QString writeReport()
     {
+        QFile in(Fixtures + "/comma/report.csv");
+        if (!in.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+        QString text = lines.takeFirst() + '\n';
+        for (int i = 0; i < 40; ++i)
+            text += QString(lines[i % lines.size()])
+                        .replace(QRegularExpression("^([^,]*),[^,]*"),
+                                 "\\1," + QTime(10, 0).addSecs(i).toString("HH:mm:ss")) +
+                    '\n';
         const QString target = dir.filePath("report.csv");
-        QFile::remove(target);
-        return QFile::copy(Fixtures + "/comma/report.csv", target) ? target : QString();
+        QFile out(target);
+        return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(text.toUtf8()) > 0
+                   ? target
+                   : QString();
     }
 
 private slots:
@@ -82,22 +96,36 @@ private slots:
     {
         QFETCH(int, lang);
         language.current_language = lang;
-        const QString report = copyFixture();
+        const QString report = writeReport();
         QVERIFY(!report.isEmpty());
         Verdict verdict = Verdict::Invalid;
         const CertificateData data = fixtureData(report, &verdict);
         QCOMPARE(verdict, Verdict::Fail);
 
+        QFile::remove(dir.filePath("0001234_20261214-110500_certificate.pdf"));
         QString error;
         const QString pdf = CertificateWriter::write(report, data, language, &error);
         QCOMPARE(error, QString());
-        QCOMPARE(pdf, dir.filePath("0001234_20261214-1105_certificate.pdf"));
+        QCOMPARE(pdf, dir.filePath("0001234_20261214-110500_certificate.pdf"));
 
         QProcess toText;
         toText.start("pdftotext", {"-enc", "UTF-8", pdf, "-"});
         QVERIFY2(toText.waitForFinished(60000), "pdftotext did not finish");
         QCOMPARE(toText.exitCode(), 0);
         const QString text = QString::fromUtf8(toText.readAllStandardOutput());
+        // The digest copied out of the PDF is the one sha256sum prints: no ligature, no break.
+        QProcess sum;
+        sum.start("sha256sum", {report});
+        QVERIFY(sum.waitForFinished(30000));
+        const QString digest = QString::fromLatin1(sum.readAllStandardOutput().split(' ').value(0));
+        QCOMPARE(digest.size(), 64);
+        QVERIFY2(text.contains(digest), qPrintable(text));
+        // No cell breaks a figure ("0." / "905822") or a verdict word ("PAS" / "S").
+        const QRegularExpression brokenNumber(QStringLiteral("(^|\\s)-?\\d+[.,]$"),
+                                              QRegularExpression::MultilineOption);
+        QVERIFY2(!brokenNumber.match(text).hasMatch(), qPrintable(brokenNumber.match(text).captured()));
+        QVERIFY(text.contains(language.translate("CertPass") + "\n"));
+        QVERIFY(text.contains(language.translate("CertFail") + "\n"));
         const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
@@ -119,7 +147,30 @@ private slots:
         const QString html = CertificateDocument(data, language).html();
         QVERIFY(html.contains("Overall verdict: INVALID"));
         QVERIFY(html.contains("5 rows recorded, 1200 expected."));
-        QVERIFY(!html.contains("PASS")); // not even for CO2, which lies within its tolerance
+        QVERIFY(!html.contains("<b>PASS")); // not even for CO2, which lies within its tolerance
+    }
+
+    // A name that is taken gets a suffix; a PDF that cannot be written is an error, not a path.
+    void neverOverwritesAndReportsFailures()
+    {
+        QTemporaryDir here;
+        const QString report = here.filePath("report.csv");
+        CertificateData data;
+        data.serial = "0001234";
+        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 7));
+        QString error;
+        const QString first = CertificateWriter::write(report, data, language, &error);
+        QCOMPARE(first, here.filePath("0001234_20261214-110507_certificate.pdf"));
+        const QString second = CertificateWriter::write(report, data, language, &error);
+        QCOMPARE(second, here.filePath("0001234_20261214-110507_certificate_2.pdf"));
+        QVERIFY(QFileInfo(first).size() > 1000);
+
+        QVERIFY(CertificateWriter::write(report, data, language, &error, first).isEmpty());
+        QVERIFY(error.contains(first));
+        error.clear();
+        QVERIFY(
+            CertificateWriter::write(here.filePath("absent/report.csv"), data, language, &error).isEmpty());
+        QVERIFY(error.contains("absent"));
     }
 
     void deviceFieldsOnlyFromTheSameDevice_data()
@@ -163,11 +214,11 @@ private slots:
         QTest::addColumn<QString>("serial");
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "0001234"
-                               << "0001234_20261214-1105_certificate.pdf";
+                               << "0001234_20261214-110500_certificate.pdf";
         QTest::newRow("unknown") << ""
-                                 << "unknown_20261214-1105_certificate.pdf";
+                                 << "unknown_20261214-110500_certificate.pdf";
         QTest::newRow("path") << "../../etc/x"
-                              << "unknown_20261214-1105_certificate.pdf";
+                              << "unknown_20261214-110500_certificate.pdf";
     }
 
     void serialCannotSteerThePath()
@@ -176,7 +227,7 @@ private slots:
         QFETCH(QString, name);
         CertificateData data;
         data.serial = serial;
-        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 59));
+        data.issued = QDateTime(QDate(2026, 12, 14), QTime(11, 5, 0));
         QCOMPARE(CertificateWriter::pathFor("/data/run/report.csv", data), "/data/run/" + name);
     }
 };

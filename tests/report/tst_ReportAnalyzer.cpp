@@ -1,6 +1,7 @@
 // Statistics of a small hand-computed report in both formats (the semicolon one split over a
 // continuation file), the verdict table, and the file digests against sha256sum.
 #include "ReportAnalyzer.h"
+#include "RunningStatistics.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,6 +22,18 @@ QString row(int second, const QString &co2, const QString &serial = QStringLiter
     const QTime t = QTime(10, 0).addSecs(second);
     return QStringLiteral("2026:12:14,%1,%2,0.95,1.02,20.5,1001.0,3.5,0.25,%3\n")
         .arg(t.toString(QStringLiteral("HH:mm:ss")), co2, Params.arg(serial));
+}
+
+// One ordinary log row `second` seconds after 10:00 with Hs 40 and the given unit system and reference
+// conditions.
+QString logRow(int second, const QString &unit = "1", const QString &conditions = "[15:15]")
+{
+    const QDateTime t = QDateTime(QDate(2026, 12, 14), QTime(10, 0)).addSecs(second);
+    QStringList values{"40"};
+    for (int i = 1; i < 16; ++i)
+        values << QString::number(i);
+    return QStringLiteral("%1,%2,%3,%4,0001234,s1,s2,Enabled,10,%5,Bexa,v4.0.4b7,Arvo,MNISO\n")
+        .arg(t.toString("yyyy:MM:dd"), t.toString("HH:mm:ss"), values.join(','), conditions, unit);
 }
 
 const ValueSummary *valueOf(const ReportSummary &s, const QString &key)
@@ -96,69 +109,108 @@ private slots:
 
         QCOMPARE(s.params.value("VeldrinOnxSerialNumber"), QString("0001234"));
         QCOMPARE(s.params.value("FirmwareVersion"), QString("v4.0.4b7"));
-        QCOMPARE(s.verdict, Verdict::NotAssessed);
+        // Five rows are below the minimum length of a certificate.
+        QCOMPARE(s.verdict, Verdict::Invalid);
+        QCOMPARE(s.reasons, QList<InvalidReason>{InvalidReason::TooShort});
     }
 
+    // One rule for the certificate of a file and of a run (expected >= 0 only for a run).
     void verdicts_data()
     {
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("referenceKey");
-        QTest::addColumn<int>("expectedRows");
+        QTest::addColumn<double>("refValue");
+        QTest::addColumn<double>("refTolerance");
+        QTest::addColumn<int>("expected"); // -1: a file, not a run
+        QTest::addColumn<bool>("reachedEnd");
         QTest::addColumn<int>("verdict");
         QTest::addColumn<int>("reason"); // -1: none
 
-        QString ten;
-        for (int i = 0; i < 10; ++i)
-            ten += row(i, QString::number(2.9 + 0.02 * i)); // mean 2.99
-        QString oneMissing = ten;
-        oneMissing.replace(row(9, "3.08"), row(10, "3.08")); // 1 of 10 missing: not over 10 %
-        QString twoMissing = ten;
-        twoMissing.replace(row(9, "3.08"), row(11, "3.08")); // 2 of 10 missing
-        QString nan = ten;
-        nan.replace(row(4, "2.98"), row(4, "nan"));
-        QString text = ten;
-        text.replace(row(4, "2.98"), row(4, "n/a"));
-        QString twoDevices = ten;
-        twoDevices.replace(row(9, "3.08"), row(9, "3.08", "0009999"));
-        QString cut = ten;
-        cut.replace(row(9, "3.08"), row(9, "3.08").section(',', 0, 5) + "\n");
+        const auto seconds = [](const QList<int> &at, const QString &co2 = "3") {
+            QString out;
+            for (int s : at)
+                out += row(s, co2);
+            return out;
+        };
+        const auto range = [](int from, int to, int step = 1) {
+            QList<int> out;
+            for (int i = from; i < to; i += step)
+                out << i;
+            return out;
+        };
+        QString forty;
+        for (int i = 0; i < 40; ++i)
+            forty += row(i, QString::number(2.96 + 0.002 * i)); // mean 2.999
+        const QString fortyOff = seconds(range(0, 40), "2.9");
 
         const int none = -1;
-        const auto invalid = int(Verdict::Invalid);
-        QTest::newRow("in tolerance") << ten << "CO2" << 0 << int(Verdict::Pass) << none;
-        QTest::newRow("out of tolerance")
-            << QString(ten).replace(",2.9,", ",1.9,") << "CO2" << 0 << int(Verdict::Fail) << none;
+        const int pass = int(Verdict::Pass);
+        const int invalid = int(Verdict::Invalid);
+        const auto file = [&](const char *tag, const QString &rows, int verdict, int reason) {
+            QTest::newRow(tag) << rows << "CO2" << 3.0 << 0.05 << -1 << true << verdict << reason;
+        };
+        file("in tolerance", forty, pass, none);
+        file("out of tolerance", fortyOff, int(Verdict::Fail), none);
         QTest::newRow("no reference")
-            << row(0, "3") + row(1, "3") << "" << 0 << int(Verdict::NotAssessed) << none;
-        QTest::newRow("gap of 10 %") << oneMissing << "CO2" << 0 << int(Verdict::Pass) << none;
-        QTest::newRow("gaps over 10 %")
-            << twoMissing << "CO2" << 0 << invalid << int(InvalidReason::StaleGaps);
-        QTest::newRow("NaN row") << nan << "CO2" << 0 << invalid << int(InvalidReason::NaNValues);
-        QTest::newRow("text in a value cell")
-            << text << "CO2" << 0 << invalid << int(InvalidReason::NaNValues);
-        QTest::newRow("enough rows") << ten << "CO2" << 10 << int(Verdict::Pass) << none;
-        QTest::newRow("too few rows") << ten << "CO2" << 11 << invalid << int(InvalidReason::TooFewRows);
-        QTest::newRow("another device")
-            << twoDevices << "CO2" << 0 << invalid << int(InvalidReason::SeveralDevices);
-        QTest::newRow("cut row") << cut << "CO2" << 0 << invalid << int(InvalidReason::MalformedRows);
+            << forty << "" << 0.0 << 0.0 << -1 << true << int(Verdict::NotAssessed) << none;
+        file("4 of 40 missing: 10 %", seconds(range(0, 36) + QList<int>{40, 41, 42, 43}), pass, none);
+        file("5 of 40 missing", seconds(range(0, 35) + QList<int>{40, 41, 42, 43, 44}), invalid,
+             int(InvalidReason::StaleGaps));
+        file("every other second", seconds(range(0, 80, 2)), invalid, int(InvalidReason::StaleGaps));
+        file("two rows an hour apart", seconds({5, 3605}), invalid, int(InvalidReason::StaleGaps));
+        file("61 of 151 s missing", seconds(range(0, 60) + range(121, 151)), invalid,
+             int(InvalidReason::StaleGaps));
+        file("one repeated time stamp", seconds(range(0, 20) + range(19, 40)), pass, none);
+        QList<int> twice;
+        for (int i = 0; i < 20; ++i)
+            twice << i << i;
+        file("every time stamp twice", seconds(twice), invalid, int(InvalidReason::TimeNotRising));
+        file("time going back", seconds(range(0, 20) + range(10, 30)), invalid,
+             int(InvalidReason::TimeNotRising));
+        file("one row", seconds({0}), invalid, int(InvalidReason::TooShort));
+        file("29 rows", seconds(range(0, 29)), invalid, int(InvalidReason::TooShort));
+        file("30 rows", seconds(range(0, 30)), pass, none);
+        file("NaN row", QString(forty).replace(row(4, "2.968"), row(4, "nan")), invalid,
+             int(InvalidReason::NaNValues));
+        file("text in a value cell", QString(forty).replace(row(4, "2.968"), row(4, "n/a")), invalid,
+             int(InvalidReason::NaNValues));
+        file("another device", forty + row(40, "3", "0009999"), invalid, int(InvalidReason::SeveralDevices));
+        file("cut row", forty + row(40, "3").section(',', 0, 5) + "\n", invalid,
+             int(InvalidReason::MalformedRows));
+        file("header only", QString(), invalid, int(InvalidReason::NoRows));
         QTest::newRow("value not recorded")
-            << ten << "Hs" << 0 << invalid << int(InvalidReason::ReferenceMissing);
-        QTest::newRow("header only") << QString() << "CO2" << 0 << invalid << int(InvalidReason::NoRows);
+            << forty << "Hs" << 3.0 << 0.05 << -1 << true << invalid << int(InvalidReason::ReferenceMissing);
+        QTest::newRow("tolerance met exactly")
+            << seconds(range(0, 40), "1.21") << "CO2" << 1.2 << 0.01 << -1 << true << pass << none;
+        QTest::newRow("tolerance missed by a digit") << seconds(range(0, 40), "1.211") << "CO2" << 1.2 << 0.01
+                                                     << -1 << true << int(Verdict::Fail) << none;
+        QTest::newRow("run with its rows") << forty << "CO2" << 3.0 << 0.05 << 40 << true << pass << none;
+        QTest::newRow("run short of its timeline")
+            << forty << "CO2" << 3.0 << 0.05 << 41 << true << invalid << int(InvalidReason::TooFewRows);
+        QTest::newRow("run that expected nothing")
+            << forty << "CO2" << 3.0 << 0.05 << 0 << true << invalid << int(InvalidReason::NothingExpected);
+        QTest::newRow("run cut short")
+            << forty << "CO2" << 3.0 << 0.05 << 40 << false << invalid << int(InvalidReason::RunIncomplete);
     }
 
     void verdicts()
     {
         QFETCH(QString, rows);
         QFETCH(QString, referenceKey);
-        QFETCH(int, expectedRows);
+        QFETCH(double, refValue);
+        QFETCH(double, refTolerance);
+        QFETCH(int, expected);
+        QFETCH(bool, reachedEnd);
         QFETCH(int, verdict);
         QFETCH(int, reason);
 
         const QString path = write(QString("%1.csv").arg(QTest::currentDataTag()), Header + rows);
         AnalysisOptions options;
         if (!referenceKey.isEmpty())
-            options.references << Reference{referenceKey, 3.0, 0.05};
-        options.expectedRows = expectedRows;
+            options.references << Reference{referenceKey, refValue, refTolerance};
+        if (expected >= 0)
+            options.expectedRows = expected;
+        options.runReachedEnd = reachedEnd;
         const ReportSummary s = ReportAnalyzer(options).analyse(path);
 
         QCOMPARE(int(s.verdict), verdict);
@@ -166,6 +218,97 @@ private slots:
             QVERIFY(s.reasons.contains(InvalidReason(reason)));
         else
             QVERIFY(s.reasons.isEmpty());
+    }
+
+    // Ordinary logs: the interval is the granularity the rows lie on, and their settings must not change.
+    void ordinaryLogs_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("interval");
+        QTest::addColumn<int>("reason"); // -1: none
+        const auto minutes = [](int from, int to, const QString &unit = "1",
+                                const QString &cond = "[15:15]") {
+            QString out;
+            for (int m = from; m < to; ++m)
+                out += logRow(m * 60, unit, cond);
+            return out;
+        };
+        QTest::newRow("60 s log") << minutes(0, 40) << 60 << -1;
+        QTest::newRow("600 rows at 60 s, one 31-minute hole")
+            << minutes(0, 300) + minutes(331, 631) << 60 << int(InvalidReason::StaleGaps);
+        QTest::newRow("15-minute log") << [] {
+            QString out;
+            for (int q = 0; q < 40; ++q)
+                out += logRow(q * 900);
+            return out;
+        }() << 900 << -1;
+        QTest::newRow("unit system changes")
+            << minutes(0, 20) + minutes(20, 40, "2") << 60 << int(InvalidReason::SettingsChanged);
+        QTest::newRow("reference conditions change")
+            << minutes(0, 20) + minutes(20, 40, "1", "[0:0]") << 60 << int(InvalidReason::SettingsChanged);
+    }
+
+    void ordinaryLogs()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, interval);
+        QFETCH(int, reason);
+        const QString path = write(QString("%1.csv").arg(QTest::currentDataTag()), Header + rows);
+        AnalysisOptions options;
+        options.references << Reference{"Hs", 40.0, 1.0};
+        const ReportSummary s = ReportAnalyzer(options).analyse(path);
+        QVERIFY(!s.validationColumns);
+        QCOMPARE(s.intervalSeconds, interval);
+        if (reason < 0) {
+            QCOMPARE(s.verdict, Verdict::Pass);
+            return;
+        }
+        QCOMPARE(s.verdict, Verdict::Invalid);
+        QVERIFY(s.reasons.contains(InvalidReason(reason)));
+        if (reason == int(InvalidReason::SettingsChanged))
+            QVERIFY(s.values.isEmpty()); // never averaged across settings
+    }
+
+    // A first row far off the rest, then a heating value that moves in its seventh digit: mean and spread
+    // against a two-pass computation in long double.
+    void outlierFirstRowKeepsStatisticsAccurate()
+    {
+        const auto value = [](int i) { return i == 0 ? 0.0 : 40000.0 + 0.001 * (i % 3); };
+        const int n = 100000;
+        RunningStatistics s;
+        long double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            s.add(i / 3600.0, value(i));
+            sum += value(i);
+        }
+        const long double mean = sum / n;
+        long double squares = 0;
+        for (int i = 0; i < n; ++i)
+            squares += (value(i) - mean) * (value(i) - mean);
+        const double sd = double(std::sqrt(squares / (n - 1)));
+        QVERIFY(qAbs(s.mean() - double(mean)) < 1e-9);
+        QVERIFY2(qAbs(s.standardDeviation() - sd) / sd < 1e-10,
+                 qPrintable(QString::number(s.standardDeviation() - sd)));
+        QCOMPARE(s.min(), 0.0);
+        QCOMPARE(s.max(), 40000.002);
+    }
+
+    void decimals_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("decimals");
+        QTest::newRow("point") << "1.210" << 3;
+        QTest::newRow("comma") << "1,5" << 1;
+        QTest::newRow("whole") << "12" << 0;
+        QTest::newRow("exponent") << "1.5e-05" << 6;
+        QTest::newRow("large exponent") << "1.5e+03" << 0;
+    }
+
+    void decimals()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, decimals);
+        QCOMPARE(ReportAnalyzer::decimalsOf(text), decimals);
     }
 
     // A report appended to by an earlier run: only the rows from the run's start count.
