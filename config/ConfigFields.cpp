@@ -89,12 +89,13 @@ QString modelName(int code, int hardwareEdition)
 QString shownMeaning(const QString &key, int value, int hardwareEdition)
 {
     QString meaning = meaningOf(key, value);
-    const bool catalogueKey = key == QLatin1String(ModbusMovingAverage) ||
-                              key == QLatin1String(AnalogMovingAverage) ||
-                              key == QLatin1String(CorrelativeModel) || key == QLatin1String(AnalogOutputParameter);
+    const bool catalogueKey =
+        key == QLatin1String(ModbusMovingAverage) || key == QLatin1String(AnalogMovingAverage) ||
+        key == QLatin1String(CorrelativeModel) || key == QLatin1String(AnalogOutputParameter);
     if (meaning.isEmpty() || !catalogueKey)
         return meaning;
-    meaning.replace(QLatin1String("$HW_NAME$"), QString::fromLatin1(Reg::hardwareEditionKey(hardwareEdition)));
+    meaning.replace(QLatin1String("$HW_NAME$"),
+                    QString::fromLatin1(Reg::hardwareEditionKey(hardwareEdition)));
     return Language::instance().translate(meaning);
 }
 

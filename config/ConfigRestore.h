@@ -58,7 +58,7 @@ struct RestoreResult
         NotWritten   // a step of a protected write went unanswered: not written, partly, or left unlocked
     };
     Outcome outcome = Outcome::Refused;
-    std::optional<ConfigProblem> problem; // the refusal, or why the read-back failed
+    std::optional<ConfigProblem> problem;    // the refusal, or why the read-back failed
     std::optional<WriteOutcome> write;       // the configuration write; none when nothing was sent
     std::optional<WriteOutcome> calibration; // the calibration codes' write, when there was one
     bool relockRetried = false;              // a relock went unanswered and was written once more

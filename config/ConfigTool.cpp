@@ -77,7 +77,8 @@ int ConfigTool::run(const QStringList &arguments)
         unit("unit", "", "N", "18"), outPath("out", "", "PATH"), verify("verify"), address("include-address"),
         serial("include-serial"), calibration("include-calibration"), fromStdin("passwords-stdin"),
         help(QStringList{"h", "help"}), version("version");
-    parser.addOptions({tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin, help, version});
+    parser.addOptions(
+        {tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin, help, version});
     parser.addPositionalArgument("command", "");
     const bool parsed = parser.parse(arguments);
     if (parsed && (parser.isSet(help) || parser.isSet(version))) {
@@ -127,8 +128,8 @@ int ConfigTool::run(const QStringList &arguments)
     else if (command == "compare")
         code = compare(needsDevice ? &client : nullptr, files.at(0), needsDevice ? nullptr : &files.at(1));
     else
-        code = loginAndRestore(client, files.at(0), QFileInfo(args.value(1)).fileName(), parser.isSet(fromStdin),
-                               options);
+        code = loginAndRestore(client, files.at(0), QFileInfo(args.value(1)).fileName(),
+                               parser.isSet(fromStdin), options);
     client.disconnect();
     return code;
 }
