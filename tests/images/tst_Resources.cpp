@@ -35,7 +35,11 @@ const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"WarnNoFreshData", 1},
                                            {"CertReasonNaN", 1},
                                            {"CertReasonMalformed", 1},
-                                           {"CertReasonGaps", 2},
+                                           {"CertReasonGaps", 3},
+                                           {"CertReasonTimeNotRising", 2},
+                                           {"CertReasonTooShort", 2},
+                                           {"CertRule", 1},
+                                           {"CertMadeWith", 2},
                                            {"CertReasonTooFew", 2},
                                            {"CertPeriod", 3},
                                            {"OutputForcedEnds", 1},
@@ -103,6 +107,9 @@ QStringList placeholdersIn(const QString &text)
     auto it = placeholder.globalMatch(text);
     while (it.hasNext())
         found << it.next().captured();
+    // A translation may need its placeholders in another order; each must be there.
+    found.sort();
+    found.removeDuplicates();
     return found;
 }
 
