@@ -3,6 +3,7 @@
 #include "AnalogCalib.h"
 #include "Boosting.h"
 #include "CatalogueKeys.h"
+#include "CertificatePanel.h"
 #include "CheckID.h"
 #include "Client.h"
 #include "ConfigFileBlock.h"
@@ -268,9 +269,9 @@ void OnxGUI::wireLogbook()
             [&recorder](const QString &procedure, bool passed) {
                 recorder.recordZeroSpanVerdict(procedure, passed);
             });
-    connect(
-        validation, &Validation::validationRunEnded, this,
-        [&recorder](const QString &file, bool completed) { recorder.recordValidationRun(file, completed); });
+    connect(validation, &Validation::validationRunEnded, this,
+            [&recorder](const RunTimeline &run) { recorder.recordValidationRun(run); });
+    validation->certificatePanel->recordedRun = [&recorder] { return recorder.lastValidationRun(); };
 }
 
 void OnxGUI::redirectStandardOutput()

@@ -8,6 +8,9 @@
 
 namespace {
 
+const QString ValidationRun = QStringLiteral("Validation run");
+const QString Completed = QStringLiteral("completed");
+
 // The staged values by register map name, in the order the form shows them.
 std::vector<std::pair<QString, QString>> named(const ApplyDict &d)
 {
@@ -114,12 +117,21 @@ void LogbookRecorder::recordZeroSpanVerdict(const QString &procedure, bool passe
     add(e);
 }
 
-void LogbookRecorder::recordValidationRun(const QString &reportFile, bool completed)
+void LogbookRecorder::recordValidationRun(const RunTimeline &run)
 {
-    LogbookEntry e = entry(LogbookEntry::Validation, QStringLiteral("Validation run"));
-    e.newValue = completed ? QStringLiteral("completed") : QStringLiteral("stopped");
-    e.detail = reportFile;
+    LogbookEntry e = entry(LogbookEntry::Validation, ValidationRun);
+    e.newValue = run.reachedEnd ? Completed : QStringLiteral("stopped");
+    e.detail = run.text();
     add(e);
+}
+
+std::optional<RunTimeline> LogbookRecorder::lastValidationRun() const
+{
+    for (const LogbookEntry &e : logbook.entries(serial(), QString::fromLatin1(LogbookEntry::Validation))) {
+        if (e.what == ValidationRun)
+            return RunTimeline::fromText(e.detail, e.newValue == Completed);
+    }
+    return std::nullopt;
 }
 
 void LogbookRecorder::recordVerification(const QString &source, bool verified, const QString &notTaken)

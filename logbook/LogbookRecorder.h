@@ -7,6 +7,7 @@
 #include "ClientObserver.h"
 #include "ConnectionCheck.h"
 #include "LogbookEntry.h"
+#include "RunTimeline.h"
 
 #include <QString>
 
@@ -34,7 +35,9 @@ public:
 
     void recordLogin(int level);
     void recordZeroSpanVerdict(const QString &procedure, bool passed);
-    void recordValidationRun(const QString &reportFile, bool completed);
+    // A run's entry holds its report and timeline; the last one of the device is found after a restart.
+    void recordValidationRun(const RunTimeline &run);
+    std::optional<RunTimeline> lastValidationRun() const;
     // The outcome of a restore or clone whose Apply was recorded already: verified or the values that
     // did not take.
     void recordVerification(const QString &source, bool verified, const QString &notTaken);

@@ -242,6 +242,8 @@ QString CertificateDocument::reasonText(InvalidReason reason) const
         return language.translate(QStringLiteral("CertReasonIncomplete"));
     case InvalidReason::NothingExpected:
         return language.translate(QStringLiteral("CertReasonNothingExpected"));
+    case InvalidReason::TimelineUnknown:
+        return language.translate(QStringLiteral("CertReasonTimelineUnknown"));
     case InvalidReason::Cancelled:
         return language.translate(QStringLiteral("CertReasonCancelled"));
     case InvalidReason::TooFewRows:

@@ -299,6 +299,8 @@ void ReportAnalyzer::judgeTimeline()
         reasons << InvalidReason::Cancelled;
     if (options.expectedRows && !options.runReachedEnd)
         reasons << InvalidReason::RunIncomplete;
+    if (options.runTimelineUnknown)
+        reasons << InvalidReason::TimelineUnknown;
     if (options.expectedRows && *options.expectedRows <= 0)
         reasons << InvalidReason::NothingExpected;
     if (summary.rows == 0)

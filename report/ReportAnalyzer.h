@@ -28,6 +28,7 @@ struct AnalysisOptions
     // Only for the certificate of a run: the rows its timeline makes due, and whether it reached its end.
     std::optional<int> expectedRows;
     bool runReachedEnd = true;
+    bool runTimelineUnknown = false; // a run from a logbook entry that does not tell its timeline
     // Share of the family's bytes read so far, in percent; called from the analysing thread.
     std::function<void(int)> progress;
     const std::atomic<bool> *cancel = nullptr; // set: stop reading, the verdict is Invalid

@@ -33,6 +33,7 @@ enum class InvalidReason
     SettingsChanged,  // the unit system or the reference conditions change within the rows
     RunIncomplete,    // the run did not reach its end
     NothingExpected,  // the run's timeline leaves no row to expect
+    TimelineUnknown,  // a run's timeline was not recorded, so its rows cannot be checked
     Cancelled         // the analysis was stopped before the end of the files
 };
 

@@ -21,10 +21,6 @@
 
 namespace {
 
-// Rows a run leaves out right after logging starts, and the boundary seconds at both ends.
-constexpr int SkippedRows = 5;
-constexpr int BoundarySlack = 2;
-
 std::optional<double> numberFrom(const QLineEdit *edit)
 {
     bool ok = false;
@@ -44,7 +40,8 @@ CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
     : QGroupBox(parent), client(client), langua(Language::instance())
 {
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"), runReport, "*.csv");
+        return QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"),
+                                            run ? run->reportFile : QString(), "*.csv");
     };
     geometry();
     control();
@@ -81,11 +78,8 @@ void CertificatePanel::control()
         });
     }
     connect(runButton, &QPushButton::clicked, this, [this] {
-        AnalysisOptions options;
-        options.notBefore = runStart;
-        options.expectedRows = runExpectedRows;
-        options.runReachedEnd = runReachedEnd;
-        certify(runReport, options);
+        if (const auto last = lastRunOf())
+            certify(last->reportFile, last->options());
     });
     connect(fileButton, &QPushButton::clicked, this, [this] {
         const QString path = chooseFile();
@@ -133,27 +127,41 @@ void CertificatePanel::update_text()
 
 void CertificatePanel::runStarted(bool loggingAlreadyOn)
 {
-    // Report rows carry the wall clock without a zone; so does the start they are compared with.
-    const QDateTime t = now();
-    runStart = QDateTime(t.date(), t.time(), Qt::UTC);
-    recordingStart = loggingAlreadyOn ? t : QDateTime();
-    runReady = false;
+    running = RunTimeline{};
+    running.started = now();
+    running.recordingFrom = loggingAlreadyOn ? running.started : QDateTime();
+    run.reset();
+    runActive = true;
     setBusy(busy);
 }
 
 void CertificatePanel::recordingStarted()
 {
-    if (!recordingStart.isValid())
-        recordingStart = now();
+    if (!running.recordingFrom.isValid())
+        running.recordingFrom = now();
 }
 
 void CertificatePanel::runFinished(const QString &reportPath, bool reachedEnd)
 {
-    runReport = reportPath;
-    runReachedEnd = reachedEnd;
-    const int recorded = recordingStart.isValid() ? int(recordingStart.secsTo(now())) : 0;
-    runExpectedRows = std::max(0, recorded - SkippedRows - BoundarySlack);
-    runReady = true;
+    running.reportFile = reportPath;
+    running.reachedEnd = reachedEnd;
+    running.ended = now();
+    run = running;
+    runActive = false;
+    setBusy(busy);
+}
+
+std::optional<RunTimeline> CertificatePanel::lastRunOf() const
+{
+    if (run)
+        return run;
+    return recordedRun ? recordedRun() : std::nullopt;
+}
+
+// The logbook may hold a run of the device logged in since the panel was last shown.
+void CertificatePanel::showEvent(QShowEvent *event)
+{
+    QGroupBox::showEvent(event);
     setBusy(busy);
 }
 
@@ -228,7 +236,7 @@ void CertificatePanel::setBusy(bool on)
 {
     busy = on;
     fileButton->setEnabled(!on);
-    runButton->setEnabled(!on && runReady);
+    runButton->setEnabled(!on && !runActive && lastRunOf());
     for (QPushButton *button : {runButton, fileButton})
         button->setStyleSheet(button->isEnabled() ? Defines::activeButtonStyle
                                                   : Defines::inactiveButtonStyle);

@@ -5,6 +5,7 @@
 // read in a worker thread; the PDF is printed in the main thread and lands beside the report.
 // Refusals and results show in the block's message line.
 #include "ReportAnalyzer.h"
+#include "RunTimeline.h"
 
 #include <QDateTime>
 #include <QGroupBox>
@@ -35,6 +36,8 @@ public:
     void runStarted(bool loggingAlreadyOn);
     void recordingStarted();
     void runFinished(const QString &reportPath, bool reachedEnd);
+    // The run that ended last in this session, if any.
+    const std::optional<RunTimeline> &lastRun() const { return run; }
 
     // The entered references, or nothing (with a message) when one that is ticked is not usable.
     std::optional<QList<Reference>> references();
@@ -50,6 +53,11 @@ public:
     // The save and open dialogs and the clock, replaceable by tests.
     std::function<QString()> chooseFile;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+    // The last run recorded before this session (the logbook's), when none ended in it.
+    std::function<std::optional<RunTimeline>()> recordedRun;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void certificateWritten(const QString &pdfPath);
@@ -69,11 +77,10 @@ private:
     QLabel *referenceTitle = nullptr;
     QLabel *operatorTitle = nullptr;
     QList<QLabel *> referenceNames;
-    QDateTime runStart;
-    QDateTime recordingStart;
-    QString runReport;
-    int runExpectedRows = 0;
-    bool runReachedEnd = false;
-    bool runReady = false; // a run ended and its report can be certified
+    std::optional<RunTimeline> lastRunOf() const;
+
+    RunTimeline running;
+    std::optional<RunTimeline> run; // ended in this session
+    bool runActive = false;
     bool busy = false;
 };

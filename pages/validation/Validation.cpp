@@ -241,7 +241,7 @@ void Validation::stop_validation(bool stoppedEarly)
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
     certificatePanel->runFinished(validationFile, !loginEndedDuringRun && !stoppedEarly);
-    emit validationRunEnded(validationFile, !loginEndedDuringRun && !stoppedEarly);
+    emit validationRunEnded(*certificatePanel->lastRun());
 }
 
 void Validation::stopAtClose()

@@ -9,6 +9,7 @@
 // user's log reaches the report and none of the report reaches the user's log.
 #include "LogFileDialog.h"
 #include "ProcedureGroups.h"
+#include "RunTimeline.h"
 #include "SiblingPages.h"
 #include "ValidationTimings.h"
 
@@ -93,7 +94,7 @@ signals:
     // A zero or span verdict shown by one of the procedures.
     void procedureVerdict(const QString &procedure, bool passed);
     // A run has ended: completed, or its report stopped early because the login ended.
-    void validationRunEnded(const QString &reportFile, bool completed);
+    void validationRunEnded(const RunTimeline &run);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

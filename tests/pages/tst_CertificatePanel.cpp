@@ -3,6 +3,8 @@
 #include "CertificatePanel.h"
 #include "Client.h"
 #include "Language.h"
+#include "Logbook.h"
+#include "LogbookRecorder.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -139,6 +141,54 @@ private slots:
         panel.runButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 30000);
         QVERIFY(panel.message->text().contains(language.translate("CertInvalid")));
+    }
+
+    // After a restart the last run comes from the logbook: with its timeline it is certified as before
+    // the restart; from an entry that holds only the report's path it is INVALID, and says why.
+    void lastRunFromTheLogbook()
+    {
+        const QString path = report("logged.csv", rows(0, 10, 9.0) + rows(100, 50, 2.5));
+        Logbook logbook(dir.filePath("logbook.sqlite"));
+        LogbookRecorder recorder(client, logbook);
+        recorder.setSerial("0001234");
+        QVERIFY(!recorder.lastValidationRun());
+        RunTimeline run;
+        run.reportFile = path;
+        run.started = QDateTime(QDate(2026, 12, 14), QTime(10, 1, 0));
+        run.recordingFrom = run.started.addSecs(93);
+        run.ended = run.recordingFrom.addSecs(57);
+        run.reachedEnd = true;
+        recorder.recordValidationRun(run);
+
+        const auto certify = [&](const QString &expected) {
+            CertificatePanel panel(client); // a new session
+            panel.recordedRun = [&recorder] { return recorder.lastValidationRun(); };
+            setReference(panel, 3, "2.5", "0.05");
+            QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
+            panel.show();
+            QVERIFY(panel.runButton->isEnabled());
+            panel.runButton->click();
+            QTRY_COMPARE_WITH_TIMEOUT(written.size(), 1, 30000);
+            QVERIFY2(panel.message->text().contains(expected), qPrintable(panel.message->text()));
+        };
+        const auto back = recorder.lastValidationRun();
+        QVERIFY(back && back->known);
+        QCOMPARE(back->reportFile, path);
+        QCOMPARE(back->options().notBefore, QDateTime(run.started.date(), run.started.time(), Qt::UTC));
+        QCOMPARE(back->options().expectedRows, std::optional<int>(50));
+        certify(language.translate("CertPass"));
+
+        LogbookEntry old; // as written before runs kept their timeline
+        old.serial = "0001234";
+        old.kind = LogbookEntry::Validation;
+        old.what = "Validation run";
+        old.newValue = "completed";
+        old.detail = path;
+        QVERIFY(logbook.add(old));
+        QVERIFY(!recorder.lastValidationRun()->known);
+        certify(language.translate("CertInvalid"));
+        const ReportSummary summary = ReportAnalyzer(recorder.lastValidationRun()->options()).analyse(path);
+        QVERIFY(summary.reasons.contains(InvalidReason::TimelineUnknown));
     }
 };
 

@@ -116,6 +116,13 @@ struct ValidationRig
     QStringList proposals;
 };
 
+// The report and whether the run reached its end, from a validationRunEnded emission.
+QVariantList endOf(const QVariantList &arguments)
+{
+    const auto run = arguments.at(0).value<RunTimeline>();
+    return {run.reportFile, run.reachedEnd};
+}
+
 } // namespace
 
 class tst_Validation : public QObject
@@ -123,6 +130,7 @@ class tst_Validation : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { qRegisterMetaType<RunTimeline>(); }
     void init() { Language::instance().current_language = 1; }
 
     void incompleteCheckListOpensNoDialog();
@@ -246,7 +254,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QCOMPARE(page.startValidationButton->styleSheet(), Defines::activeButtonStyle);
     QCOMPARE(page.resultLabel->text(), text("ValidationFinished").arg(report));
     QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.first(), (QVariantList{report, true}));
+    QCOMPARE(endOf(ended.first()), (QVariantList{report, true}));
     QVERIFY(!rig.h.client.get_validation_running());
     QVERIFY(!rig.h.client.get_is_logging());
     QCOMPARE(rig.h.client.get_log_file_name(), rig.path("user.csv"));
@@ -329,7 +337,7 @@ void tst_Validation::loginEndedDuringTheRunLeavesLoggingOff()
 
     QTRY_COMPARE_WITH_TIMEOUT(tabs.count(), 2, 20000);
     QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.first(), (QVariantList{rig.path("report.csv"), false}));
+    QCOMPARE(endOf(ended.first()), (QVariantList{rig.path("report.csv"), false}));
     QVERIFY(!page.recording);
     QVERIFY(!rig.h.client.get_is_logging());
     QVERIFY(!rig.h.client.get_validation_running());
@@ -351,7 +359,7 @@ void tst_Validation::closingStopsTheRunAndItsOutput()
     QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 5, 10000);
     page.stopAtClose();
     QCOMPARE(ended.count(), 1);
-    QCOMPARE(ended.first(), (QVariantList{rig.path("report.csv"), false}));
+    QCOMPARE(endOf(ended.first()), (QVariantList{rig.path("report.csv"), false}));
     QVERIFY(!rig.h.client.get_validation_running());
     QCOMPARE(rig.sim->writeLog().filter(SimWrites::line(104, {0})).size(), 1);
     page.stopAtClose(); // nothing more once stopped
