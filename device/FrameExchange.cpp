@@ -1,5 +1,7 @@
 #include "FrameExchange.h"
 
+#include "ModbusCrc.h"
+
 #include <modbus.h>
 
 #include <poll.h>
@@ -37,18 +39,6 @@ int fail(int error)
 {
     errno = error;
     return -1;
-}
-
-std::uint16_t crc16(const std::uint8_t *data, int length)
-{
-    std::uint16_t crc = 0xFFFF;
-    for (int i = 0; i < length; ++i) {
-        crc ^= data[i];
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
-                            : static_cast<std::uint16_t>(crc >> 1);
-    }
-    return crc;
 }
 
 // The length of the whole answer as far as its first `have` bytes tell, or -1 for bytes that cannot
@@ -132,7 +122,7 @@ int exchange(modbus_t *ctx, const Timing &timing, const Bytes &request, std::uin
     if (length < 0)
         return -1;
     if (header == RtuHeader) {
-        const std::uint16_t crc = crc16(answer, length - CrcLength);
+        const std::uint16_t crc = ModbusCrc::crc16(answer, length - CrcLength);
         if (answer[length - 2] != (crc & 0xFF) || answer[length - 1] != (crc >> 8))
             return fail(EMBBADCRC);
         length -= CrcLength;

@@ -1,8 +1,9 @@
 #pragma once
-// Raw Modbus frames for the fault paths, where the simulator must send bytes that libmodbus would
 // The frames the simulator sends (good answers, exceptions, and for the fault paths bytes a device would
 // never produce: a broken check, half a frame) and the framing facts the server needs to cut requests
 // out of the byte stream. Pure functions.
+#include "ModbusCrc.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ constexpr int IllegalDataValue = 3;
 constexpr int ServerFailure = 4;
 
 // CRC-16 of RTU frames; `crc` carries on from earlier bytes. Over a frame with its CRC it comes to 0.
-std::uint16_t crc16(const std::uint8_t *data, int length, std::uint16_t crc = 0xFFFF);
+using ModbusCrc::crc16;
 
 // Length that an RTU request for function 3, 4 or 16 claims for itself (CRC included; for 16 it may
 // exceed RtuMaxAdu), or 0 when the function is not one of them or the frame is too short to tell.

@@ -1,0 +1,16 @@
+#include "ModbusCrc.h"
+
+namespace ModbusCrc {
+
+std::uint16_t crc16(const std::uint8_t *data, int length, std::uint16_t crc)
+{
+    for (int i = 0; i < length; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? static_cast<std::uint16_t>((crc >> 1) ^ 0xA001)
+                            : static_cast<std::uint16_t>(crc >> 1);
+    }
+    return crc;
+}
+
+} // namespace ModbusCrc
