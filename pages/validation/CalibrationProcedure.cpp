@@ -2,7 +2,6 @@
 
 #include "Client.h"
 #include "Defines.h"
-#include "KeyText.h"
 #include "Language.h"
 #include "NumberText.h"
 #include "SharedFont.h"
@@ -96,8 +95,9 @@ void CalibrationProcedure::on_startButton_clicked()
 {
     if (!allChecked()) {
         const bool badConcentration = molePercentField && !molePercent(molePercentField->text());
-        const QString why = badConcentration ? keyText("ErrSpanMolePercent", {molePercentField->text()})
-                                             : text(QStringLiteral("CheckListNotCompleted"));
+        // Short, like the check-list text: the button keeps the width of its longest text.
+        const QString why =
+            text(QString::fromLatin1(badConcentration ? "ErrSpanMolePercent" : "CheckListNotCompleted"));
         sleep_x_msec(startButton, int(wait.count()), why, {}, 0, true);
         return;
     }

@@ -8,7 +8,6 @@
 #include "Client.h"
 #include "DataDownloader.h"
 #include "Defines.h"
-#include "KeyText.h"
 #include "Language.h"
 #include "RegisterMap.h"
 #include "SimProcess.h"
@@ -137,15 +136,15 @@ void tst_Procedures::refusedStartSendsNothing_data()
     QTest::addColumn<QString>("molePercent");
     QTest::addColumn<int>("unticked"); // check box left unticked, -1: none
     QTest::addColumn<QString>("message");
-    const auto concentration = [](const QString &typed) { return keyText("ErrSpanMolePercent", {typed}); };
+    const QString concentration = text("ErrSpanMolePercent");
     QTest::newRow("CO2 span at 0") << "CO2_span"
-                                   << "0" << -1 << concentration("0");
+                                   << "0" << -1 << concentration;
     QTest::newRow("CO2 span empty") << "CO2_span"
-                                    << "" << -1 << concentration("");
+                                    << "" << -1 << concentration;
     QTest::newRow("CH4 span letters") << "CH4_span"
-                                      << "abc" << -1 << concentration("abc");
+                                      << "abc" << -1 << concentration;
     QTest::newRow("CH4 span negative") << "CH4_span"
-                                       << "-2.5" << -1 << concentration("-2.5");
+                                       << "-2.5" << -1 << concentration;
     QTest::newRow("CO2 span without a tick") << "CO2_span"
                                              << "2.5" << 2 << text("CheckListNotCompleted");
     QTest::newRow("CO2 zero without its medium") << "CO2_zero"
