@@ -1,5 +1,6 @@
 #include "OnxGUI.h"
 
+#include "AboutDialog.h"
 #include "AnalogCalib.h"
 #include "Boosting.h"
 #include "CatalogueKeys.h"
@@ -144,6 +145,10 @@ void OnxGUI::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0); // every pixel of height goes to the pages
     tabs = new QTabWidget(widget);
     layout->addWidget(tabs);
+    // Beside the tab titles: the window keeps every pixel of its height for the pages.
+    aboutButton = new QPushButton(langua.translate("About"), tabs);
+    tabs->setCornerWidget(aboutButton, Qt::TopRightCorner);
+    connect(aboutButton, &QPushButton::clicked, this, &OnxGUI::showAbout);
     scroll->setWidget(widget);
     setCentralWidget(scroll);
 }
@@ -175,6 +180,14 @@ void OnxGUI::applyWindowIcon()
     const QIcon icon(ImagePath::instance().image_path + logos.icon_picture);
     if (!icon.isNull())
         setWindowIcon(icon);
+}
+
+void OnxGUI::showAbout()
+{
+    if (!about)
+        about = new AboutDialog(this);
+    about->update_text();
+    about->open();
 }
 
 void OnxGUI::assemblePages()
@@ -332,6 +345,9 @@ void OnxGUI::update_text()
     setWindowTitle(langua.translate("InterfaceTitle"));
     for (int i = 0; i < tabTitleKeys.size(); ++i)
         tabs->setTabText(i, langua.translate(tabTitleKeys.at(i)));
+    aboutButton->setText(langua.translate("About"));
+    if (about)
+        about->update_text();
     loginpage->update_text();
     menu->setupFrame->update_text();
     menu->logging->update_text();

@@ -8,7 +8,9 @@
 #include <QSettings>
 #include <memory>
 
+class QPushButton;
 class QScrollArea;
+class AboutDialog;
 class QTabWidget;
 class CheckID;
 class Client;
@@ -52,6 +54,9 @@ public:
     LoginPage *loginPage() const { return loginpage; }
     Menu *settingsPage() const { return menu; }
     ForcedOutputGuard *outputGuard() const { return guard.get(); }
+    QPushButton *aboutButtonWidget() const { return aboutButton; }
+    // Made at the first press of the About button.
+    AboutDialog *aboutDialog() const { return about; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -61,6 +66,7 @@ private:
     void buildWindow();
     void restoreGeometry();
     void applyWindowIcon();
+    void showAbout();
     void assemblePages();
     void addTabs(const QList<QWidget *> &pages);
     void wireSignals();
@@ -77,6 +83,8 @@ private:
     QScrollArea *scroll = nullptr;
     QWidget *widget = nullptr;
     QTabWidget *tabs = nullptr;
+    QPushButton *aboutButton = nullptr;
+    AboutDialog *about = nullptr;
     Client &client;
     std::unique_ptr<CredentialStore> credentialStore;
     std::unique_ptr<RememberedPasswords> remembered;

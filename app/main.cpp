@@ -1,23 +1,44 @@
+#include "BuildVersion.h"
 #include "DpiAwareness.h"
+#include "GlIntegration.h"
 #include "Language.h"
+#include "LibraryVersions.h"
 #include "OnxGUI.h"
 #include "Palette.h"
+#include "QtMessageRelay.h"
 #include "UI_helper.h"
 
 #include <QApplication>
 #include <cstdio>
+#include <cstring>
 
 #ifndef ONX_PROFILE
 #define ONX_PROFILE 0
 #endif
 
-int main(int, char *argv[])
+namespace {
+
+int printVersion()
 {
+    std::printf("%s\n%s\n", qPrintable(BuildVersion::programLine(QStringLiteral("onx-gui"))),
+                qPrintable(library_versions().join(QStringLiteral(", "))));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // `--version` is the one option; any other argument is ignored, as before.
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
+        return printVersion();
+    install_qt_message_relay();
+    skip_unused_gl_integration();
     make_dpi_aware();
     // The tool takes no command-line arguments: Qt sees only the program name.
-    int argc = 1;
+    int args_count = 1;
     char *args[] = {argv[0], nullptr};
-    QApplication app(argc, args);
+    QApplication app(args_count, args);
     QApplication::setStyle("Fusion");
     const int profile = ONX_PROFILE;
     QApplication::setPalette(setup_color(profile));

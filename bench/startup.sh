@@ -4,7 +4,8 @@ set -euo pipefail
 build=${1:-build}
 runs=${2:-15}
 bin="$build/bin/startup_bench"
-export QT_QPA_PLATFORM=offscreen
+# Offscreen unless a platform is given (QT_QPA_PLATFORM=xcb with DISPLAY set, e.g. under xvfb-run).
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}; chmod 700 "$XDG_RUNTIME_DIR"
 settings=$(mktemp -d); export XDG_CONFIG_HOME=$settings
 for _ in $(seq "$runs"); do

@@ -1,6 +1,7 @@
 // Start-up to the first painted frame of the main window, and peak resident memory, for one launch.
 // bench/startup.sh runs it repeatedly and summarises. ONX_BENCH_T0 holds the launch time (epoch ns)
 // taken by the launcher just before exec, so process loading is counted too.
+#include "GlIntegration.h"
 #include "OnxGUI.h"
 #include "Palette.h"
 #include "UI_helper.h"
@@ -52,6 +53,7 @@ int main(int argc, char *argv[])
 {
     const char *t0text = std::getenv("ONX_BENCH_T0");
     const qint64 t0 = t0text ? std::strtoll(t0text, nullptr, 10) : nowNs();
+    skip_unused_gl_integration();
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     QApplication::setPalette(setup_color(0));

@@ -1,5 +1,6 @@
 #include "ConfigFile.h"
 
+#include "BuildVersion.h"
 #include "ConfigFields.h"
 #include "SerialFileName.h"
 
@@ -18,6 +19,8 @@ namespace {
 const QString FormatKey = QStringLiteral("format");
 const QString VersionKey = QStringLiteral("version");
 const QString SavedKey = QStringLiteral("saved");
+// Which release wrote the file; informative only, the reader does not need it.
+const QString ToolKey = QStringLiteral("tool");
 const QString IdentityKey = QStringLiteral("identity");
 const QString ConfigurationKey = QStringLiteral("configuration");
 const QString ValueKey = QStringLiteral("value");
@@ -106,6 +109,7 @@ QByteArray toJson(const DeviceConfiguration &config)
         values.insert(QLatin1String(f.key), valueJson(config, f));
     const QJsonObject root{{FormatKey, QLatin1String(Format)},
                            {VersionKey, Version},
+                           {ToolKey, BuildVersion::programLine(QStringLiteral("onx"))},
                            {SavedKey, config.taken.toString(Qt::ISODate)},
                            {IdentityKey, identityJson(config.identity)},
                            {ConfigurationKey, values}};

@@ -1,5 +1,6 @@
 #include "ConfigTool.h"
 
+#include "BuildVersion.h"
 #include "Client.h"
 #include "ConfigComparison.h"
 #include "ConfigFields.h"
@@ -82,7 +83,7 @@ int ConfigTool::run(const QStringList &arguments)
     parser.addPositionalArgument("command", "");
     const bool parsed = parser.parse(arguments);
     if (parsed && (parser.isSet(help) || parser.isSet(version))) {
-        out << (parser.isSet(help) ? Help : QStringLiteral("onx-config " ONX_VERSION "\n"));
+        out << (parser.isSet(help) ? Help : BuildVersion::programLine("onx-config") + '\n');
         out.flush();
         return Ok;
     }

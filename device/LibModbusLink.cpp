@@ -1,6 +1,7 @@
 #include "LibModbusLink.h"
 
 #include "FrameExchange.h"
+#include "SerialPortName.h"
 
 #include <modbus.h>
 
@@ -46,7 +47,7 @@ bool readableBy(int fd, std::chrono::steady_clock::time_point until)
 std::unique_ptr<LibModbusLink> LibModbusLink::rtu(const QString &port, int baud,
                                                   std::chrono::milliseconds timeout)
 {
-    modbus_t *ctx = modbus_new_rtu(port.toLocal8Bit().constData(), baud, 'N', 8, 1);
+    modbus_t *ctx = modbus_new_rtu(modbus_serial_device(port).toLocal8Bit().constData(), baud, 'N', 8, 1);
     std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout, baud));
     if (!ctx)
         link->lastOpenError = errorText(errno);

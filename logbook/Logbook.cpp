@@ -1,5 +1,7 @@
 #include "Logbook.h"
 
+#include "BuildVersion.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,6 +15,9 @@
 #include <cmath>
 
 namespace {
+
+// Without it a spreadsheet (Excel) reads the file in the system's code page and garbles every non-ASCII text.
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 const char *const Schema[] = {
     "CREATE TABLE IF NOT EXISTS entries ("
@@ -213,7 +218,9 @@ bool Logbook::exportCsv(const std::vector<LogbookEntry> &entries, const QString 
 {
     const QChar separator = commaFormat ? ',' : ';';
     const bool decimalComma = !commaFormat;
+    // The first line names the release that exported the entries; the column header follows it.
     QStringList lines{
+        BuildVersion::programLine(QStringLiteral("onx")),
         QStringList{"time", "serial", "kind", "what", "old", "new", "acknowledged", "verified", "detail"}
             .join(separator)};
     for (const LogbookEntry &e : entries) {
@@ -232,7 +239,7 @@ bool Logbook::exportCsv(const std::vector<LogbookEntry> &entries, const QString 
         lines << row.join(separator);
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write((lines.join("\r\n") + "\r\n").toUtf8()) < 0 ||
+    if (!out.open(QIODevice::WriteOnly) || out.write(Utf8Bom + (lines.join("\r\n") + "\r\n").toUtf8()) < 0 ||
         !out.commit()) {
         if (error)
             *error = out.errorString();

@@ -1,5 +1,6 @@
 #include "CertificateDocument.h"
 
+#include "BuildVersion.h"
 #include "Language.h"
 #include "ReportAnalyzer.h"
 
@@ -289,5 +290,5 @@ QString CertificateDocument::signature() const
                  QStringLiteral("</tr>")) +
            QStringLiteral("<p><small>%1</small></p>")
                .arg(escaped(language.translate(QStringLiteral("CertMadeWith"))
-                                .arg(QStringLiteral("onx"), QStringLiteral(ONX_VERSION))));
+                                .arg(QStringLiteral("onx"), BuildVersion::text())));
 }

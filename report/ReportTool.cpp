@@ -1,5 +1,6 @@
 #include "ReportTool.h"
 
+#include "BuildVersion.h"
 #include "CertificateAssembler.h"
 #include "CertificateDocument.h"
 #include "CertificateWriter.h"
@@ -171,7 +172,7 @@ int ReportTool::run(const QStringList &arguments)
         return Pass;
     }
     if (arguments.value(1) == QLatin1String("--version")) {
-        out << "onx-report " << ONX_VERSION << '\n';
+        out << BuildVersion::programLine("onx-report") << '\n';
         return Pass;
     }
     Job job;

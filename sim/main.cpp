@@ -1,5 +1,6 @@
 // onx-sim: a Modbus server that behaves like the gas-quality sensor, for tests and demonstrations.
 // See README.md in this folder.
+#include "BuildVersion.h"
 #include "ControlChannel.h"
 #include "ControlCommands.h"
 #include "DeviceModel.h"
@@ -68,8 +69,9 @@ int main(int argc, char *argv[])
     try {
         config = SimConfig::fromArguments(app.arguments().mid(1));
         if (config.request != SimConfig::Request::Run) {
-            std::printf("%s\n", config.request == SimConfig::Request::Help ? qPrintable(SimConfig::usage())
-                                                                           : "onx-sim " ONX_VERSION);
+            std::printf("%s\n", config.request == SimConfig::Request::Help
+                                    ? qPrintable(SimConfig::usage())
+                                    : qPrintable(BuildVersion::programLine("onx-sim")));
             return Ok;
         }
         switchOnFaults(config.faults, faults);

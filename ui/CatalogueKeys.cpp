@@ -106,7 +106,9 @@ const QStringList &CatalogueKeys::required()
         "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm", "ErrConfigFileSpecial",
         "ErrConfigFileTooLarge",
         // log rows at close and appending to an existing log
-        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion",
+        // About box
+        "About", "AboutVersion", "AboutBuild", "AboutLibraries", "AboutLicences"};
     return keys;
 }
 

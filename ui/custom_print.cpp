@@ -24,11 +24,15 @@ std::function<void(const QString &)> &installedWriter()
     return *writer;
 }
 
+thread_local bool inWriter = false;
+
 void writeLocked(const QString &text)
 {
     auto &writer = installedWriter();
     if (writer) {
+        inWriter = true;
         writer(text);
+        inWriter = false;
         return;
     }
     const QByteArray bytes = text.toUtf8();
@@ -117,4 +121,9 @@ void install_stdout_writer(std::function<void(const QString &)> writer)
     routeStdCoutOnce();
     std::lock_guard<std::mutex> guard(outputLock());
     installedWriter() = std::move(writer);
+}
+
+bool stdout_writer_running()
+{
+    return inWriter;
 }

@@ -31,3 +31,7 @@ void write_stdout(const QString &text);
 // plain stream output reaches the installed writer too (install from the main thread before worker
 // threads use std::cout). The writer runs under the output lock: it must not print itself.
 void install_stdout_writer(std::function<void(const QString &)> writer);
+
+// True while this thread runs the installed writer: printing now would wait for the output lock this
+// thread already holds.
+bool stdout_writer_running();

@@ -1,5 +1,7 @@
 // Main window: stored settings with their defaults and fallbacks, tab gating, store names.
+#include "AboutDialog.h"
 #include "Boosting.h"
+#include "BuildVersion.h"
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "ConsolePane.h"
@@ -356,6 +358,33 @@ private slots:
                  langua.translate("StartValidation"));
         QCOMPARE(window.findChild<InfoPage *>()->propertiesGroup->title(),
                  langua.translate("PROPERTIESINFORMATION"));
+    }
+
+    // The About box, from the button beside the tabs: version and build, the libraries as loaded, the
+    // licences; in the language of the moment.
+    void aboutBoxNamesVersionsAndLicences()
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        window.show();
+        QCOMPARE(window.tabWidget()->cornerWidget(Qt::TopRightCorner), window.aboutButtonWidget());
+        QTest::mouseClick(window.aboutButtonWidget(), Qt::LeftButton);
+        AboutDialog *about = window.aboutDialog();
+        QVERIFY(about && about->isVisible());
+        QVERIFY(about->versionLabel->text().contains(BuildVersion::number()));
+        QVERIFY(about->versionLabel->text().contains(BuildVersion::build()));
+        const QString libraries = about->librariesLabel->text();
+        for (const QString &library : {QString("Qt ") + qVersion(), QString("libmodbus 3."),
+                                       QString("Qwt 6."), QString("QtKeychain 0.")})
+            QVERIFY2(libraries.contains(library), qPrintable(libraries));
+        Language &langua = Language::instance();
+        QVERIFY(about->licenceLabel->text().contains(langua.translate("CopyrightText")));
+        QVERIFY(about->licenceLabel->text().contains("LGPL"));
+        langua.current_language = 2;
+        window.update_text();
+        QCOMPARE(about->windowTitle(), QString("Über"));
+        QCOMPARE(window.aboutButtonWidget()->text(), QString("Über"));
+        about->accept();
+        QVERIFY(!about->isVisible());
     }
 
     void rememberedPasswordsFillTheFrame()

@@ -1,5 +1,6 @@
 // Configuration files without a device: the JSON round trip, files that must be refused, the decode of
 // values a file cannot hold, the comparison, and the restore plan (what is written, what is kept).
+#include "BuildVersion.h"
 #include "Client.h"
 #include "ConfigComparison.h"
 #include "ConfigFields.h"
@@ -70,6 +71,7 @@ private slots:
         const QByteArray json = ConfigFile::toJson(saved);
         const QJsonObject root = QJsonDocument::fromJson(json).object();
         QCOMPARE(root["version"].toInt(), 1);
+        QCOMPARE(root["tool"].toString(), BuildVersion::programLine("onx"));
         QCOMPARE(root["identity"].toObject()["VeldrinOnxSerialNumber"].toString(), QString("0001234"));
         QCOMPARE(root["identity"].toObject()["FirmwareVersion"].toString(), QString("v4.0.4b7"));
         const QJsonObject config = root["configuration"].toObject();
@@ -89,6 +91,12 @@ private slots:
         QCOMPARE(back.taken, saved.taken);
         QVERIFY(ConfigComparison::compare(saved, back).same());
         QCOMPARE(ConfigFile::suggestedName(saved), QString("0001234_20260307-090503.onxcfg.json"));
+
+        // Files of releases that did not name themselves load as before.
+        QJsonObject unnamed = root;
+        unnamed.remove("tool");
+        QVERIFY(std::holds_alternative<DeviceConfiguration>(
+            ConfigFile::fromJson(QJsonDocument(unnamed).toJson())));
     }
 
     // A serial read from a file or a device never puts a folder into the suggested name.

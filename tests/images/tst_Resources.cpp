@@ -19,6 +19,9 @@ const QStringList &catalogueKeys = CatalogueKeys::required();
 
 // Keys completed with their arguments, and how many arguments each takes.
 const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
+                                           {"AboutVersion", 1},
+                                           {"AboutBuild", 1},
+                                           {"AboutLibraries", 1},
                                            {"ErrLevelPass", 1},
                                            {"ErrUnexpected", 1},
                                            {"InfoLogin", 2},

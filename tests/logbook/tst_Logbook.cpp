@@ -1,6 +1,7 @@
 // The service logbook: entries of a session against onx-sim in order after a restart, no password in
 // the database, an unusable database that does not stop an Apply, the schema version guard, the kind
 // filter and the CSV export in both separator formats.
+#include "BuildVersion.h"
 #include "Client.h"
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
@@ -173,12 +174,19 @@ private slots:
         const auto entries = logbook.entries("0001234");
         QVERIFY(Logbook::exportCsv(entries, dir.filePath("comma.csv"), true));
         QVERIFY(Logbook::exportCsv(entries, dir.filePath("semicolon.csv"), false));
-        const QStringList comma = QString::fromUtf8(fileBytes(dir.filePath("comma.csv"))).split("\r\n");
-        const QStringList semi = QString::fromUtf8(fileBytes(dir.filePath("semicolon.csv"))).split("\r\n");
-        QCOMPARE(comma[0], QString("time,serial,kind,what,old,new,acknowledged,verified,detail"));
-        QVERIFY(comma[1].endsWith(",0001234,boost,Sensor boost,,,no,,"));
-        QVERIFY(comma[2].endsWith(",0001234,write,4mAEquivalent,,30.5,,,\"from file a,b\""));
-        QVERIFY(semi[2].endsWith(";0001234;write;4mAEquivalent;;30,5;;;from file a,b"));
+        // A byte order mark first, so that a spreadsheet reads UTF-8; then the release, then the header.
+        const QByteArray bom("\xEF\xBB\xBF");
+        const QByteArray commaBytes = fileBytes(dir.filePath("comma.csv"));
+        const QByteArray semiBytes = fileBytes(dir.filePath("semicolon.csv"));
+        QVERIFY(commaBytes.startsWith(bom) && semiBytes.startsWith(bom));
+        const QStringList comma = QString::fromUtf8(commaBytes.mid(bom.size())).split("\r\n");
+        const QStringList semi = QString::fromUtf8(semiBytes.mid(bom.size())).split("\r\n");
+        QCOMPARE(comma[0], BuildVersion::programLine("onx"));
+        QCOMPARE(semi[0], comma[0]);
+        QCOMPARE(comma[1], QString("time,serial,kind,what,old,new,acknowledged,verified,detail"));
+        QVERIFY(comma[2].endsWith(",0001234,boost,Sensor boost,,,no,,"));
+        QVERIFY(comma[3].endsWith(",0001234,write,4mAEquivalent,,30.5,,,\"from file a,b\""));
+        QVERIFY(semi[3].endsWith(";0001234;write;4mAEquivalent;;30,5;;;from file a,b"));
         QVERIFY(!Logbook::exportCsv(entries, dir.filePath("missing/x.csv"), true));
     }
 
@@ -238,7 +246,7 @@ private slots:
         for (const bool commaFormat : {true, false}) {
             const QString path = dir.filePath(commaFormat ? "cells-comma.csv" : "cells-semicolon.csv");
             QVERIFY(Logbook::exportCsv({e}, path, commaFormat));
-            const QString row = QString::fromUtf8(fileBytes(path)).split("\r\n").value(1);
+            const QString row = QString::fromUtf8(fileBytes(path)).split("\r\n").value(2);
             const QString sep = commaFormat ? "," : ";";
             QVERIFY2(
                 row.contains(sep + "20mAEquivalent" + sep + sep + (commaFormat ? comma : semicolon) + sep),

@@ -1,5 +1,6 @@
 // The certificate PDF of the fixture report in each language: its text (through pdftotext) against a
 // golden text, its file name, and a serial that must not steer the path.
+#include "BuildVersion.h"
 #include "CertificateAssembler.h"
 #include "CertificateDocument.h"
 #include "CertificateWriter.h"
@@ -16,9 +17,10 @@ namespace {
 const QString Fixtures = QStringLiteral(ONX_REPORT_FIXTURES);
 const QString Golden = QStringLiteral(ONX_REPORT_GOLDEN);
 
+// The golden texts hold "@VERSION@" where the certificate names the release, which changes with every build.
 QString normalized(const QString &text)
 {
-    return text.simplified();
+    return text.simplified().replace(BuildVersion::text(), QStringLiteral("@VERSION@"));
 }
 
 QString readText(const QString &path)
@@ -130,7 +132,7 @@ private slots:
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
             QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(text.toUtf8());
+            out.write(QString(text).replace(BuildVersion::text(), QStringLiteral("@VERSION@")).toUtf8());
         }
         QCOMPARE(normalized(text), normalized(readText(goldenPath)));
     }

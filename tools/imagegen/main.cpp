@@ -1,5 +1,6 @@
-// onx-imagegen OUTDIR: draws every picture of the resource folder "Images" into OUTDIR.
-// The PNGs are committed; this program is run by hand when a picture needs to change.
+// onx-imagegen OUTDIR [ICONDIR]: draws every picture of the resource folder "Images" into OUTDIR and, with
+// ICONDIR, each profile's window icon in the freedesktop sizes into ICONDIR/p<profile>/<side>.png for the
+// package. The PNGs are committed; this program is run by hand when a picture needs to change.
 #include "DevicePicture.h"
 #include "InfoFigure.h"
 #include "Marks.h"
@@ -63,6 +64,8 @@ const struct
       QString::fromUtf8("计量压力"), true}},
 };
 
+const int desktopIconSides[] = {16, 24, 32, 48, 64, 128, 256};
+
 bool save(const QImage &image, const QDir &dir, const QString &name)
 {
     const QString path = dir.filePath(name);
@@ -72,6 +75,22 @@ bool save(const QImage &image, const QDir &dir, const QString &name)
     return false;
 }
 
+bool saveDesktopIcons(const QDir &iconDir)
+{
+    bool ok = true;
+    for (int profile = 0; profile < 3; ++profile) {
+        const QString sub = QString("p%1").arg(profile);
+        if (!iconDir.mkpath(sub)) {
+            QTextStream(stderr) << "cannot create " << iconDir.filePath(sub) << "\n";
+            return false;
+        }
+        for (const int side : desktopIconSides)
+            ok &= save(Marks::windowIcon(brands[profile], side), QDir(iconDir.filePath(sub)),
+                       QString("%1.png").arg(side));
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -79,8 +98,8 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        QTextStream(stderr) << "usage: onx-imagegen OUTDIR\n";
+    if (argc != 2 && argc != 3) {
+        QTextStream(stderr) << "usage: onx-imagegen OUTDIR [ICONDIR]\n";
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -109,5 +128,7 @@ int main(int argc, char *argv[])
     ok &= save(Marks::infoIcon(20), out, "circled_latin_small_letter_i_u24D8_icon_20x20_white.png");
     for (const auto &figure : figures)
         ok &= save(infoFigure(figure.texts, 800, 484), out, QString("info_figure_%1.png").arg(figure.suffix));
+    if (argc == 3)
+        ok &= saveDesktopIcons(QDir(QString::fromLocal8Bit(argv[2])));
     return ok ? 0 : 1;
 }

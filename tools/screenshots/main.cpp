@@ -1,8 +1,9 @@
 // onx-screenshots HOST PORT OUTDIR: logs in to a running onx-sim through the real window, waits for
-// live values, and saves the Login, Output and Information tabs as PNGs for the README; then logs in
-// again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab, the
-// configuration file block after a save, a compare after a change and a verified restore, the logbook,
-// and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip.
+// live values, and saves the Login, Output and Information tabs and the About box as PNGs for the README;
+// then logs in again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation
+// tab, the configuration file block after a save, a compare after a change and a verified restore, the
+// logbook, and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip.
+#include "AboutDialog.h"
 #include "AnalogCalib.h"
 #include "Client.h"
 #include "ConfigFileBlock.h"
@@ -46,6 +47,16 @@ void login(ConnectionFrame &frame, const QString &levelPassword)
     frame.on_loginButton_clicked();
     loggedIn.exec();
     waitMs(4000); // a few records for the panels and the graph
+}
+
+// The About box over the window, as the button beside the tabs opens it.
+bool saveAbout(OnxGUI &window, const QString &path)
+{
+    window.aboutButtonWidget()->click();
+    waitMs(300);
+    const bool ok = window.aboutDialog()->grab().save(path);
+    window.aboutDialog()->accept();
+    return ok;
 }
 
 bool save(OnxGUI &window, int tab, const QString &path)
@@ -131,6 +142,7 @@ int main(int argc, char *argv[])
     login(frame, "LEVEL0");
 
     bool ok = save(window, 0, outDir + "/login.png");
+    ok = saveAbout(window, outDir + "/about.png") && ok;
     ok = save(window, 2, outDir + "/output.png") && ok;
     ok = save(window, 4, outDir + "/information.png") && ok;
     for (const char *level : {"1", "5"}) {
