@@ -11,6 +11,7 @@
 #include "QtSerialPortEnumerator.h"
 #include "RegisterMap.h"
 #include "SharedFont.h"
+#include "sleep_x_msec.h"
 
 #include <QGroupBox>
 #include <QIntValidator>
@@ -35,6 +36,12 @@ void setItemsKeepingIndex(DropDownLabel *dropDown, const QStringList &items)
     dropDown->dropDown->setCurrentIndex(index);
 }
 
+// The login button shows the sequence's state; its widest text sets its width, so the form stays put.
+void fitLoginButton(QPushButton *button, const Language &langua)
+{
+    fit_text_size(button, langua.translate(QStringList{"Login", "InfoLoginProcess", "Logout"}));
+}
+
 } // namespace
 
 ConnectionFrame::ConnectionFrame(Client &client, std::shared_ptr<const SerialPortEnumerator> portList,
@@ -48,6 +55,7 @@ ConnectionFrame::ConnectionFrame(Client &client, std::shared_ptr<const SerialPor
     appearance();
     passOnSignals();
     showState();
+    fitLoginButton(loginButton, langua);
 }
 
 ConnectionFrame::~ConnectionFrame() = default;
@@ -229,6 +237,7 @@ void ConnectionFrame::update_text()
     GUIPasswordBox->label->setText(langua.translate("InterfacePass"));
     levelPasswordBox->label->setText(langua.translate("LevelPass"));
     loginButton->setText(langua.translate(login.buttonKey()));
+    fitLoginButton(loginButton, langua);
     group->setTitle(langua.translate("LoginTitle"));
 }
 
