@@ -11,7 +11,6 @@
 #include "QtSerialPortEnumerator.h"
 #include "RegisterMap.h"
 #include "SharedFont.h"
-#include "sleep_x_msec.h"
 
 #include <QGroupBox>
 #include <QIntValidator>
@@ -36,12 +35,6 @@ void setItemsKeepingIndex(DropDownLabel *dropDown, const QStringList &items)
     dropDown->dropDown->setCurrentIndex(index);
 }
 
-// The login button shows the sequence's state; its widest text sets its width, so the form stays put.
-void fitLoginButton(QPushButton *button, const Language &langua)
-{
-    fit_text_size(button, langua.translate(QStringList{"Login", "InfoLoginProcess", "Logout"}));
-}
-
 } // namespace
 
 ConnectionFrame::ConnectionFrame(Client &client, std::shared_ptr<const SerialPortEnumerator> portList,
@@ -55,7 +48,6 @@ ConnectionFrame::ConnectionFrame(Client &client, std::shared_ptr<const SerialPor
     appearance();
     passOnSignals();
     showState();
-    fitLoginButton(loginButton, langua);
 }
 
 ConnectionFrame::~ConnectionFrame() = default;
@@ -237,7 +229,6 @@ void ConnectionFrame::update_text()
     GUIPasswordBox->label->setText(langua.translate("InterfacePass"));
     levelPasswordBox->label->setText(langua.translate("LevelPass"));
     loginButton->setText(langua.translate(login.buttonKey()));
-    fitLoginButton(loginButton, langua);
     group->setTitle(langua.translate("LoginTitle"));
 }
 
