@@ -46,7 +46,9 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -138,7 +140,9 @@ void OnxGUI::buildWindow()
 {
     scroll = new QScrollArea(this);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A sideways bar only when the window is narrower than any page can shrink: an empty one would
+    // take a text line's height from every page of a laptop screen.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     scroll->setWidgetResizable(true);
     widget = new QWidget;
     auto *layout = new QVBoxLayout(widget);
@@ -175,6 +179,27 @@ void OnxGUI::restoreGeometry()
     move(fitted.topLeft());
 }
 
+// The title bar and borders exist only once the window is shown: the restored contents may leave the
+// frame's bottom below the screen's edge until it is moved in.
+void OnxGUI::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (std::exchange(shownOnce, true))
+        return;
+    QTimer::singleShot(0, this, &OnxGUI::keepFrameOnScreen);
+}
+
+void OnxGUI::keepFrameOnScreen()
+{
+    const QScreen *screen = this->screen();
+    if (!screen || !windowHandle() || isMaximized() || isFullScreen())
+        return;
+    const QRect fitted =
+        WindowGeometry::framedInside(geometry(), windowHandle()->frameMargins(), screen->availableGeometry());
+    if (fitted != geometry())
+        setGeometry(fitted);
+}
+
 void OnxGUI::applyWindowIcon()
 {
     const QIcon icon(ImagePath::instance().image_path + logos.icon_picture);
@@ -202,9 +227,10 @@ void OnxGUI::assemblePages()
     connectionFrame = std::make_unique<ConnectionFrame>(client);
     guard = std::make_unique<ForcedOutputGuard>(client);
     guard->followLogin(*connectionFrame);
-    // Above the tabs, so that it shows whichever tab is open.
-    forcedBanner = new ForcedOutputBanner(*guard, widget);
-    static_cast<QVBoxLayout *>(widget->layout())->insertWidget(0, forcedBanner);
+    // Beside the tab titles, so that it shows whichever tab is open; that row has the room already, so
+    // the strip coming and going moves nothing.
+    forcedBanner = new ForcedOutputBanner(*guard, tabs);
+    tabs->setCornerWidget(forcedBanner, Qt::TopRightCorner);
 
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);

@@ -60,11 +60,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void readStoredChoices();
     void buildWindow();
     void restoreGeometry();
+    void keepFrameOnScreen();
     void applyWindowIcon();
     void showAbout();
     void assemblePages();
@@ -107,6 +109,7 @@ private:
     // Tab gating state: the Settings tab opens only to a logged-in user and never during a validation run.
     bool loggedIn = false;
     bool validationRunning = false;
+    bool shownOnce = false;
     QStringList earlyProblems; // console lines written before the console existed
     // The store of the remembered passwords at close: Pending while its answer is awaited.
     enum class PasswordStore

@@ -56,6 +56,11 @@ QRect WindowGeometry::restored(const std::optional<QSize> &size, const std::opti
     return fitInto(wanted, *best);
 }
 
+QRect WindowGeometry::framedInside(const QRect &contents, const QMargins &frame, const QRect &area)
+{
+    return fitInto(contents.marginsAdded(frame), area).marginsRemoved(frame);
+}
+
 QRect WindowGeometry::fitInto(QRect window, const QRect &area)
 {
     window.setSize(window.size().boundedTo(area.size()));

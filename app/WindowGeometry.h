@@ -2,6 +2,7 @@
 // Where the main window opens: the stored size and position, kept only when they can be shown on a screen
 // that is connected now. Pure functions of the stored values and the screens' available areas, so a
 // vanished monitor or a damaged store can be played through without real screens.
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -27,6 +28,11 @@ public:
     // missing position, or a window that overlaps no available area at all gives fallback().
     static QRect restored(const std::optional<QSize> &size, const std::optional<QPoint> &position,
                           const QVector<QRect> &availableAreas, const QRect &primaryArea, int screenHeight);
+
+    // The window's contents rectangle such that, with its frame (title bar and borders) around it, the
+    // whole window lies inside `area`: moved in first, made smaller only when the framed window is larger
+    // than the area. Contents that already fit come back unchanged.
+    static QRect framedInside(const QRect &contents, const QMargins &frame, const QRect &area);
 
 private:
     static QRect fitInto(QRect window, const QRect &area);

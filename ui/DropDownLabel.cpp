@@ -31,6 +31,8 @@ void DropDownLabel::geometry()
 
 void DropDownLabel::control()
 {
+    // A narrow field cuts its text: the whole entry is one hover away.
+    connect(dropDown, &QComboBox::currentTextChanged, dropDown, &QWidget::setToolTip);
     dropDown->addItems(items);
     connect(dropDown->view(), &QAbstractItemView::pressed, this, &DropDownLabel::handleItemPressed);
 }

@@ -18,23 +18,29 @@ void endWait(QAbstractButton *button, const QString &text, bool enable)
 
 } // namespace
 
-void reserve_text_width(QAbstractButton *button, const QStringList &texts)
+void reserve_text_size(QAbstractButton *button, const QStringList &texts)
 {
     const QString shown = button->text();
-    int width = button->minimumWidth();
+    QSize room = button->minimumSize();
     for (const QString &text : texts) {
         button->setText(text);
-        width = std::max(width, button->sizeHint().width());
+        room = room.expandedTo(button->sizeHint());
     }
     button->setText(shown);
-    button->setMinimumWidth(width);
+    button->setMinimumSize(room);
+}
+
+void fit_text_size(QAbstractButton *button, const QStringList &texts)
+{
+    button->setMinimumSize(0, 0);
+    reserve_text_size(button, texts);
 }
 
 void sleep_x_msec(QAbstractButton *button, int x, const QString &display_msg, const QString &end_msg,
                   int hard_flag, bool grey_temp)
 {
     const QString earlierText = button->text();
-    reserve_text_width(button, {earlierText, display_msg, end_msg});
+    reserve_text_size(button, {earlierText, display_msg, end_msg});
     button->setEnabled(false);
     button->setText(display_msg);
     if (hard_flag || grey_temp)

@@ -4,8 +4,8 @@
 //  - hard_flag: grey at once; afterwards still disabled and grey, showing `end_msg`;
 //  - grey_temp: grey at once; afterwards enabled, showing its earlier text, in the active style;
 //  - neither: style untouched; afterwards enabled, showing its earlier text.
-// The button receives the focus at the end, and never narrows: it keeps room for the widest text it has
-// shown, so the widgets beside it stay where they are. Main thread.
+// The button receives the focus at the end, and never shrinks: it keeps room for the largest text it has
+// shown, so the widgets around it stay where they are. Main thread.
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +14,10 @@ class QAbstractButton;
 void sleep_x_msec(QAbstractButton *button, int x, const QString &display_msg, const QString &end_msg = {},
                   int hard_flag = 0, bool grey_temp = false);
 
-// Gives `button` at least the width its widest text of `texts` needs, so that changing between them never
-// moves the widgets beside it.
-void reserve_text_width(QAbstractButton *button, const QStringList &texts);
+// Gives `button` at least the size its largest text of `texts` needs (a Chinese text can be taller than a
+// Latin one), so that changing between them never moves the widgets beside it or below it.
+void reserve_text_size(QAbstractButton *button, const QStringList &texts);
+
+// The same for the texts of one language, forgetting the widths of an earlier one: a button's texts are
+// known up front, so its first change of text moves nothing either.
+void fit_text_size(QAbstractButton *button, const QStringList &texts);

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
-// Temperature and pressure stand below an empty grid row.
+// Temperature and pressure, the last two values.
 constexpr int setApartFrom = 14;
 } // namespace
 
@@ -36,22 +36,44 @@ void NumericalData::appearance()
     // Greyed like the other rows while the values are not fresh.
     const QString accent = QStringLiteral("QLabel { color: %1 } QLabel:disabled { color: rgb(90, 90, 90) }")
                                .arg(Defines::colors.at(1));
-    auto *grid = new QGridLayout;
+    apart = new QWidget(this);
+    grid = new QGridLayout;
+    apartGrid = new QGridLayout(apart);
+    apartGrid->setContentsMargins(grid->contentsMargins());
     for (int i = 0; i < dataLabels.size(); ++i) {
-        const int row = i < setApartFrom ? i : i + 1;
+        const bool setApart = i >= setApartFrom;
+        QGridLayout *rows = setApart ? apartGrid : grid;
+        const int row = setApart ? i - setApartFrom : i;
         for (QLabel *label : {dataLabels.at(i), valuesLabels.at(i), unitsLabels.at(i)}) {
             label->setFont(shared_font());
-            if (i >= setApartFrom)
+            if (setApart)
                 label->setStyleSheet(accent);
         }
-        grid->addWidget(dataLabels.at(i), row, 0);
-        grid->addWidget(valuesLabels.at(i), row, 1);
-        grid->addWidget(unitsLabels.at(i), row, 2);
+        rows->addWidget(dataLabels.at(i), row, 0);
+        rows->addWidget(valuesLabels.at(i), row, 1);
+        rows->addWidget(unitsLabels.at(i), row, 2);
     }
-    grid->addWidget(new QLabel(this), setApartFrom, 0);
+    // The room left over goes to the right of the units, so both grids keep the same columns.
+    for (QGridLayout *rows : {grid, apartGrid})
+        rows->setColumnStretch(3, 1);
     auto *box = new QVBoxLayout(this);
     box->addLayout(grid);
     box->addStretch();
+    alignColumns();
+}
+
+void NumericalData::alignColumns()
+{
+    if (!grid)
+        return; // the first texts come before the grids
+    for (int column = 0; column < 3; ++column) {
+        const QList<QLabel *> &labels = column == 0 ? dataLabels : column == 1 ? valuesLabels : unitsLabels;
+        int width = 0;
+        for (const QLabel *label : labels)
+            width = std::max(width, label->sizeHint().width());
+        grid->setColumnMinimumWidth(column, width);
+        apartGrid->setColumnMinimumWidth(column, width);
+    }
 }
 
 void NumericalData::showValues(const Record &data, int unitCode, bool boosting)
@@ -61,12 +83,14 @@ void NumericalData::showValues(const Record &data, int unitCode, bool boosting)
         if (value)
             valuesLabels.at(i)->setText(OutputFormat::valueText(i, recordNumber(*value), unitCode, boosting));
     }
+    alignColumns();
 }
 
 void NumericalData::showUnits(int unitCode)
 {
     for (int i = 0; i < unitsLabels.size(); ++i)
         unitsLabels.at(i)->setText(Defines::unitText(i, unitCode));
+    alignColumns();
 }
 
 void NumericalData::update_text()
@@ -74,4 +98,5 @@ void NumericalData::update_text()
     const QStringList names = Language::instance().translate(Defines::outputValues);
     for (int i = 0; i < dataLabels.size(); ++i)
         dataLabels.at(i)->setText(names.at(i));
+    alignColumns();
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The values panel: one row of name, value and unit per measured value (Defines::outputValues), with
-// temperature and pressure set apart below an empty row in the accent colour. Main thread.
+// temperature and pressure set apart in the accent colour, in a widget of their own (`apart`) that the
+// page puts below the others, where they stay in view when the others scroll. The columns of both line
+// up. Main thread.
 #include <QList>
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class Record;
 
@@ -18,12 +21,18 @@ public:
     // Every unit label for unit system `unitCode` (1..4).
     void showUnits(int unitCode);
     void update_text();
+    // After a value label was given a text from outside.
+    void alignColumns();
 
     QList<QLabel *> dataLabels;
     QList<QLabel *> valuesLabels;
     QList<QLabel *> unitsLabels;
+    QWidget *apart = nullptr;
 
 private:
     void geometry();
     void appearance();
+
+    QGridLayout *grid = nullptr;
+    QGridLayout *apartGrid = nullptr;
 };

@@ -59,22 +59,29 @@ QString plainNumber(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-// The panel scrolls inside its frame when the screen is too low for all its rows, so the graph below it
-// keeps a share of the height.
-QGroupBox *panelGroup(QWidget *panel, const QString &labelSize, QWidget *parent)
+QScrollArea *scrolledPanel(QWidget *panel, QWidget *parent)
 {
-    auto *group = new QGroupBox(parent);
-    group->setStyleSheet(panelStyle.arg(labelSize));
-    group->setFont(shared_font());
-    auto *scroll = new QScrollArea(group);
+    auto *scroll = new QScrollArea(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(panel);
     scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+// The panel scrolls inside its frame when the screen is too low for all its rows, so the graph below it
+// keeps a share of the height; a footer stays in view below it.
+QGroupBox *panelGroup(QWidget *panel, const QString &labelSize, QWidget *parent, QWidget *footer = nullptr)
+{
+    auto *group = new QGroupBox(parent);
+    group->setStyleSheet(panelStyle.arg(labelSize));
+    group->setFont(shared_font());
     panel->setAutoFillBackground(false);
     auto *box = new QVBoxLayout(group);
-    box->addWidget(scroll);
+    box->addWidget(scrolledPanel(panel, group));
+    if (footer)
+        box->addWidget(footer);
     return group;
 }
 
@@ -136,7 +143,7 @@ void OutputNumerical::geometry()
     header = new PageHeader(this);
     numericalData = new NumericalData;
     numericalParam = new NumericalParam;
-    valuesGroup = panelGroup(numericalData, QStringLiteral("13"), this);
+    valuesGroup = panelGroup(numericalData, QStringLiteral("13"), this, numericalData->apart);
     paramGroup = panelGroup(numericalParam, QStringLiteral("9.5"), this);
     outputDropDown = new DropDownLabel(translate("GraphicalOutput"), {}, this, false, true,
                                        QStringLiteral("InfoPlotOutput"));
@@ -178,7 +185,7 @@ void OutputNumerical::appearance()
         group->setFont(shared_font());
     for (QPushButton *button : {MinMaxButton, RestoreButton}) {
         button->setStyleSheet(Defines::activeButtonStyle);
-        reserve_text_width(button, {button->text(), translate("ApplyingValues")});
+        reserve_text_size(button, {button->text(), translate("ApplyingValues")});
     }
 
     auto *controls = new QHBoxLayout;
@@ -233,6 +240,7 @@ void OutputNumerical::showRecord(const Record &dataDict, const Record &paramDict
     if (OutputFormat::co2Unavailable(paramDict.text(QStringLiteral("Status2Register"))))
         numericalData->valuesLabels.at(Defines::outputValues.indexOf(QStringLiteral("CO2")))
             ->setText(OutputFormat::co2UnavailableText(boosting));
+    numericalData->alignColumns();
 }
 
 void OutputNumerical::showFreshness(int seconds)
@@ -251,6 +259,12 @@ void OutputNumerical::showFreshness(int seconds)
 void OutputNumerical::addGraphPoint(const Record &dataDict, const Record &paramDict)
 {
     const QString key = selectedKey();
+    if (limitsUnit && *limitsUnit != unitCodeOf(paramDict)) {
+        // Limits and points of the old unit would pin every new point to one edge of the plot.
+        graph.clear();
+        plotMinValue.reset();
+        plotMaxValue.reset();
+    }
     if (!plotMinValue || !plotMaxValue)
         takeDefaultLimits(key, paramDict);
     const RecordValue *value = dataDict.find(key);
@@ -274,6 +288,7 @@ void OutputNumerical::takeDefaultLimits(const QString &key, const Record &paramD
     maxLine->lineEdit->setText(plainNumber(limits.second));
     plotMinValue = limits.first;
     plotMaxValue = limits.second;
+    limitsUnit = unitCodeOf(paramDict);
     plot->setYRange(limits.first, limits.second);
 }
 
@@ -387,7 +402,7 @@ void OutputNumerical::update_text()
     MinMaxButton->setText(translate("Apply"));
     RestoreButton->setText(translate("RestoreDefaultValues"));
     for (QPushButton *button : {MinMaxButton, RestoreButton})
-        reserve_text_width(button, {button->text(), translate("ApplyingValues")});
+        reserve_text_size(button, {button->text(), translate("ApplyingValues")});
     outputDropDown->label->setText(translate("GraphicalOutput"));
     fillDropDown();
 }

@@ -75,6 +75,8 @@ public:
     const GraphWindow &graphWindow() const { return graph; }
     std::optional<double> plotMinValue;
     std::optional<double> plotMaxValue;
+    // The unit system the plot's limits are in; a record in another one brings its own default limits.
+    std::optional<int> limitsUnit;
 
     PageHeader *header = nullptr;
     QGroupBox *valuesGroup = nullptr;

@@ -55,6 +55,7 @@ AnalogCalib::AnalogCalib(Client &client, QWidget *parent)
     geometry();
     control();
     appearance();
+    fitButtonTexts();
 }
 
 void AnalogCalib::geometry()
@@ -231,6 +232,14 @@ void AnalogCalib::setTesting(bool testing)
     test_DAC->setEnabled(testing);
 }
 
+void AnalogCalib::fitButtonTexts()
+{
+    fit_text_size(overrideDACButton,
+                  langua.translate(QStringList{"Test4-20mAOutput", "AnalogStopButton", "AnalogStartButton"}));
+    fit_text_size(applyCalibButton, langua.translate(QStringList{"Apply", "ApplyingValues"}));
+    fit_text_size(applyDACButton, langua.translate(QStringList{"Apply", "ApplyingValue"}));
+}
+
 void AnalogCalib::update_text()
 {
     applyCalibButton->setText(langua.translate("Apply"));
@@ -241,6 +250,7 @@ void AnalogCalib::update_text()
     applyDACButton->setText(langua.translate("Apply"));
     test_DAC->label->setText(langua.translate("DACValue"));
     guidedButton->setText(langua.translate("GuidedOpen"));
+    fitButtonTexts();
     if (guided) {
         guidedDialog->setWindowTitle(langua.translate("GuidedCalibration"));
         guided->update_text();

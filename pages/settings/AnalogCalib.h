@@ -60,6 +60,8 @@ private:
     void geometry();
     void control();
     void appearance();
+    // Each button that changes its text keeps the width of its widest one.
+    void fitButtonTexts();
     std::optional<int> testCode(bool checkRange);
     int stopCode() const;
     void setTesting(bool testing);

@@ -14,7 +14,7 @@ ForcedOutputBanner::ForcedOutputBanner(ForcedOutputGuard &guard, QWidget *parent
     setObjectName(QStringLiteral("forcedOutputBanner"));
     setStyleSheet(
         "#forcedOutputBanner { background-color: #C82208; } QLabel { color: white; font-weight: bold; "
-        "padding: 4px; } QPushButton { color: black; background-color: white; padding: 2px 12px; }");
+        "padding: 0px 6px; } QPushButton { color: black; background-color: white; padding: 0px 12px; }");
     message->setAlignment(Qt::AlignCenter);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 4, 0);

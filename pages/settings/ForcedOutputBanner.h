@@ -1,6 +1,6 @@
 #pragma once
-// The red "OUTPUT FORCED" strip above the tabs: visible on every tab while the guard counts the 4-20 mA
-// output as forced, with the seconds left once the time-out warning came. An output that a login found
+// The red "OUTPUT FORCED" strip beside the tab titles: visible on every tab while the guard counts the 4-20
+// mA output as forced, with the seconds left once the time-out warning came. An output that a login found
 // forced is named as such and offers its Release button. Main thread.
 #include <QFrame>
 

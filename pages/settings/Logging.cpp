@@ -10,6 +10,7 @@
 #include "SettingsSection.h"
 #include "SharedFont.h"
 #include "custom_print.h"
+#include "sleep_x_msec.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,6 +45,7 @@ Logging::Logging(Client &client, QWidget *parent)
     geometry();
     control();
     appearance();
+    fitButtonTexts();
 }
 
 QString Logging::defaultFileName(int profile)
@@ -70,6 +72,11 @@ void Logging::control()
     connect(startLoggingButton, &QPushButton::clicked, this, &Logging::on_startLoggingButton_clicked);
     group->setTitle(langua.translate(QStringLiteral("DataLogging")));
     setLoggingLook(false);
+}
+
+void Logging::fitButtonTexts()
+{
+    fit_text_size(startLoggingButton, langua.translate(QStringList{"StartLogging", "StopLogging"}));
 }
 
 void Logging::appearance()
@@ -149,6 +156,7 @@ void Logging::update_text()
            langua.translate(formatKeys));
     refill(loggingGranularityDropDownLabel, langua.translate(QStringLiteral("LoggingGranularity")),
            langua.translate(granularityKeys));
+    fitButtonTexts();
     show_logging_state();
 }
 

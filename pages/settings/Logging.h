@@ -57,6 +57,8 @@ private:
     void geometry();
     void control();
     void appearance();
+    // Each button that changes its text keeps the width of its widest one.
+    void fitButtonTexts();
     void startLogging(const QString &path);
     void setLoggingLook(bool logging);
     static void refill(DropDownLabel *dropDown, const QString &title, const QStringList &entries);

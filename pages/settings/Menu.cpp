@@ -23,7 +23,6 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -38,7 +37,8 @@ enum Row
     LoggingRow = 3,
     BoostRow = 4,
     ConfigFileRow = 5,
-    ConsoleRow = 6
+    LogbookRow = 6,
+    ConsoleRow = 7
 };
 } // namespace
 
@@ -76,6 +76,8 @@ void Menu::appearance()
 {
     auto *body = new QWidget(this);
     grid = new QGridLayout(body);
+    // The page's own margins frame the blocks already; every pixel of width goes to them.
+    grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(setupFrame, ConfigurationFormRow, 0, 1, 2);
     grid->addWidget(logging, LoggingRow, 0, 1, 2);
     boostButton->setFont(shared_font());
@@ -141,10 +143,9 @@ void Menu::addServiceBlocks(Logbook &logbook)
     logbookButton = new QPushButton(this);
     logbookButton->setFont(shared_font());
     logbookButton->setStyleSheet(Defines::activeButtonStyle);
-    auto *row = new QHBoxLayout;
-    row->addWidget(configFile, 1);
-    row->addWidget(logbookButton, 0, Qt::AlignBottom);
-    grid->addLayout(row, ConfigFileRow, 0, 1, 2);
+    // Below the block rather than beside it: the block's German row alone takes a laptop screen's width.
+    grid->addWidget(configFile, ConfigFileRow, 0, 1, 2);
+    grid->addWidget(logbookButton, LogbookRow, 1, Qt::AlignRight);
     connect(logbookButton, &QPushButton::clicked, this, [this] {
         logbookView->refresh();
         logbookWindow->show();

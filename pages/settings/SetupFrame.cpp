@@ -81,6 +81,7 @@ SetupFrame::SetupFrame(Client &client, ConnectionFrame &connectionFrame, QWidget
     control();
     appearance();
     setAbleButton(false);
+    fitButtonTexts();
 }
 
 // The date and time window is a top-level window of its own.
@@ -178,8 +179,12 @@ void SetupFrame::appearance()
     grid->addWidget(analogOutput, 2, 0, 1, 4);
     grid->addWidget(systemSerialLabel, 2, 4);
     grid->addWidget(methaneNumberDropDownLabel, 3, 0);
-    grid->addWidget(applyNotification, 3, 3);
-    grid->addWidget(applyButton, 3, 4);
+    // The note wraps within the room beside Apply and never widens the form.
+    applyNotification->setWordWrap(true);
+    applyNotification->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    grid->addWidget(applyNotification, 3, 1, 1, 2);
+    // Two columns: its progress text is wider than any field above it.
+    grid->addWidget(applyButton, 3, 3, 1, 2);
 
     group_calib->setStyleSheet(
         QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 16px; "
@@ -192,6 +197,11 @@ void SetupFrame::appearance()
     box->addWidget(group);
     box->addSpacerItem(new QSpacerItem(10, 8, QSizePolicy::Fixed, QSizePolicy::Fixed));
     box->addWidget(group_calib);
+}
+
+void SetupFrame::fitButtonTexts()
+{
+    fit_text_size(applyButton, langua.translate(QStringList{"Apply", "ApplyingChanges"}));
 }
 
 void SetupFrame::setAbleButton(bool enable)
@@ -504,6 +514,7 @@ void SetupFrame::update_text()
     retitleRadioSetup(averageSetupAnalog, langua.translate("AnalogMA"), langua);
     analogOutput->update_text();
     applyButton->setText(langua.translate("Apply"));
+    fitButtonTexts();
     group_calib->setTitle(langua.translate("Calibration4-20mA"));
     analogCalib->update_text();
 }

@@ -104,6 +104,8 @@ private:
     void geometry();
     void control();
     void appearance();
+    // Each button that changes its text keeps the width of its widest one.
+    void fitButtonTexts();
     void stageClock();
     void forgetManualTime();
     // Every value the form shows that can be read; `report` says on the console why one cannot.

@@ -33,6 +33,15 @@ CalibrationProcedure::CalibrationProcedure(Client &client, const ProcedureRow &r
     geometry();
     control();
     appearance();
+    fitButtonTexts();
+}
+
+void CalibrationProcedure::fitButtonTexts()
+{
+    QStringList texts{row.startKey, row.runningKey, row.successKey, row.failureKey, "CheckListNotCompleted"};
+    if (molePercentField)
+        texts << QStringLiteral("ErrSpanMolePercent");
+    fit_text_size(startButton, Language::instance().translate(texts));
 }
 
 void CalibrationProcedure::geometry()
@@ -149,6 +158,7 @@ void CalibrationProcedure::update_text()
     groups->update_text();
     if (molePercentCaption)
         molePercentCaption->setText(text(QStringLiteral("SpanMolePercent")));
+    fitButtonTexts();
     if (awaiting)
         startButton->setText(text(row.runningKey));
     else if (startButton->isEnabled())

@@ -52,6 +52,8 @@ private:
     void geometry();
     void control();
     void appearance();
+    // The start button keeps the width of its widest text: start, running, verdict or refusal.
+    void fitButtonTexts();
 
     void showStartOrVerdict();
 

@@ -70,6 +70,7 @@ Validation::Validation(Client &client, ConnectionFrame &connectionFrame, const V
     geometry();
     control();
     appearance();
+    fitButtonTexts();
 }
 
 Validation::~Validation() = default;
@@ -85,6 +86,13 @@ void Validation::geometry()
     startValidationButton = new QPushButton(text("StartValidation"), validationFrame);
     certificatePanel = new CertificatePanel(client, this);
     resultLabel = new QLabel(validationFrame);
+}
+
+void Validation::fitButtonTexts()
+{
+    fit_text_size(startValidationButton,
+                  Language::instance().translate(
+                      QStringList{"ValidationRunning", "StartValidation", "CheckListNotCompleted"}));
 }
 
 void Validation::control()
@@ -302,6 +310,7 @@ void Validation::update_text()
     groups->update_text();
     loggingFormatDropDownLabel->label->setText(text("LoggingFormat"));
     startValidationButton->setText(isValidationRunning ? text("ValidationRunning") : text("StartValidation"));
+    fitButtonTexts();
     fillFormats();
     for (CalibrationProcedure *procedure :
          std::initializer_list<CalibrationProcedure *>{co2Zero, co2Span, ch4Zero, ch4Span})

@@ -103,6 +103,8 @@ private:
     void geometry();
     void control();
     void appearance();
+    // Each button that changes its text keeps the width of its widest one.
+    void fitButtonTexts();
     void fillFormats();
     void setRunningLook(bool running);
     void noteLoginState(bool loggedIn);

@@ -203,15 +203,28 @@ private slots:
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(window.geometry()));
     }
 
+    // Whatever size the window had before its first show, once shown its frame lies on the screen.
+    void firstShowKeepsTheFrameOnScreen()
+    {
+        OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        window.setGeometry(area.adjusted(40, 40, 300, 300));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+    }
+
     // A laptop screen less its task bar and title bar: no page makes the window scroll, and the main
     // controls are in view without scrolling: the Login button, the configuration form's Apply, the Output
     // tab's values and graph, the validation's Start button.
     void pagesFitASmallLaptopScreen()
     {
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
-        window.resize(1366, 768 - 40 - 30);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents(); // the first show fits the window to the 800 × 600 offscreen screen
+        window.resize(1366, 768 - 40 - 30);
+        QCoreApplication::processEvents();
         auto *scroll = qobject_cast<QScrollArea *>(window.centralWidget());
         QVERIFY(scroll);
         const QRect view = scroll->viewport()->rect();

@@ -84,6 +84,28 @@ private slots:
         QCOMPARE(got, expected);
         QVERIFY(std::any_of(areas.begin(), areas.end(), [&](const QRect &a) { return a.contains(got); }));
     }
+
+    // The stored and the default geometry are the contents; the title bar comes on top of them.
+    void framedWindowStaysOnScreen_data()
+    {
+        QTest::addColumn<QRect>("contents");
+        QTest::addColumn<QRect>("expected");
+        const QRect laptop(0, 0, 1366, 728);
+        QTest::newRow("screen-sized contents lose the frame's room") << laptop << QRect(8, 31, 1350, 689);
+        QTest::newRow("bottom below the task bar moves up")
+            << QRect(58, 50, 1200, 690) << QRect(58, 31, 1200, 689);
+        QTest::newRow("already inside is kept") << QRect(100, 100, 800, 600) << QRect(100, 100, 800, 600);
+    }
+    void framedWindowStaysOnScreen()
+    {
+        QFETCH(QRect, contents);
+        QFETCH(QRect, expected);
+        const QMargins frame(8, 31, 8, 8);
+        const QRect area(0, 0, 1366, 728);
+        const QRect got = WindowGeometry::framedInside(contents, frame, area);
+        QCOMPARE(got, expected);
+        QVERIFY(area.contains(got.marginsAdded(frame)));
+    }
 };
 
 QTEST_APPLESS_MAIN(tst_WindowGeometry)

@@ -25,6 +25,7 @@
 namespace {
 
 const QByteArray limitsTable = "HHV;15/00;MJ/m3;20;50\n"
+                               "HHV;15/00;BTU(IT)/scf;402;1350\n"
                                "Relative_Density;15/00;_;0.4;1.2\n";
 
 int indexOf(const char *key)
@@ -58,6 +59,7 @@ private slots:
     void applyRefusesBadInput_data();
     void applyRefusesBadInput();
     void applyAndRestore();
+    void unitChangeTakesTheNewUnitsLimits();
     void forcedLogouts_data();
     void forcedLogouts();
     void identityStepTripsOnTheFourthChange();
@@ -308,6 +310,34 @@ void tst_OutputNumerical::applyAndRestore()
 
     QTRY_VERIFY_WITH_TIMEOUT(page->RestoreButton->isEnabled(), 5000);
     QCOMPARE(page->RestoreButton->text(), translated("RestoreDefaultValues"));
+}
+
+// Limits chosen by the user are in the old unit too: the new unit's defaults replace them.
+void tst_OutputNumerical::unitChangeTakesTheNewUnitsLimits()
+{
+    const auto hs = [](int unit, double value) {
+        return PageRecords()
+            .unit(unit)
+            .param("ReferenceConditions", QStringLiteral("[15:0]"))
+            .value("Hs", value);
+    };
+    feed(hs(1, 30.0));
+    feed(hs(1, 31.0));
+    page->minLine->lineEdit->setText(QStringLiteral("25"));
+    page->maxLine->lineEdit->setText(QStringLiteral("40"));
+    page->on_MinMaxButton_clicked();
+    QCOMPARE(*page->plotMaxValue, 40.0);
+
+    feed(hs(3, 900.0));
+    QCOMPARE(page->minLine->lineEdit->text(), QStringLiteral("402"));
+    QCOMPARE(page->maxLine->lineEdit->text(), QStringLiteral("1350"));
+    QCOMPARE(page->plot->pointCount(), 1);
+    QCOMPARE(page->plot->point(0).y(), 900.0);
+    feed(hs(3, 950.0));
+    QCOMPARE(page->plot->pointCount(), 2);
+    QCOMPARE(page->plot->point(1).y(), 950.0);
+    const QPair<double, double> range = page->plot->yRange();
+    QVERIFY(range.first <= 402.0 && range.second >= 1350.0);
 }
 
 void tst_OutputNumerical::forcedLogouts_data()

@@ -73,6 +73,7 @@ private slots:
     void initTestCase();
 
     void wheelNeverChangesTheSelection();
+    void dropDownToolTipIsTheWholeEntry();
 
     void typingIsReportedSetTextIsNot_data();
     void typingIsReportedSetTextIsNot();
@@ -106,6 +107,18 @@ void TestWidgetKit::initTestCase()
     QVERIFY(dir.isValid());
     language = &Language::instance(0, writeCatalogue(dir, kitCatalogue()));
     install_font_fallbacks();
+}
+
+// A field narrower than its entry cuts the text; the tooltip follows the entry through a refill.
+void TestWidgetKit::dropDownToolTipIsTheWholeEntry()
+{
+    DropDownLabel titled("Device date and time", {"Use PC date and time", "Set manually"});
+    QCOMPARE(titled.dropDown->toolTip(), QString("Use PC date and time"));
+    titled.dropDown->setCurrentIndex(1);
+    QCOMPARE(titled.dropDown->toolTip(), QString("Set manually"));
+    titled.dropDown->clear();
+    titled.dropDown->addItems({"PC-Datum und -Uhrzeit verwenden"});
+    QCOMPARE(titled.dropDown->toolTip(), QString("PC-Datum und -Uhrzeit verwenden"));
 }
 
 void TestWidgetKit::wheelNeverChangesTheSelection()

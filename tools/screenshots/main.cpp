@@ -3,6 +3,9 @@
 // then logs in again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation
 // tab, the configuration file block after a save, a compare after a change and a verified restore, the
 // logbook, and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip.
+// onx-screenshots --tabs HOST PORT OUTDIR: the window as it first opens on the screen it is shown on (a
+// 1366 × 768 Xvfb screen in scripts/screenshot-tabs), logged in at level 5, every tab in German and in
+// Chinese, as tab-de-1-settings.png and so on.
 #include "AboutDialog.h"
 #include "AnalogCalib.h"
 #include "Client.h"
@@ -10,10 +13,12 @@
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
 #include "ConnectionFrame.h"
+#include "DropDownLabel.h"
 #include "LineLabel.h"
 #include "LogbookView.h"
 #include "MemoryCredentialStore.h"
 #include "Menu.h"
+#include "MyQComboBox.h"
 #include "OnxGUI.h"
 #include "Palette.h"
 #include "SetupFrame.h"
@@ -117,20 +122,56 @@ bool saveConfigurationShots(Menu &menu, const QString &outDir)
     return menu.logbookWindow->grab().save(outDir + "/logbook.png") && ok;
 }
 
+const char *const tabNames[] = {"login", "settings", "output", "validation", "information"};
+
+bool saveEveryTabPerLanguage(OnxGUI &window, const QString &outDir)
+{
+    bool ok = true;
+    const QList<QPair<int, QString>> languages{{2, "de"}, {3, "zh"}};
+    for (const auto &language : languages) {
+        window.connection()->LanguageDropDownLabel->dropDown->setCurrentIndex(language.first - 1);
+        for (int tab = 0; tab < window.tabWidget()->count(); ++tab)
+            ok = save(window, tab,
+                      QStringLiteral("%1/tab-%2-%3-%4.png")
+                          .arg(outDir, language.second)
+                          .arg(tab)
+                          .arg(tabNames[tab])) &&
+                 ok;
+    }
+    return ok;
+}
+
+int tabsMain(const QString &host, const QString &port, const QString &outDir)
+{
+    OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    window.show();
+    ConnectionFrame &frame = *window.connection();
+    frame.ipAddressTextBox->lineEdit->setText(host);
+    frame.tcpPortTextBox->lineEdit->setText(port);
+    frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+    login(frame, "LEVEL5");
+    const bool ok = saveEveryTabPerLanguage(window, outDir);
+    window.close();
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: onx-screenshots HOST PORT OUTDIR\n");
+    const bool tabs = argc == 5 && QByteArray(argv[1]) == "--tabs";
+    if (argc != 4 && !tabs) {
+        std::fprintf(stderr, "usage: onx-screenshots [--tabs] HOST PORT OUTDIR\n");
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     QApplication::setPalette(setup_color(0));
     install_font_fallbacks();
-    const QString outDir = QString::fromLocal8Bit(argv[3]);
+    const QString outDir = QString::fromLocal8Bit(argv[argc - 1]);
     QDir().mkpath(outDir);
+    if (tabs)
+        return tabsMain(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), outDir);
 
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
     window.resize(1450, 900);
