@@ -38,6 +38,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -149,9 +150,7 @@ void OnxGUI::buildWindow()
     layout->setContentsMargins(0, 0, 0, 0); // every pixel of height goes to the pages
     tabs = new QTabWidget(widget);
     layout->addWidget(tabs);
-    // Beside the tab titles: the window keeps every pixel of its height for the pages.
     aboutButton = new QPushButton(langua.translate("About"), tabs);
-    tabs->setCornerWidget(aboutButton, Qt::TopRightCorner);
     connect(aboutButton, &QPushButton::clicked, this, &OnxGUI::showAbout);
     scroll->setWidget(widget);
     setCentralWidget(scroll);
@@ -229,8 +228,14 @@ void OnxGUI::assemblePages()
     guard->followLogin(*connectionFrame);
     // Beside the tab titles, so that it shows whichever tab is open; that row has the room already, so
     // the strip coming and going moves nothing.
-    forcedBanner = new ForcedOutputBanner(*guard, tabs);
-    tabs->setCornerWidget(forcedBanner, Qt::TopRightCorner);
+    // The About button sits there too: the window keeps every pixel of its height for the pages.
+    auto *corner = new QWidget(tabs);
+    auto *row = new QHBoxLayout(corner);
+    row->setContentsMargins(0, 0, 0, 0);
+    forcedBanner = new ForcedOutputBanner(*guard, corner);
+    row->addWidget(forcedBanner);
+    row->addWidget(aboutButton);
+    tabs->setCornerWidget(corner, Qt::TopRightCorner);
 
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);

@@ -379,7 +379,8 @@ private slots:
     {
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         window.show();
-        QCOMPARE(window.tabWidget()->cornerWidget(Qt::TopRightCorner), window.aboutButtonWidget());
+        QVERIFY(window.tabWidget()->cornerWidget(Qt::TopRightCorner)->isAncestorOf(window.aboutButtonWidget()));
+        QVERIFY(window.aboutButtonWidget()->isVisible());
         QTest::mouseClick(window.aboutButtonWidget(), Qt::LeftButton);
         AboutDialog *about = window.aboutDialog();
         QVERIFY(about && about->isVisible());
