@@ -22,18 +22,30 @@ LogFamilyLines::LogFamilyLines(const QString &path)
             continue;
         }
         readable << member.path;
-        total += QFileInfo(member.path).size();
+        sizes << QFileInfo(member.path).size();
+        total += sizes.last();
     }
 }
 
-bool LogFamilyLines::read(const Line &line, const std::function<void(int)> &progress,
-                          const std::atomic<bool> *cancel) const
+int LogFamilyLines::middleFile() const
+{
+    qint64 done = 0;
+    for (int i = 0; i < sizes.size(); ++i) {
+        done += sizes[i];
+        if (done * 2 >= total)
+            return i;
+    }
+    return int(sizes.size()) - 1;
+}
+
+bool LogFamilyLines::read(const Line &line, const std::function<void(qint64)> &progress,
+                          const std::atomic<bool> *cancel, int first, int last) const
 {
     QByteArray buffer(int(BlockBytes), Qt::Uninitialized);
-    qint64 done = 0;
-    int lastPercent = -1;
-    for (const QString &path : readable) {
-        QFile file(path);
+    if (last < 0)
+        last = int(readable.size()) - 1;
+    for (int i = first; i <= last; ++i) {
+        QFile file(readable[i]);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         qint64 carried = 0; // the start of a line that the last block cut
@@ -57,11 +69,8 @@ bool LogFamilyLines::read(const Line &line, const std::function<void(int)> &prog
             }
             carried = end - from;
             std::memmove(buffer.data(), from, std::size_t(carried));
-            done += got;
-            const int percent = int(done * 100 / std::max<qint64>(1, total));
-            if (progress && percent != lastPercent)
-                progress(percent);
-            lastPercent = percent;
+            if (progress)
+                progress(got);
             if (cancel && cancel->load())
                 return false;
         }

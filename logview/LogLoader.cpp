@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -86,6 +87,38 @@ public:
         ++index.rows;
     }
 
+    // Same layout and buckets as `other`, for the second half of the files.
+    void startLike(const Builder &other)
+    {
+        index.layout = other.index.layout;
+        index.origin = other.index.origin;
+        index.last = other.index.last;
+        index.bucketSeconds = other.index.bucketSeconds;
+        buckets = other.buckets;
+        seriesOfColumn.assign(std::size_t(index.layout.keys().size()), -1);
+    }
+
+    // Takes in what `other` read: its rows, extremes and grid.
+    void merge(const Builder &other)
+    {
+        const LogIndex &more = other.index;
+        index.rows += more.rows;
+        index.skippedRows += more.skippedRows;
+        if (more.last > index.last)
+            growTo(more.last);
+        for (std::size_t i = 0; i < aligned.size(); ++i)
+            aligned[i] = aligned[i] && other.aligned[i];
+        for (const LogSeries &s : more.series) {
+            LogSeries &into = seriesFor(s.column, s.unit);
+            for (std::size_t b = 0; b < s.min.size() && b < into.min.size(); ++b) {
+                if (std::isnan(s.min[b]))
+                    continue;
+                into.min[b] = std::isnan(into.min[b]) ? s.min[b] : std::min(into.min[b], s.min[b]);
+                into.max[b] = std::isnan(into.max[b]) ? s.max[b] : std::max(into.max[b], s.max[b]);
+            }
+        }
+    }
+
     void finish()
     {
         int g = 0;
@@ -134,18 +167,21 @@ private:
     LogSeries &seriesFor(int column)
     {
         int &known = seriesOfColumn[std::size_t(column)];
-        if (known < 0) {
-            const QString key = index.layout.keys()[column];
-            const QString unit = index.layout.unitOf(column, unitSystem);
-            known = index.seriesOf(key, unit);
-            if (known < 0) {
-                const float nan = std::numeric_limits<float>::quiet_NaN();
-                index.series.push_back({column, key, unit, std::vector<float>(std::size_t(buckets), nan),
-                                        std::vector<float>(std::size_t(buckets), nan)});
-                known = int(index.series.size()) - 1;
-            }
-        }
+        if (known < 0)
+            known = int(&seriesFor(column, index.layout.unitOf(column, unitSystem)) - index.series.data());
         return index.series[std::size_t(known)];
+    }
+
+    LogSeries &seriesFor(int column, const QString &unit)
+    {
+        const QString &key = index.layout.keys()[column];
+        const int known = index.seriesOf(key, unit);
+        if (known >= 0)
+            return index.series[std::size_t(known)];
+        const float nan = std::numeric_limits<float>::quiet_NaN();
+        index.series.push_back({column, key, unit, std::vector<float>(std::size_t(buckets), nan),
+                                std::vector<float>(std::size_t(buckets), nan)});
+        return index.series.back();
     }
 
     LogIndex &index;
@@ -169,8 +205,35 @@ LogIndex LogLoader::load(const QString &path, const LogLoadOptions &options)
     Builder builder(index, std::max(1, options.maxBuckets));
     if (!builder.start(lines))
         return index;
-    index.readFailed = !lines.read([&](const char *b, const char *e) { builder.line(b, e); },
-                                   options.progress, options.cancel);
+    // Two halves of the family read side by side, each into buckets of its own, then merged.
+    std::atomic<qint64> done{0};
+    int lastPercent = -1;
+    const auto progress = [&](qint64 bytes) {
+        const int percent = int((done += bytes) * 100 / std::max<qint64>(1, lines.totalBytes()));
+        if (options.progress && percent != lastPercent)
+            options.progress(percent);
+        lastPercent = percent;
+    };
+    const auto count = [&](qint64 bytes) { done += bytes; };
+    const int middle = lines.middleFile();
+    LogIndex secondHalf;
+    Builder second(secondHalf, std::max(1, options.maxBuckets));
+    second.startLike(builder);
+    bool secondRead = true;
+    std::thread worker;
+    if (middle + 1 < lines.files().size())
+        worker = std::thread([&] {
+            secondRead = lines.read([&](const char *b, const char *e) { second.line(b, e); }, count,
+                                    options.cancel, middle + 1);
+        });
+    const bool firstRead = lines.read([&](const char *b, const char *e) { builder.line(b, e); }, progress,
+                                      options.cancel, 0, middle);
+    if (worker.joinable())
+        worker.join();
+    builder.merge(second);
+    index.readFailed = !firstRead || !secondRead;
     builder.finish();
+    if (options.progress && !index.readFailed)
+        options.progress(100);
     return index;
 }

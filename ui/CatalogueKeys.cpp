@@ -106,7 +106,12 @@ const QStringList &CatalogueKeys::required()
         "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm", "ErrConfigFileSpecial",
         "ErrConfigFileTooLarge",
         // log rows at close and appending to an existing log
-        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion",
+        // log viewer
+        "ViewerTitle", "ViewerButton", "ViewerOpen", "ViewerWholeFile", "ViewerExportPng", "ViewerExportCsv",
+        "ViewerHelp", "ViewerLoading", "ViewerLoaded", "ViewerSkipped", "ViewerArchived", "ViewerNoRows",
+        "ViewerRecording", "ViewerTwoUnits", "ViewerDateTime", "ViewerExporting", "ViewerSaved",
+        "ViewerSaveFailed"};
     return keys;
 }
 
