@@ -136,11 +136,10 @@ void LogPlot::setRecordingWindow(qint64 fromSeconds, qint64 toSeconds, const QSt
         recordingLabel->attach(this);
     }
     recording->setInterval(fromSeconds * 1000.0, toSeconds * 1000.0);
-    recordingLabel->setLineStyle(QwtPlotMarker::NoLine);
     recordingLabel->setLabel(QwtText(label));
     recordingLabel->setXValue(fromSeconds * 1000.0);
-    recordingLabel->setYValue(axisScaleDiv(yLeft).upperBound());
     replot();
+    fitValueAxes();
 }
 
 void LogPlot::showWholeFile()
@@ -203,8 +202,12 @@ void LogPlot::fitValueAxes()
             changed = true;
         }
     }
-    if (recordingLabel)
-        recordingLabel->setYValue(axisScaleDiv(yLeft).upperBound());
     if (changed)
         replot();
+    // The label stays at the top of the value axis, known once the axes are laid out again.
+    const double top = axisScaleDiv(yLeft).upperBound();
+    if (recordingLabel && recordingLabel->yValue() != top) {
+        recordingLabel->setYValue(top);
+        replot();
+    }
 }

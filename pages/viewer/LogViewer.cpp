@@ -241,6 +241,8 @@ void LogViewer::fillColumns()
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(columns->count() == 1 ? Qt::Checked : Qt::Unchecked);
     }
+    // Wide enough for the names, up to its maximum.
+    columns->setMinimumWidth(std::min(columns->maximumWidth(), columns->sizeHintForColumn(0) + 40));
     showChecked();
 }
 
