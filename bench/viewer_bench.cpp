@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -73,7 +74,7 @@ int measureOne(const QString &path)
     for (int i = 0; i < 15; ++i) {
         QElapsedTimer r;
         r.start();
-        viewer.plot->replot();
+        const QPixmap drawn = viewer.plot->grab(); // the whole plot drawn again, axes and legend too
         repaints.push_back(msSince(r));
     }
     std::sort(repaints.begin(), repaints.end());

@@ -333,10 +333,12 @@ void LogViewer::exportCsv()
     csvButton->setEnabled(false);
     message->setText(langua.translate("ViewerExporting"));
     new BackgroundJob(
-        [this, source = path, target, layout = loaded->layout, chosen, from, to,
+        // Stopped with the loading: by closing the window or opening another file.
+        [this, source = path, target, layout = loaded->layout, chosen, from, to, stop = cancel,
          timeTitle = langua.translate("ViewerDateTime")]() -> BackgroundJob::Continuation {
             QString error;
-            const bool ok = LogCsvExport::write(source, target, layout, chosen, from, to, timeTitle, &error);
+            const bool ok =
+                LogCsvExport::write(source, target, layout, chosen, from, to, timeTitle, &error, stop.get());
             return [this, ok, target, error] {
                 csvButton->setEnabled(true);
                 message->setText(
