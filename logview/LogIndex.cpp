@@ -21,6 +21,12 @@ int LogIndex::seriesOf(const QString &key, const QString &unit) const
     return -1;
 }
 
+// A view may be panned far beyond the file: clamped before it is made a whole number.
+int LogIndex::bucketNear(double bucket) const
+{
+    return int(std::clamp(bucket, 0.0, double(std::max(0, bucketCount() - 1))));
+}
+
 bool LogIndex::joins(int before, int after) const
 {
     const double apart = double(after - before) * double(bucketSeconds);
@@ -35,8 +41,10 @@ std::vector<LogIndex::Span> LogIndex::envelope(int seriesIndex, double from, dou
     const LogSeries &s = series[std::size_t(seriesIndex)];
     const int count = bucketCount();
     const double w = double(bucketSeconds);
-    const int first = std::max(0, int(std::floor((from - double(origin)) / w)) - 1);
-    const int lastBucket = std::min(count - 1, int(std::ceil((to - double(origin)) / w)) + 1);
+    if (to < bucketSecondsAt(-1) || from > bucketSecondsAt(count))
+        return out; // the view lies beside the file
+    const int first = bucketNear(std::floor((from - double(origin)) / w) - 1);
+    const int lastBucket = bucketNear(std::ceil((to - double(origin)) / w) + 1);
     const double perPixel = (to - from) / pixels;
     int filledBefore = -1;
     long long pixelBefore = 0;
@@ -66,8 +74,11 @@ std::optional<LogIndex::Span> LogIndex::valueAt(int seriesIndex, double seconds)
         return std::nullopt;
     const LogSeries &s = series[std::size_t(seriesIndex)];
     const int count = bucketCount();
-    const int at = int(std::floor((seconds - double(origin)) / double(bucketSeconds)));
+    const double bucket = std::floor((seconds - double(origin)) / double(bucketSeconds));
     const int reach = std::max(0, int(std::floor(intervalSeconds / 2.0 / double(bucketSeconds))));
+    if (bucket < -reach || bucket > count - 1 + reach)
+        return std::nullopt;
+    const int at = int(bucket);
     for (int d = 0; d <= reach; ++d)
         for (const int b : {at - d, at + d})
             if (b >= 0 && b < count && !std::isnan(s.min[std::size_t(b)]))

@@ -60,4 +60,7 @@ public:
 
     // Whether two filled buckets are close enough to be joined by a line.
     bool joins(int before, int after) const;
+
+private:
+    int bucketNear(double bucket) const;
 };

@@ -195,6 +195,12 @@ void tst_LogLoader::decimatesToBoundedBuckets()
     const auto close = index.envelope(co2, double(index.origin + 100), double(index.origin + 120), 400);
     QCOMPARE(close[1].min, 100.0f);
     QCOMPARE(close[1].max, 109.0f);
+    // A view panned far beyond the file, here to the year 2100, draws and reads nothing there.
+    const double farAway = 4102444800.0;
+    QVERIFY(index.envelope(co2, farAway, farAway + 3600, 100).empty());
+    QVERIFY(index.envelope(co2, -farAway, -farAway + 3600, 100).empty());
+    QVERIFY(!index.valueAt(co2, farAway));
+    QVERIFY(!index.valueAt(co2, -farAway));
 }
 
 void tst_LogLoader::unitChangeSplitsTheSeries()
