@@ -124,6 +124,12 @@ OnxGUI::~OnxGUI()
     delete takeCentralWidget();
 }
 
+std::optional<int> OnxGUI::storedLanguage(int profile)
+{
+    const QSettings stored(settingsOrganization(profile), settingsApplication(profile));
+    return storedChoice(stored, "Language", 1, 3);
+}
+
 void OnxGUI::readStoredChoices()
 {
     // The first unusable value ends the reading; it and the later ones keep their defaults.

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 class QPushButton;
 class QScrollArea;
@@ -42,6 +43,8 @@ public:
 
     static QString settingsOrganization(int profile);
     static QString settingsApplication(int profile);
+    // The language the user chose last (1..3), from the settings store.
+    static std::optional<int> storedLanguage(int profile);
 
     void accept(int level, bool logged_in);
     void activate_tabs(bool activate);

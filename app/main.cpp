@@ -3,6 +3,7 @@
 #include "GlIntegration.h"
 #include "Language.h"
 #include "LibraryVersions.h"
+#include "LogViewer.h"
 #include "OnxGUI.h"
 #include "Palette.h"
 #include "QtMessageRelay.h"
@@ -25,17 +26,29 @@ int printVersion()
     return 0;
 }
 
+// `onx-gui --view FILE`: the log viewer alone, without the device window.
+int viewOnly(int profile, const QString &file)
+{
+    Language &langua = Language::instance(profile);
+    if (const auto language = OnxGUI::storedLanguage(profile))
+        langua.current_language = *language;
+    LogViewer viewer;
+    viewer.open(file);
+    viewer.show();
+    return QApplication::exec();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // `--version` is the one option; any other argument is ignored, as before.
+    // `--version` and `--view FILE` are the options; any other argument is ignored, as before.
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0)
         return printVersion();
     install_qt_message_relay();
     skip_unused_gl_integration();
     make_dpi_aware();
-    // The tool takes no command-line arguments: Qt sees only the program name.
+    // Qt sees only the program name.
     int args_count = 1;
     char *args[] = {argv[0], nullptr};
     QApplication app(args_count, args);
@@ -45,6 +58,8 @@ int main(int argc, char *argv[])
     install_font_fallbacks();
 
     try {
+        if (argc == 3 && std::strcmp(argv[1], "--view") == 0)
+            return viewOnly(profile, QString::fromLocal8Bit(argv[2]));
         OnxGUI window(profile);
         window.show();
         return app.exec();

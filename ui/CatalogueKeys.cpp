@@ -108,7 +108,12 @@ const QStringList &CatalogueKeys::required()
         // log rows at close and appending to an existing log
         "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion",
         // About box
-        "About", "AboutVersion", "AboutBuild", "AboutLibraries", "AboutLicences"};
+        "About", "AboutVersion", "AboutBuild", "AboutLibraries", "AboutLicences",
+        // log viewer
+        "ViewerTitle", "ViewerButton", "ViewerOpen", "ViewerWholeFile", "ViewerExportPng", "ViewerExportCsv",
+        "ViewerHelp", "ViewerLoading", "ViewerLoaded", "ViewerSkipped", "ViewerArchived", "ViewerNoRows",
+        "ViewerRecording", "ViewerTwoUnits", "ViewerDateTime", "ViewerExporting", "ViewerSaved",
+        "ViewerSaveFailed"};
     return keys;
 }
 

@@ -10,6 +10,7 @@
 #include "DropDownLabel.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "LogViewer.h"
 #include "Logbook.h"
 #include "LogbookView.h"
 #include "Logging.h"
@@ -21,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -143,13 +145,28 @@ void Menu::addServiceBlocks(Logbook &logbook)
     logbookButton = new QPushButton(this);
     logbookButton->setFont(shared_font());
     logbookButton->setStyleSheet(Defines::activeButtonStyle);
+    viewer = new LogViewer(this);
+    viewerButton = new QPushButton(this);
+    viewerButton->setFont(shared_font());
+    viewerButton->setStyleSheet(Defines::activeButtonStyle);
     // Below the block rather than beside it: the block's German row alone takes a laptop screen's width.
     grid->addWidget(configFile, ConfigFileRow, 0, 1, 2);
-    grid->addWidget(logbookButton, LogbookRow, 1, Qt::AlignRight);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(viewerButton);
+    buttons->addWidget(logbookButton);
+    grid->addLayout(buttons, LogbookRow, 0, 1, 2);
     connect(logbookButton, &QPushButton::clicked, this, [this] {
         logbookView->refresh();
         logbookWindow->show();
         logbookWindow->raise();
+    });
+    connect(viewerButton, &QPushButton::clicked, this, [this] {
+        const QString logFile = client.get_log_file_name();
+        if (!viewer->index() && !viewer->loading() && QFileInfo(logFile).isFile())
+            viewer->open(logFile);
+        viewer->show();
+        viewer->raise();
     });
     connect(configFile, &ConfigFileBlock::loadIntoForm, setupFrame,
             [this](const SettingsList &snapshot, const QStringList &changedKeys) {
@@ -168,6 +185,8 @@ void Menu::update_service_text()
     configFile->update_text();
     logbookView->update_text();
     logbookButton->setText(langua.translate("LogbookTitle"));
+    viewerButton->setText(langua.translate("ViewerButton"));
+    viewer->update_text();
     logbookWindow->setWindowTitle(logbookView->title());
 }
 

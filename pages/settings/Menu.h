@@ -10,6 +10,7 @@ class Boosting;
 class ConfigFileBlock;
 class Logbook;
 class LogbookView;
+class LogViewer;
 class QDialog;
 class QPushButton;
 class Client;
@@ -60,6 +61,8 @@ public:
     LogbookView *logbookView = nullptr;    // inside logbookWindow
     QPushButton *logbookButton = nullptr;
     QDialog *logbookWindow = nullptr;
+    QPushButton *viewerButton = nullptr; // the log viewer, on the current log file when there is one
+    LogViewer *viewer = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -7,6 +7,7 @@
 #include "Client.h"
 #include "Defines.h"
 #include "Language.h"
+#include "LogViewer.h"
 #include "SharedFont.h"
 #include "custom_print.h"
 
@@ -62,6 +63,8 @@ void CertificatePanel::geometry()
     operatorName = new QLineEdit(this);
     runButton = new QPushButton(this);
     fileButton = new QPushButton(this);
+    viewButton = new QPushButton(this);
+    viewer = new LogViewer(this);
     message = new QLabel(this);
 }
 
@@ -81,6 +84,7 @@ void CertificatePanel::control()
         if (const auto last = lastRunOf())
             certify(last->reportFile, last->options());
     });
+    connect(viewButton, &QPushButton::clicked, this, &CertificatePanel::view);
     connect(fileButton, &QPushButton::clicked, this, [this] {
         const QString path = chooseFile();
         if (!path.isEmpty())
@@ -106,8 +110,10 @@ void CertificatePanel::appearance()
     grid->addWidget(operatorName, row, 2, 1, 2);
     grid->addWidget(runButton, row + 1, 0, 1, 2);
     grid->addWidget(fileButton, row + 1, 2, 1, 2);
-    grid->addWidget(message, row + 2, 0, 1, 4);
+    grid->addWidget(viewButton, row + 2, 0, 1, 2);
+    grid->addWidget(message, row + 3, 0, 1, 4);
     setBusy(false);
+    viewButton->setStyleSheet(Defines::activeButtonStyle);
     update_text();
 }
 
@@ -123,6 +129,8 @@ void CertificatePanel::update_text()
     operatorTitle->setText(langua.translate("CertOperator"));
     runButton->setText(langua.translate("CertRunButton"));
     fileButton->setText(langua.translate("CertFileButton"));
+    viewButton->setText(langua.translate("ViewerButton"));
+    viewer->update_text();
 }
 
 void CertificatePanel::runStarted(bool loggingAlreadyOn)
@@ -149,6 +157,23 @@ void CertificatePanel::runFinished(const QString &reportPath, bool reachedEnd)
     run = running;
     runActive = false;
     setBusy(busy);
+}
+
+void CertificatePanel::view()
+{
+    const auto last = lastRunOf();
+    if (last && !last->reportFile.isEmpty()) {
+        std::optional<LogViewer::Window> window;
+        if (last->recordingFrom.isValid() && last->ended.isValid())
+            window = LogViewer::Window{last->recordingFrom, last->ended};
+        viewer->open(last->reportFile, window);
+    } else if (const QString chosen = viewer->askOpenPath(); !chosen.isEmpty()) {
+        viewer->open(chosen);
+    } else {
+        return;
+    }
+    viewer->show();
+    viewer->raise();
 }
 
 std::optional<RunTimeline> CertificatePanel::lastRunOf() const

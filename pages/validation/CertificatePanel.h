@@ -15,6 +15,7 @@
 
 class Client;
 class Language;
+class LogViewer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -48,6 +49,9 @@ public:
     QLineEdit *operatorName = nullptr;
     QPushButton *runButton = nullptr;
     QPushButton *fileButton = nullptr;
+    // The log viewer: on the last run's report with its recording window marked, else on a chosen file.
+    QPushButton *viewButton = nullptr;
+    LogViewer *viewer = nullptr;
     QLabel *message = nullptr;
 
     // The save and open dialogs and the clock, replaceable by tests.
@@ -68,6 +72,7 @@ private:
     void control();
     void appearance();
     void certify(const QString &reportPath, AnalysisOptions options);
+    void view();
     void print(const QString &reportPath, const ReportSummary &summary);
     void fail(const QString &text);
     void setBusy(bool busy);

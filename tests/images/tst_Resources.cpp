@@ -84,7 +84,14 @@ const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"InfoLogbookExported", 1},
                                            {"ErrLogbookExport", 2},
                                            {"ErrLogbookUnavailable", 1},
-                                           {"InfoLogbookDevice", 1}};
+                                           {"InfoLogbookDevice", 1},
+                                           {"ViewerLoading", 1},
+                                           {"ViewerLoaded", 3},
+                                           {"ViewerSkipped", 1},
+                                           {"ViewerArchived", 1},
+                                           {"ViewerNoRows", 1},
+                                           {"ViewerSaved", 1},
+                                           {"ViewerSaveFailed", 2}};
 
 constexpr int languageCount = 3;
 

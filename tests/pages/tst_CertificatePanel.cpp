@@ -3,8 +3,12 @@
 #include "CertificatePanel.h"
 #include "Client.h"
 #include "Language.h"
+#include "LogPlot.h"
+#include "LogViewer.h"
 #include "Logbook.h"
 #include "LogbookRecorder.h"
+
+#include <qwt_plot_zoneitem.h>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -141,6 +145,40 @@ private slots:
         panel.runButton->click();
         QTRY_COMPARE_WITH_TIMEOUT(written.size(), 2, 30000);
         QVERIFY(panel.message->text().contains(language.translate("CertInvalid")));
+    }
+
+    // "View log..." opens the last run's report with the time logging was on shaded; without a run, the
+    // file the user picks, unmarked.
+    void viewShowsTheRunsRecordingWindow()
+    {
+        const QString path = report("viewed.csv", rows(0, 200, 2.5));
+        CertificatePanel panel(client);
+        QDateTime clock(QDate(2026, 12, 14), QTime(10, 0, 30));
+        panel.now = [&clock] { return clock; };
+        QString picked = path;
+        panel.viewer->askOpenPath = [&picked] { return picked; };
+
+        panel.viewButton->click();
+        QVERIFY(panel.viewer->isVisible());
+        QSignalSpy loaded(panel.viewer, &LogViewer::loadFinished);
+        QVERIFY(loaded.wait(10000));
+        QVERIFY(panel.viewer->plot->itemList(QwtPlotItem::Rtti_PlotZone).isEmpty());
+
+        panel.runStarted(false);
+        clock = clock.addSecs(20);
+        panel.recordingStarted();
+        clock = clock.addSecs(100);
+        panel.runFinished(path, true);
+        picked.clear(); // no dialog now: the run's report opens
+        panel.viewButton->click();
+        QVERIFY(loaded.wait(10000));
+        QCOMPARE(panel.viewer->index()->rows, qint64(200));
+        const QwtPlotItemList zones = panel.viewer->plot->itemList(QwtPlotItem::Rtti_PlotZone);
+        QCOMPARE(zones.size(), 1);
+        const QwtInterval marked = static_cast<QwtPlotZoneItem *>(zones.front())->interval();
+        const qint64 from = QDateTime(QDate(2026, 12, 14), QTime(10, 0, 50), Qt::UTC).toSecsSinceEpoch();
+        QCOMPARE(marked.minValue(), from * 1000.0);
+        QCOMPARE(marked.maxValue(), (from + 100) * 1000.0);
     }
 
     // After a restart the last run comes from the logbook: with its timeline it is certified as before
