@@ -106,7 +106,12 @@ const QStringList &CatalogueKeys::required()
         "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm", "ErrConfigFileSpecial",
         "ErrConfigFileTooLarge",
         // log rows at close and appending to an existing log
-        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion",
+        // link diagnostics and traffic monitor
+        "LinkTitle", "LinkRequests", "LinkAnswers", "LinkTimeouts", "LinkCrc", "LinkWrongUnit",
+        "LinkWrongFunction", "LinkWrongLength", "LinkBadFrame", "LinkExceptions", "LinkDown", "LinkRoundTrip",
+        "LinkPolls", "LinkLastError", "LinkNone", "LinkReset", "LinkTraffic", "TrafficLegend", "TrafficPause",
+        "TrafficResume", "TrafficSave", "InfoTrafficSaved", "ErrTrafficSave"};
     return keys;
 }
 
