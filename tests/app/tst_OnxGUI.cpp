@@ -8,6 +8,7 @@
 #include "IsolatedSettings.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "LinkPanel.h"
 #include "Logging.h"
 #include "LoginPage.h"
 #include "MemoryCredentialStore.h"
@@ -16,6 +17,7 @@
 #include "OutputNumerical.h"
 #include "PageHeader.h"
 #include "SetupFrame.h"
+#include "TrafficWindow.h"
 #include "Validation.h"
 #include "WindowGeometry.h"
 
@@ -350,6 +352,8 @@ private slots:
         QCOMPARE(menu.boostButton->group->title(), langua.translate("BOOSTING"));
         QCOMPARE(menu.boostButton->boostButton->text(), langua.translate("Boost5Min"));
         QCOMPARE(menu.debugWindow->group->title(), langua.translate("STATUS"));
+        QCOMPARE(menu.linkPanel->group->title(), langua.translate("LinkTitle"));
+        QCOMPARE(menu.linkPanel->trafficWindow->windowTitle(), langua.translate("LinkTraffic"));
         QCOMPARE(window.findChild<OutputNumerical *>()->valuesGroup->title(),
                  langua.translate("REPORTEDVALUES"));
         QCOMPARE(window.findChild<Validation *>()->startValidationButton->text(),

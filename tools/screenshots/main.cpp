@@ -2,7 +2,9 @@
 // live values, and saves the Login, Output and Information tabs as PNGs for the README; then logs in
 // again at levels 1 and 5 and saves the Settings tab each time, and at level 5 the Validation tab, the
 // configuration file block after a save, a compare after a change and a verified restore, the logbook,
-// and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip.
+// and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip. Given the
+// simulator's control socket as well, it last makes the device answer late and saves the link
+// diagnostics beside the console, and the traffic monitor.
 #include "AnalogCalib.h"
 #include "Client.h"
 #include "ConfigFileBlock.h"
@@ -10,18 +12,21 @@
 #include "ConfigRestore.h"
 #include "ConnectionFrame.h"
 #include "LineLabel.h"
+#include "LinkPanel.h"
 #include "LogbookView.h"
 #include "MemoryCredentialStore.h"
 #include "Menu.h"
 #include "OnxGUI.h"
 #include "Palette.h"
 #include "SetupFrame.h"
+#include "TrafficWindow.h"
 #include "UI_helper.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -106,12 +111,43 @@ bool saveConfigurationShots(Menu &menu, const QString &outDir)
     return menu.logbookWindow->grab().save(outDir + "/logbook.png") && ok;
 }
 
+// One command to the simulator's control socket; true when it answers "ok".
+bool simulator(const QString &controlSocket, const QString &command)
+{
+    QLocalSocket socket;
+    socket.connectToServer(controlSocket);
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write((command + '\n').toUtf8());
+    while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
+    }
+    return socket.readLine().startsWith("ok");
+}
+
+// The device answers late: first within the response time-out (the round trip grows), then after it
+// (time-outs, stale polls, fewer than the stale logout's 21).
+bool saveLinkShots(Menu &menu, const QString &controlSocket, const QString &outDir)
+{
+    menu.linkPanel->trafficButton->click();
+    bool ok = simulator(controlSocket, "late-ms 250") && simulator(controlSocket, "fault late on");
+    waitMs(6000);
+    ok = simulator(controlSocket, "late-ms 600") && ok;
+    waitMs(6000);
+    QWidget *row = menu.linkPanel->parentWidget(); // the console beside it
+    const auto place = [](const QWidget *w) { return QRect(w->pos(), w->size()); };
+    const QRect both = place(menu.debugWindow).united(place(menu.linkPanel));
+    ok = row->grab(both).save(outDir + "/link-late.png") && ok;
+    ok = menu.linkPanel->trafficWindow->grab().save(outDir + "/traffic-late.png") && ok;
+    menu.linkPanel->trafficWindow->close();
+    return simulator(controlSocket, "fault late off") && ok;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: onx-screenshots HOST PORT OUTDIR\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: onx-screenshots HOST PORT OUTDIR [SIMULATOR-CONTROL-SOCKET]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -139,6 +175,8 @@ int main(int argc, char *argv[])
         login(frame, QStringLiteral("LEVEL") + level);
         ok = saveWholePage(window, window.settingsPage(), outDir + "/settings-level" + level + ".png") && ok;
     }
+    if (argc == 5)
+        ok = saveLinkShots(*window.settingsPage(), QString::fromLocal8Bit(argv[4]), outDir) && ok;
     ok = save(window, 3, outDir + "/validation.png") && ok; // open at level 5 only
     ok = saveConfigurationShots(*window.settingsPage(), outDir) && ok;
     window.settingsPage()->setupFrame->analogCalib->overrideDACButton->click();
