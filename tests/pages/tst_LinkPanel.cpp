@@ -56,7 +56,7 @@ private slots:
         TrafficMonitor m;
         LinkPanel panel(d, m);
         d.answered(Micros(1000));
-        QTest::qWait(LinkPanel::RefreshMs * 2);
+        QTest::qWait(LinkPanel::RefreshMs + 100);
         QCOMPARE(panel.value("LinkRequests"), QString("0")); // hidden: not read
         panel.show();
         QCOMPARE(panel.value("LinkRequests"), QString("1"));
