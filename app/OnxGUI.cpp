@@ -18,6 +18,7 @@
 #include "InfoPage.h"
 #include "KeychainCredentialStore.h"
 #include "Language.h"
+#include "LinkPanel.h"
 #include "Logbook.h"
 #include "LogbookRecorder.h"
 #include "LogbookView.h"
@@ -390,6 +391,7 @@ void OnxGUI::update_text()
     menu->logging->update_text();
     menu->boostButton->update_text();
     menu->debugWindow->update_text();
+    menu->linkPanel->update_text();
     menu->update_service_text();
     outputNumerical->update_text();
     validation->update_text();

@@ -3,10 +3,15 @@
 // with every answer check, Client::readPoll), and the full poll (with the decode into records and their
 // publication, Client::getData). Prints the medians and means per poll and their ratios to the bare
 // reads; the goal is for the bus-held part, which is what a device operation waits for.
+// The full poll runs with the traffic monitor closed and open. A poll's loopback noise is far above a
+// microsecond, so the cost of the link's diagnostics is also timed alone: the counting and monitor
+// calls that one poll makes (two reads of 100 and 99 registers), a million times, closed and open.
 // Usage: poll_bench [polls]
 #include "Client.h"
 #include "Language.h"
+#include "LinkDiagnostics.h"
 #include "RegisterMap.h"
+#include "TrafficMonitor.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -62,6 +67,35 @@ void report(const char *label, std::vector<double> v, double &median, double &me
                 v[v.size() * 99 / 100]);
 }
 
+// The diagnostics work of one good poll, as the link does it: per read a watch, the round-trip clock
+// read, the monitor's check (or its records when open: request, answer), the count of the answer; then
+// the poll's verdict. Nanoseconds per poll.
+double diagnosticsCostNs(bool monitorOpen)
+{
+    LinkDiagnostics diagnostics;
+    TrafficMonitor monitor;
+    monitor.setOpen(monitorOpen);
+    const std::vector<std::uint8_t> request(8, 0x12);
+    const std::vector<std::uint8_t> answer(3 + 2 * Reg::BlockSize + 2, 0x34);
+    constexpr int Polls = 1000000;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int poll = 0; poll < Polls; ++poll) {
+        for (int read = 0; read < 2; ++read) {
+            const auto sent = std::chrono::steady_clock::now();
+            if (monitor.recording())
+                monitor.record(TrafficMonitor::Direction::Sent, request.data(), int(request.size()));
+            monitor.record(TrafficMonitor::Direction::Received, answer.data(), int(answer.size()));
+            diagnostics.answered(
+                std::chrono::duration_cast<LinkDiagnostics::Micros>(std::chrono::steady_clock::now() - sent));
+        }
+        diagnostics.polled(true);
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+    if (diagnostics.counts().answers != 2u * Polls)
+        std::exit(1);
+    return ns / Polls;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -100,25 +134,42 @@ int main(int argc, char *argv[])
     const auto bareClose = [&] { modbus_close(bare); };
     const auto clientOpen = [&] { client.connect_tcp("127.0.0.1", QString::number(port)); };
     const auto clientClose = [&] { client.disconnect(); };
+    const auto monitoredOpen = [&] {
+        client.traffic.setOpen(true);
+        clientOpen();
+    };
+    const auto monitoredClose = [&] {
+        client.disconnect();
+        client.traffic.setOpen(false);
+    };
 
-    std::vector<double> bareMs, busMs, clientMs;
+    std::vector<double> bareMs, busMs, clientMs, monitoredMs;
     timeRound(bareOpen, barePoll, bareClose, 200, bareMs); // warm-up
     timeRound(clientOpen, busPoll, clientClose, 200, busMs);
     timeRound(clientOpen, clientPoll, clientClose, 200, clientMs);
+    timeRound(monitoredOpen, clientPoll, monitoredClose, 200, monitoredMs);
     bareMs.clear();
     busMs.clear();
     clientMs.clear();
+    monitoredMs.clear();
     constexpr int Round = 200;
     for (int done = 0; done < polls; done += Round) {
         timeRound(bareOpen, barePoll, bareClose, Round, bareMs);
         timeRound(clientOpen, busPoll, clientClose, Round, busMs);
         timeRound(clientOpen, clientPoll, clientClose, Round, clientMs);
+        timeRound(monitoredOpen, clientPoll, monitoredClose, Round, monitoredMs);
     }
-    double bareMedian, bareMean, busMedian, busMean, clientMedian, clientMean;
+    double bareMedian, bareMean, busMedian, busMean, clientMedian, clientMean, monitoredMedian, monitoredMean;
     std::printf("%d polls each, TCP loopback, alternating rounds of %d\n", polls, Round);
     report("bare libmodbus, two reads:", bareMs, bareMedian, bareMean);
     report("Client::readPoll (bus held):", busMs, busMedian, busMean);
     report("Client::getData (full poll):", clientMs, clientMedian, clientMean);
+    report("  the same, monitor open:", monitoredMs, monitoredMedian, monitoredMean);
+    std::printf("monitor open - closed: median %+.1f us  mean %+.1f us\n",
+                (monitoredMedian - clientMedian) * 1000, (monitoredMean - clientMean) * 1000);
+    std::printf(
+        "diagnostics per poll, timed alone: monitor closed %.0f ns, open %.0f ns (goal closed <= 1000)\n",
+        diagnosticsCostNs(false), diagnosticsCostNs(true));
     std::printf("ratio bus-held/bare: median %.3f  mean %.3f  (goal <= 1.05)\n", busMedian / bareMedian,
                 busMean / bareMean);
     std::printf("ratio full poll/bare: median %.3f  mean %.3f\n", clientMedian / bareMedian,

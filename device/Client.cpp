@@ -65,6 +65,7 @@ void Client::connect(int unitId, const QString &portName, int baudrate)
     port.set(portName);
     baud = baudrate;
     auto opened = LibModbusLink::rtu(portName, baudrate, responseTimeout);
+    opened->watchWith(&linkDiagnostics, &traffic);
     if (!opened->isOpen())
         custom_print(QStringLiteral("Could not open %1: %2").arg(portName, opened->openError()));
     connectLink(std::move(opened));
@@ -74,6 +75,7 @@ void Client::connect_tcp(const QString &host, const QString &portText)
 {
     unit = Reg::DefaultUnit; // a unit found on an earlier link says nothing about this one
     auto opened = LibModbusLink::tcp(host, portText, responseTimeout);
+    opened->watchWith(&linkDiagnostics, &traffic);
     if (!opened->isOpen())
         custom_print(
             QStringLiteral("Could not connect to %1:%2: %3").arg(host, portText, opened->openError()));
@@ -91,6 +93,7 @@ void Client::connectLink(std::unique_ptr<ModbusLink> opened)
     linkLostEvent = false;
     linkDown = false;
     stale = 0; // the stale polls of an earlier link must not count towards this one's logout
+    linkDiagnostics.reset();
     buffer.update([](Acquired &a) { a.latestGood = false; });
     connected = open;
 }
@@ -573,6 +576,7 @@ int Client::getData(const QString &, const QString &)
         custom_print(QStringLiteral("Could not decode the poll: %1").arg(QString::fromLocal8Bit(e.what())));
         return stalePoll();
     }
+    linkDiagnostics.polled(true);
     stale = 0;
     return stale;
 }
@@ -614,6 +618,7 @@ void Client::noteLinkState(const ModbusLink::Result &r)
 int Client::stalePoll()
 {
     buffer.update([](Acquired &a) { a.latestGood = false; });
+    linkDiagnostics.polled(false);
     ++stale;
     custom_print(translate("WarnStaleData"));
     return stale;

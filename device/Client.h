@@ -11,11 +11,13 @@
 #include "ApplyChoices.h"
 #include "ClientObserver.h"
 #include "Guarded.h"
+#include "LinkDiagnostics.h"
 #include "MeasurementLogger.h"
 #include "ModbusLink.h"
 #include "Records.h"
 #include "RegisterMap.h"
 #include "SettingsList.h"
+#include "TrafficMonitor.h"
 #include "TranslationCache.h"
 #include "WriteOutcome.h"
 
@@ -67,6 +69,11 @@ public:
     std::atomic<bool> connected{false};
     std::atomic<int> unit{Reg::DefaultUnit};
     std::mutex lock; // the bus lock; take it through BusSession
+
+    // What the current link has been through, from its connect (each connect starts them afresh), and
+    // its frames while the traffic monitor is open. Thread-safe.
+    LinkDiagnostics linkDiagnostics;
+    TrafficMonitor traffic;
 
     // The response time-out of the links that connect and connect_tcp open (tests shorten it).
     std::chrono::milliseconds responseTimeout{350};

@@ -1,6 +1,7 @@
 #include "FrameExchange.h"
 
 #include "ModbusCrc.h"
+#include "TrafficMonitor.h"
 
 #include <modbus.h>
 
@@ -87,16 +88,44 @@ bool waitReadable(int fd, Clock::time_point until)
     }
 }
 
-// Receives one answer frame: each byte within the byte time-out of the one before (the first within it
-// of the request), the whole by the deadline. Its length, or -1 with errno set.
-int receive(modbus_t *ctx, const Timing &timing, int header, std::uint8_t *frame)
+// The request as it goes on the wire: RTU with its CRC, TCP behind its MBAP header (transaction id 0).
+void recordRequest(TrafficMonitor *monitor, int header, const Bytes &request)
+{
+    if (!monitor || !monitor->recording())
+        return;
+    Bytes adu;
+    if (header == TcpHeader) {
+        adu = {0, 0, 0, 0}; // transaction and protocol id
+        appendWord(adu, static_cast<int>(request.size()));
+    }
+    adu.insert(adu.end(), request.begin(), request.end());
+    if (header == RtuHeader) {
+        const std::uint16_t crc = ModbusCrc::crc16(request.data(), static_cast<int>(request.size()));
+        adu.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+        adu.push_back(static_cast<std::uint8_t>(crc >> 8));
+    }
+    monitor->record(TrafficMonitor::Direction::Sent, adu.data(), static_cast<int>(adu.size()));
+}
+
+int refuse(Watch &watch, LinkDiagnostics::Failure kind, int error)
+{
+    watch.refused = kind;
+    return fail(error);
+}
+
+// Receives one answer frame, counting its bytes in `have`: each byte within the byte time-out of the
+// one before (the first within it of the request), the whole by the deadline. Its length, or -1 with
+// errno set.
+int receive(modbus_t *ctx, const Timing &timing, Watch &watch, int header, std::uint8_t *frame, int &have)
 {
     const int fd = modbus_get_socket(ctx);
-    int have = 0;
     for (;;) {
         const int need = answerLength(frame, have, header);
-        if (need < 0)
-            return fail(EMBBADDATA);
+        if (need < 0) // RTU: a function this receiver cannot frame; TCP: an impossible length
+            return refuse(watch,
+                          header == RtuHeader ? LinkDiagnostics::Failure::WrongFunction
+                                              : LinkDiagnostics::Failure::BadFrame,
+                          EMBBADDATA);
         if (have >= need)
             return have;
         if (!waitReadable(fd, std::min(timing.deadline, Clock::now() + timing.byteTimeout)))
@@ -110,43 +139,52 @@ int receive(modbus_t *ctx, const Timing &timing, int header, std::uint8_t *frame
     }
 }
 
-// Sends [unit, function, data...] and receives the whole answer into `answer`: the length of its PDU
-// (which starts at the header's end), or -1 with errno set. An exception answer ends here with its
-// exception's errno.
-int exchange(modbus_t *ctx, const Timing &timing, const Bytes &request, std::uint8_t *answer)
+// Checks a whole answer against its request: the length of its PDU, or -1 with errno set. An exception
+// answer ends here with its exception's errno.
+int checked(const Bytes &request, int header, const std::uint8_t *answer, int length, Watch &watch)
 {
-    if (modbus_send_raw_request(ctx, request.data(), static_cast<int>(request.size())) < 0)
-        return -1;
-    const int header = headerOf(ctx);
-    int length = receive(ctx, timing, header, answer);
-    if (length < 0)
-        return -1;
+    using Failure = LinkDiagnostics::Failure;
     if (header == RtuHeader) {
         const std::uint16_t crc = ModbusCrc::crc16(answer, length - CrcLength);
         if (answer[length - 2] != (crc & 0xFF) || answer[length - 1] != (crc >> 8))
-            return fail(EMBBADCRC);
+            return refuse(watch, Failure::Crc, EMBBADCRC);
         length -= CrcLength;
     } else if (word(answer) != 0 || word(answer + 2) != 0) {
-        return fail(EMBBADDATA);
+        return refuse(watch, Failure::BadFrame, EMBBADDATA);
     }
     if (length < header + 2)
-        return fail(EMBBADDATA);
+        return refuse(watch, Failure::BadFrame, EMBBADDATA);
     if (answer[header - 1] != request[0])
-        return fail(EMBBADSLAVE);
+        return refuse(watch, Failure::WrongUnit, EMBBADSLAVE);
     const int function = answer[header];
     if (function == (request[1] | 0x80))
         return fail(answer[header + 1] >= 1 && answer[header + 1] <= MODBUS_EXCEPTION_GATEWAY_TARGET
                         ? MODBUS_ENOBASE + answer[header + 1]
                         : EMBBADEXC);
     if (function != request[1])
-        return fail(EMBBADDATA);
+        return refuse(watch, Failure::WrongFunction, EMBBADDATA);
     return length - header;
+}
+
+// Sends [unit, function, data...] and receives the whole answer into `answer`: the length of its PDU
+// (which starts at the header's end), or -1 with errno set.
+int exchange(modbus_t *ctx, const Timing &timing, Watch &watch, const Bytes &request, std::uint8_t *answer)
+{
+    if (modbus_send_raw_request(ctx, request.data(), static_cast<int>(request.size())) < 0)
+        return -1;
+    const int header = headerOf(ctx);
+    recordRequest(watch.monitor, header, request);
+    int have = 0;
+    const int length = receive(ctx, timing, watch, header, answer, have);
+    if (watch.monitor)
+        watch.monitor->record(TrafficMonitor::Direction::Received, answer, have);
+    return length < 0 ? -1 : checked(request, header, answer, length, watch);
 }
 
 } // namespace
 
-int readRegisters(modbus_t *ctx, const Timing &timing, int unit, int function, int address, int count,
-                  std::uint16_t *out)
+int readRegisters(modbus_t *ctx, const Timing &timing, Watch &watch, int unit, int function, int address,
+                  int count, std::uint16_t *out)
 {
     if (count < 1 || count > MODBUS_MAX_READ_REGISTERS)
         return fail(EMBMDATA);
@@ -154,19 +192,19 @@ int readRegisters(modbus_t *ctx, const Timing &timing, int unit, int function, i
     appendWord(request, address);
     appendWord(request, count);
     std::uint8_t answer[AnswerCapacity];
-    const int pdu = exchange(ctx, timing, request, answer);
+    const int pdu = exchange(ctx, timing, watch, request, answer);
     if (pdu < 0)
         return -1;
     const int header = headerOf(ctx);
     const std::uint8_t *data = answer + header + 2;
     if (pdu != 2 + 2 * count || answer[header + 1] != 2 * count)
-        return fail(EMBBADDATA);
+        return refuse(watch, LinkDiagnostics::Failure::WrongLength, EMBBADDATA);
     for (int i = 0; i < count; ++i)
         out[i] = static_cast<std::uint16_t>(word(data + 2 * i));
     return count;
 }
 
-int writeRegisters(modbus_t *ctx, const Timing &timing, int unit, int address, int count,
+int writeRegisters(modbus_t *ctx, const Timing &timing, Watch &watch, int unit, int address, int count,
                    const std::uint16_t *words)
 {
     if (count < 1 || count > MODBUS_MAX_WRITE_REGISTERS)
@@ -178,12 +216,12 @@ int writeRegisters(modbus_t *ctx, const Timing &timing, int unit, int address, i
     for (int i = 0; i < count; ++i)
         appendWord(request, words[i]);
     std::uint8_t answer[AnswerCapacity];
-    const int pdu = exchange(ctx, timing, request, answer);
+    const int pdu = exchange(ctx, timing, watch, request, answer);
     if (pdu < 0)
         return -1;
     const int header = headerOf(ctx);
     if (pdu != 5 || word(answer + header + 1) != address || word(answer + header + 3) != count)
-        return fail(EMBBADDATA);
+        return refuse(watch, LinkDiagnostics::Failure::WrongLength, EMBBADDATA);
     return count;
 }
 

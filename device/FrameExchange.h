@@ -11,8 +11,13 @@
 // EMBBADDATA for a mismatch, the exception or transport error else). Raw TCP requests carry
 // transaction id 0; the link reconnects after any failure, so no answer of an earlier request can
 // arrive on the connection a request uses.
+#include "LinkDiagnostics.h"
+
 #include <chrono>
 #include <cstdint>
+#include <optional>
+
+class TrafficMonitor;
 
 struct _modbus;
 
@@ -24,9 +29,17 @@ struct Timing
     std::chrono::steady_clock::time_point deadline; // for the whole answer
 };
 
-int readRegisters(_modbus *ctx, const Timing &timing, int unit, int function, int address, int count,
-                  std::uint16_t *out);
-int writeRegisters(_modbus *ctx, const Timing &timing, int unit, int address, int count,
+// What an exchange shows its link's diagnostics: the frames for the monitor, and why an answer that
+// came was refused (an errno alone cannot tell a wrong function from a wrong length).
+struct Watch
+{
+    TrafficMonitor *monitor = nullptr; // gets the request and what came back; may be null
+    std::optional<LinkDiagnostics::Failure> refused;
+};
+
+int readRegisters(_modbus *ctx, const Timing &timing, Watch &watch, int unit, int function, int address,
+                  int count, std::uint16_t *out);
+int writeRegisters(_modbus *ctx, const Timing &timing, Watch &watch, int unit, int address, int count,
                    const std::uint16_t *words);
 
 } // namespace FrameExchange

@@ -2,6 +2,7 @@
 
 #include "FrameExchange.h"
 #include "SerialPortName.h"
+#include "TrafficMonitor.h"
 
 #include <modbus.h>
 
@@ -115,6 +116,7 @@ void LibModbusLink::drain(Clock::time_point until)
     const auto limit = std::max(until, Clock::now()) + DrainLimit;
     auto lastByte = Clock::now();
     std::uint8_t bytes[MODBUS_RTU_MAX_ADU_LENGTH];
+    std::vector<std::uint8_t> dropped; // for the traffic monitor
     for (;;) {
         const auto end = std::min(limit, std::max(until, lastByte + QuietGap));
         if (Clock::now() >= end || !readableBy(fd, end))
@@ -123,8 +125,13 @@ void LibModbusLink::drain(Clock::time_point until)
         if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
             break; // the port is gone: the next transaction finds out
         lastByte = Clock::now();
+        if (n > 0 && monitor && monitor->recording())
+            dropped.insert(dropped.end(), bytes, bytes + n);
     }
     modbus_flush(ctx);
+    if (!dropped.empty())
+        monitor->record(TrafficMonitor::Direction::Discarded, dropped.data(),
+                        static_cast<int>(dropped.size()));
 }
 
 void LibModbusLink::settleLine(int unit)
@@ -197,32 +204,66 @@ LibModbusLink::Result LibModbusLink::failed(int unit, int error)
     return Result{outcome, errorText(error)};
 }
 
+void LibModbusLink::watchWith(LinkDiagnostics *linkDiagnostics, TrafficMonitor *trafficMonitor)
+{
+    diagnostics = linkDiagnostics;
+    monitor = trafficMonitor;
+}
+
+void LibModbusLink::countFailure(const FrameExchange::Watch &watch, int error, LinkDiagnostics::Micros rtt)
+{
+    if (!diagnostics)
+        return;
+    const QString text = errorText(error);
+    if (isExceptionAnswer(error) || error == EMBBADEXC)
+        diagnostics->exception(error == EMBBADEXC ? 0 : error - MODBUS_ENOBASE, rtt, text);
+    else if (watch.refused)
+        diagnostics->failed(*watch.refused, text);
+    else
+        diagnostics->failed(
+            error == ETIMEDOUT ? LinkDiagnostics::Failure::Timeout : LinkDiagnostics::Failure::Link, text);
+}
+
 template <typename Call> LibModbusLink::Result LibModbusLink::transact(int unit, int expected, Call &&call)
 {
     Result failure;
-    if (!ensureOpen(failure) || !selectUnit(unit, failure))
+    if (!ensureOpen(failure)) {
+        if (diagnostics)
+            diagnostics->failed(LinkDiagnostics::Failure::Link, failure.error);
+        return failure;
+    }
+    if (!selectUnit(unit, failure))
         return failure;
     if (kind == Kind::Rtu)
         settleLine(unit);
     else
         modbus_flush(ctx); // whatever came before this request is not its answer
     sentAt = Clock::now();
-    const int rc = call(FrameExchange::Timing{timeout, sentAt + deadline()});
-    if (rc < 0)
-        return failed(unit, errno);
+    FrameExchange::Watch watch{monitor, std::nullopt};
+    const int rc = call(FrameExchange::Timing{timeout, sentAt + deadline()}, watch);
+    const int error = errno;
+    const auto rtt = std::chrono::duration_cast<LinkDiagnostics::Micros>(Clock::now() - sentAt);
+    if (rc < 0) {
+        countFailure(watch, error, rtt);
+        return failed(unit, error);
+    }
     if (rc != expected) {
+        watch.refused = LinkDiagnostics::Failure::WrongLength;
+        countFailure(watch, EMBBADDATA, rtt);
         resynchronise(unit, EMBBADDATA);
         return Result{Outcome::BadAnswer, QStringLiteral("%1 registers instead of %2").arg(rc).arg(expected)};
     }
     answeredAt = Clock::now();
+    if (diagnostics)
+        diagnostics->answered(rtt);
     return Result{};
 }
 
 LibModbusLink::Result LibModbusLink::readRegisters(int function, int unit, int address, int count, Words &out)
 {
     out.assign(static_cast<std::size_t>(count), 0);
-    Result r = transact(unit, count, [&](const FrameExchange::Timing &t) {
-        return FrameExchange::readRegisters(ctx, t, unit, function, address, count, out.data());
+    Result r = transact(unit, count, [&](const FrameExchange::Timing &t, FrameExchange::Watch &watch) {
+        return FrameExchange::readRegisters(ctx, t, watch, unit, function, address, count, out.data());
     });
     if (!r.ok())
         out.clear();
@@ -242,7 +283,7 @@ LibModbusLink::Result LibModbusLink::readHoldingRegisters(int unit, int address,
 LibModbusLink::Result LibModbusLink::writeRegisters(int unit, int address, const Words &words)
 {
     const int n = static_cast<int>(words.size());
-    return transact(unit, n, [&](const FrameExchange::Timing &t) {
-        return FrameExchange::writeRegisters(ctx, t, unit, address, n, words.data());
+    return transact(unit, n, [&](const FrameExchange::Timing &t, FrameExchange::Watch &watch) {
+        return FrameExchange::writeRegisters(ctx, t, watch, unit, address, n, words.data());
     });
 }

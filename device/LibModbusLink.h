@@ -22,6 +22,10 @@
 // right after a good RTU answer up to FrameWindow. A link that cannot be reopened reports LinkLost and
 // tries again at the next transaction (a TCP connect waits the time-out at most). Used under the
 // client's bus lock only.
+//
+// Every transaction is counted in the link's diagnostics, and its frames, with the bytes drained while
+// resynchronising, go to the traffic monitor while that records.
+#include "LinkDiagnostics.h"
 #include "ModbusLink.h"
 
 #include <chrono>
@@ -29,6 +33,10 @@
 #include <optional>
 
 struct _modbus;
+class TrafficMonitor;
+namespace FrameExchange {
+struct Watch;
+}
 
 class LibModbusLink : public ModbusLink
 {
@@ -61,6 +69,9 @@ public:
     Result writeRegisters(int unit, int address, const Words &words) override;
     bool reconnects() const override { return kind == Kind::Tcp; }
 
+    // Where this link reports what passes; either may be null. Both must outlive the link.
+    void watchWith(LinkDiagnostics *diagnostics, TrafficMonitor *monitor);
+
     QString openError() const { return lastOpenError; }
     // The longest a transaction waits for its answer.
     std::chrono::milliseconds deadline() const;
@@ -77,6 +88,7 @@ private:
     bool ensureOpen(Result &failure);
     bool selectUnit(int unit, Result &failure);
     Result failed(int unit, int error);
+    void countFailure(const FrameExchange::Watch &watch, int error, LinkDiagnostics::Micros rtt);
     void resynchronise(int unit, int error);
     void setTimeouts(std::chrono::milliseconds t);
     using Clock = std::chrono::steady_clock;
@@ -98,4 +110,6 @@ private:
     std::optional<Clock::time_point> owedUntil;
     int owedUnit = -1;
     QString lastOpenError;
+    LinkDiagnostics *diagnostics = nullptr;
+    TrafficMonitor *monitor = nullptr;
 };

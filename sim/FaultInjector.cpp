@@ -2,8 +2,9 @@
 
 namespace {
 const std::array<const char *, FaultInjector::Count> faultNames{
-    "silent",    "exception", "corrupt",    "truncate", "late",    "serial-change", "nan",
-    "bad-codes", "duplicate", "wrong-unit", "trickle",  "tcp-cut", "request-time"};
+    "silent",        "exception", "corrupt",      "truncate",       "late",
+    "serial-change", "nan",       "bad-codes",    "duplicate",      "wrong-unit",
+    "trickle",       "tcp-cut",   "request-time", "wrong-function", "wrong-length"};
 }
 
 std::optional<Fault> FaultInjector::fromName(const QString &name)

@@ -11,26 +11,28 @@
 
 enum class Fault
 {
-    Silent,       // no answer at all
-    Exception,    // exception answer (server device failure), writes not applied
-    Corrupt,      // the answer fails its check (RTU: CRC; TCP: transaction id)
-    Truncate,     // only the first half of the answer is sent
-    Late,         // the answer comes after the late delay
-    SerialChange, // the serial number changes on every read that covers it
-    Nan,          // every measured real is NaN
-    BadCodes,     // code words out of their ranges
-    Duplicate,    // the answer is sent twice
-    WrongUnit,    // the answer, well formed, names another unit than the request
-    Trickle,      // the answer goes out one byte at a time, the trickle gap apart
-    TcpCut,       // TCP: the connection is closed and new ones are refused
-    RequestTime,  // Hs and the first raw-sensor real hold the time the request came in
+    Silent,        // no answer at all
+    Exception,     // exception answer (server device failure), writes not applied
+    Corrupt,       // the answer fails its check (RTU: CRC; TCP: transaction id)
+    Truncate,      // only the first half of the answer is sent
+    Late,          // the answer comes after the late delay
+    SerialChange,  // the serial number changes on every read that covers it
+    Nan,           // every measured real is NaN
+    BadCodes,      // code words out of their ranges
+    Duplicate,     // the answer is sent twice
+    WrongUnit,     // the answer, well formed, names another unit than the request
+    Trickle,       // the answer goes out one byte at a time, the trickle gap apart
+    TcpCut,        // TCP: the connection is closed and new ones are refused
+    RequestTime,   // Hs and the first raw-sensor real hold the time the request came in
+    WrongFunction, // the answer, well formed, names another function than the request
+    WrongLength,   // the answer, well formed, is one register short (a read) or echoes one less (a write)
 };
 
 class FaultInjector
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr int Count = 13;
+    static constexpr int Count = 15;
 
     static std::optional<Fault> fromName(const QString &name);
     static QString name(Fault fault);

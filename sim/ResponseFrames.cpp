@@ -46,6 +46,14 @@ Bytes finished(Bytes b, int headerLength)
     return b;
 }
 
+// The frame without its CRC (RTU), to be changed and finished again.
+Bytes unchecked(Bytes frame, int headerLength)
+{
+    if (headerLength == RtuHeader)
+        frame.resize(frame.size() - CrcLength);
+    return frame;
+}
+
 } // namespace
 
 int rtuRequestLength(const std::uint8_t *frame, int available)
@@ -134,14 +142,34 @@ Bytes corrupted(Bytes frame, int headerLength)
 
 Bytes fromOtherUnit(Bytes frame, int headerLength)
 {
+    frame = unchecked(std::move(frame), headerLength);
     frame[headerLength - 1] = static_cast<std::uint8_t>(frame[headerLength - 1] + 1);
-    if (headerLength == RtuHeader) {
-        const int body = static_cast<int>(frame.size()) - CrcLength;
-        const std::uint16_t crc = crc16(frame.data(), body);
-        frame[body] = static_cast<std::uint8_t>(crc & 0xFF);
-        frame[body + 1] = static_cast<std::uint8_t>(crc >> 8);
+    return finished(std::move(frame), headerLength);
+}
+
+Bytes fromOtherFunction(Bytes frame, int headerLength)
+{
+    frame = unchecked(std::move(frame), headerLength);
+    frame[headerLength] ^= 0x07; // 3 <-> 4, 16 -> 23
+    return finished(std::move(frame), headerLength);
+}
+
+Bytes shortened(Bytes frame, int headerLength)
+{
+    const std::uint8_t *pdu = frame.data() + headerLength;
+    if (pdu[0] & 0x80)
+        return frame; // an exception answer has no length to get wrong
+    frame = unchecked(std::move(frame), headerLength);
+    const std::size_t at = static_cast<std::size_t>(headerLength);
+    if (frame[at] == Reg::FnWriteMultiple) {
+        const int count = word(frame.data() + at + 3) - 1;
+        frame[at + 3] = static_cast<std::uint8_t>(count >> 8);
+        frame[at + 4] = static_cast<std::uint8_t>(count & 0xFF);
+    } else {
+        frame.resize(frame.size() - 2);
+        frame[at + 1] = static_cast<std::uint8_t>(frame[at + 1] - 2);
     }
-    return frame;
+    return finished(std::move(frame), headerLength);
 }
 
 Bytes truncated(Bytes frame)

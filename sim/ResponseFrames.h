@@ -45,5 +45,10 @@ Bytes corrupted(Bytes frame, int headerLength);
 Bytes fromOtherUnit(Bytes frame, int headerLength);
 // The first half of the frame.
 Bytes truncated(Bytes frame);
+// The same answer naming another function (3 and 4 swapped, 16 as 23), its check intact.
+Bytes fromOtherFunction(Bytes frame, int headerLength);
+// A good answer one register short (a read: byte count and data) or echoing one register less (a
+// write), its check intact.
+Bytes shortened(Bytes frame, int headerLength);
 
 } // namespace ResponseFrames

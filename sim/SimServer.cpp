@@ -426,6 +426,10 @@ ResponseFrames::Bytes SimServer::withTransportFaults(ResponseFrames::Bytes bytes
     const int h = headerLength();
     if (faults.isOn(Fault::WrongUnit))
         bytes = ResponseFrames::fromOtherUnit(bytes, h);
+    if (faults.isOn(Fault::WrongFunction))
+        bytes = ResponseFrames::fromOtherFunction(bytes, h);
+    if (faults.isOn(Fault::WrongLength))
+        bytes = ResponseFrames::shortened(bytes, h);
     if (faults.isOn(Fault::Corrupt))
         bytes = ResponseFrames::corrupted(bytes, h);
     if (faults.isOn(Fault::Truncate))

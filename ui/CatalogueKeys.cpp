@@ -113,7 +113,13 @@ const QStringList &CatalogueKeys::required()
         "ViewerTitle", "ViewerButton", "ViewerOpen", "ViewerWholeFile", "ViewerExportPng", "ViewerExportCsv",
         "ViewerHelp", "ViewerLoading", "ViewerLoaded", "ViewerSkipped", "ViewerArchived", "ViewerNoRows",
         "ViewerRecording", "ViewerTwoUnits", "ViewerDateTime", "ViewerExporting", "ViewerSaved",
-        "ViewerSaveFailed"};
+        "ViewerSaveFailed",
+
+        // link diagnostics and traffic monitor
+        "LinkTitle", "LinkRequests", "LinkAnswers", "LinkTimeouts", "LinkCrc", "LinkWrongUnit",
+        "LinkWrongFunction", "LinkWrongLength", "LinkBadFrame", "LinkExceptions", "LinkDown", "LinkRoundTrip",
+        "LinkPolls", "LinkLastError", "LinkNone", "LinkReset", "LinkTraffic", "TrafficLegend", "TrafficPause",
+        "TrafficResume", "TrafficSave", "InfoTrafficSaved", "ErrTrafficSave"};
     return keys;
 }
 

@@ -10,6 +10,7 @@
 #include "DropDownLabel.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "LinkPanel.h"
 #include "LogViewer.h"
 #include "Logbook.h"
 #include "LogbookView.h"
@@ -66,6 +67,7 @@ void Menu::geometry()
     debugOutput->setReadOnly(true);
     debugOutput->setUndoRedoEnabled(false);
     debugWindow = new DebugWindow(debugOutput, this);
+    linkPanel = new LinkPanel(client.linkDiagnostics, client.traffic, this);
 }
 
 void Menu::control()
@@ -84,7 +86,10 @@ void Menu::appearance()
     grid->addWidget(logging, LoggingRow, 0, 1, 2);
     boostButton->setFont(shared_font());
     grid->addWidget(boostButton, BoostRow, 0, 1, 2);
-    grid->addWidget(debugWindow, ConsoleRow, 0, 1, -1);
+    auto *consoleRow = new QHBoxLayout;
+    consoleRow->addWidget(debugWindow, 2);
+    consoleRow->addWidget(linkPanel, 1);
+    grid->addLayout(consoleRow, ConsoleRow, 0, 1, -1);
     grid->setRowStretch(ConsoleRow, 1);
     // Taller than a laptop screen: the form and its Apply come first, the rest scrolls.
     auto *page = new QVBoxLayout(this);

@@ -1,7 +1,8 @@
 #pragma once
 // The Settings tab: a header with the login line, the device configuration form, the logging and boost
-// blocks, and the debug console that the program's standard output is written into. It enables the
-// controls by the access level of the last login; the main window gates the tab itself. Main thread.
+// blocks, and the debug console that the program's standard output is written into, with the link's
+// diagnostics beside it. It enables the controls by the access level of the last login; the main
+// window gates the tab itself. Main thread.
 #include "SiblingPages.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@ class Client;
 class ConnectionFrame;
 class DebugWindow;
 class Language;
+class LinkPanel;
 class Logging;
 class Logos;
 class PageHeader;
@@ -57,6 +59,7 @@ public:
     SetupFrame *setupFrame = nullptr;
     QTextEdit *debugOutput = nullptr;
     DebugWindow *debugWindow = nullptr;
+    LinkPanel *linkPanel = nullptr;        // beside the console
     ConfigFileBlock *configFile = nullptr; // none until addServiceBlocks
     LogbookView *logbookView = nullptr;    // inside logbookWindow
     QPushButton *logbookButton = nullptr;

@@ -10,6 +10,7 @@
 #include "IsolatedSettings.h"
 #include "Language.h"
 #include "LineLabel.h"
+#include "LinkPanel.h"
 #include "Logging.h"
 #include "LoginPage.h"
 #include "MemoryCredentialStore.h"
@@ -18,6 +19,7 @@
 #include "OutputNumerical.h"
 #include "PageHeader.h"
 #include "SetupFrame.h"
+#include "TrafficWindow.h"
 #include "Validation.h"
 #include "WindowGeometry.h"
 
@@ -365,6 +367,8 @@ private slots:
         QCOMPARE(menu.boostButton->group->title(), langua.translate("BOOSTING"));
         QCOMPARE(menu.boostButton->boostButton->text(), langua.translate("Boost5Min"));
         QCOMPARE(menu.debugWindow->group->title(), langua.translate("STATUS"));
+        QCOMPARE(menu.linkPanel->group->title(), langua.translate("LinkTitle"));
+        QCOMPARE(menu.linkPanel->trafficWindow->windowTitle(), langua.translate("LinkTraffic"));
         QCOMPARE(window.findChild<OutputNumerical *>()->valuesGroup->title(),
                  langua.translate("REPORTEDVALUES"));
         QCOMPARE(window.findChild<Validation *>()->startValidationButton->text(),
@@ -379,7 +383,8 @@ private slots:
     {
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
         window.show();
-        QVERIFY(window.tabWidget()->cornerWidget(Qt::TopRightCorner)->isAncestorOf(window.aboutButtonWidget()));
+        QVERIFY(
+            window.tabWidget()->cornerWidget(Qt::TopRightCorner)->isAncestorOf(window.aboutButtonWidget()));
         QVERIFY(window.aboutButtonWidget()->isVisible());
         QTest::mouseClick(window.aboutButtonWidget(), Qt::LeftButton);
         AboutDialog *about = window.aboutDialog();

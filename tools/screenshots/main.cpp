@@ -5,7 +5,9 @@
 // logbook, and, with the 4-20 mA output test running, the Output tab under the "OUTPUT FORCED" strip.
 // onx-screenshots --tabs HOST PORT OUTDIR: the window as it first opens on the screen it is shown on (a
 // 1366 × 768 Xvfb screen in scripts/screenshot-tabs), logged in at level 5, every tab in German and in
-// Chinese, as tab-de-1-settings.png and so on.
+// Chinese, as tab-de-1-settings.png and so on. Given the simulator's control socket after OUTDIR, the
+// first form last makes the device answer late and saves the link diagnostics beside the console, and the
+// traffic monitor.
 #include "AboutDialog.h"
 #include "AnalogCalib.h"
 #include "Client.h"
@@ -15,6 +17,7 @@
 #include "ConnectionFrame.h"
 #include "DropDownLabel.h"
 #include "LineLabel.h"
+#include "LinkPanel.h"
 #include "LogbookView.h"
 #include "MemoryCredentialStore.h"
 #include "Menu.h"
@@ -22,12 +25,14 @@
 #include "OnxGUI.h"
 #include "Palette.h"
 #include "SetupFrame.h"
+#include "TrafficWindow.h"
 #include "UI_helper.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
+#include <QLocalSocket>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -122,6 +127,37 @@ bool saveConfigurationShots(Menu &menu, const QString &outDir)
     return menu.logbookWindow->grab().save(outDir + "/logbook.png") && ok;
 }
 
+// One command to the simulator's control socket; true when it answers "ok".
+bool simulator(const QString &controlSocket, const QString &command)
+{
+    QLocalSocket socket;
+    socket.connectToServer(controlSocket);
+    if (!socket.waitForConnected(2000))
+        return false;
+    socket.write((command + '\n').toUtf8());
+    while (!socket.canReadLine() && socket.waitForReadyRead(2000)) {
+    }
+    return socket.readLine().startsWith("ok");
+}
+
+// The device answers late: first within the response time-out (the round trip grows), then after it
+// (time-outs, stale polls, fewer than the stale logout's 21).
+bool saveLinkShots(Menu &menu, const QString &controlSocket, const QString &outDir)
+{
+    menu.linkPanel->trafficButton->click();
+    bool ok = simulator(controlSocket, "late-ms 250") && simulator(controlSocket, "fault late on");
+    waitMs(6000);
+    ok = simulator(controlSocket, "late-ms 600") && ok;
+    waitMs(6000);
+    QWidget *row = menu.linkPanel->parentWidget(); // the console beside it
+    const auto place = [](const QWidget *w) { return QRect(w->pos(), w->size()); };
+    const QRect both = place(menu.debugWindow).united(place(menu.linkPanel));
+    ok = row->grab(both).save(outDir + "/link-late.png") && ok;
+    ok = menu.linkPanel->trafficWindow->grab().save(outDir + "/traffic-late.png") && ok;
+    menu.linkPanel->trafficWindow->close();
+    return simulator(controlSocket, "fault late off") && ok;
+}
+
 const char *const tabNames[] = {"login", "settings", "output", "validation", "information"};
 
 bool saveEveryTabPerLanguage(OnxGUI &window, const QString &outDir)
@@ -160,15 +196,16 @@ int tabsMain(const QString &host, const QString &port, const QString &outDir)
 int main(int argc, char *argv[])
 {
     const bool tabs = argc == 5 && QByteArray(argv[1]) == "--tabs";
-    if (argc != 4 && !tabs) {
-        std::fprintf(stderr, "usage: onx-screenshots [--tabs] HOST PORT OUTDIR\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: onx-screenshots HOST PORT OUTDIR [SIMULATOR-CONTROL-SOCKET]\n"
+                             "       onx-screenshots --tabs HOST PORT OUTDIR\n");
         return 2;
     }
     QApplication app(argc, argv);
     QApplication::setStyle("Fusion");
     QApplication::setPalette(setup_color(0));
     install_font_fallbacks();
-    const QString outDir = QString::fromLocal8Bit(argv[argc - 1]);
+    const QString outDir = QString::fromLocal8Bit(argv[tabs ? 4 : 3]);
     QDir().mkpath(outDir);
     if (tabs)
         return tabsMain(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), outDir);
@@ -192,6 +229,8 @@ int main(int argc, char *argv[])
         login(frame, QStringLiteral("LEVEL") + level);
         ok = saveWholePage(window, window.settingsPage(), outDir + "/settings-level" + level + ".png") && ok;
     }
+    if (argc == 5)
+        ok = saveLinkShots(*window.settingsPage(), QString::fromLocal8Bit(argv[4]), outDir) && ok;
     ok = save(window, 3, outDir + "/validation.png") && ok; // open at level 5 only
     ok = saveConfigurationShots(*window.settingsPage(), outDir) && ok;
     window.settingsPage()->setupFrame->analogCalib->overrideDACButton->click();
