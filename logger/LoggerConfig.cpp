@@ -41,7 +41,7 @@ public:
     {
         settings.beginGroup(this->name);
         for (const QString &key : settings.childKeys())
-            if (!known.contains(key))
+            if (!known.contains(key) && !key.startsWith('#')) // QSettings takes "# a=b" for a key
                 problem(key, QStringLiteral("unknown key"));
     }
     ~Section() { settings.endGroup(); }

@@ -4,6 +4,7 @@
 #include "LogFormatter.h"
 #include "MeasuredValues.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -53,16 +54,18 @@ QDateTime rowTime(const QString &date, const QString &time)
 
 QByteArray payload(const QString &sensor, const Records &records, const QDateTime &time)
 {
+    // Written by hand at the top level, so that the identity of a record comes first on a line.
     const Record &params = *records.ParamDict;
-    const QJsonObject o{
-        {QStringLiteral("sensor"), sensor},
-        {QStringLiteral("serial"), params.text(QStringLiteral("VeldrinOnxSerialNumber"))},
-        {QStringLiteral("time"), EventLog::isoTime(time)},
-        {QStringLiteral("values"),
-         values(*records.DataDict, static_cast<int>(params.number(QStringLiteral("Unit"))))},
-        {QStringLiteral("parameters"), parameters(params)},
+    const auto text = [](const QString &s) {
+        const QByteArray a = QJsonDocument(QJsonArray{s}).toJson(QJsonDocument::Compact);
+        return a.mid(1, a.size() - 2);
     };
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    const auto object = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
+    return "{\"sensor\":" + text(sensor) +
+           ",\"serial\":" + text(params.text(QStringLiteral("VeldrinOnxSerialNumber"))) +
+           ",\"time\":" + text(EventLog::isoTime(time)) + ",\"values\":" +
+           object(values(*records.DataDict, static_cast<int>(params.number(QStringLiteral("Unit"))))) +
+           ",\"parameters\":" + object(parameters(params)) + '}';
 }
 
 } // namespace RecordJson
