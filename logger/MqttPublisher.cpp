@@ -266,13 +266,16 @@ void MqttPublisher::sendStatuses()
 
 void MqttPublisher::goodbye()
 {
+    // The last records of the sessions, stopped just before, go out too when the broker takes them soon.
     sendStatuses();
     publishStatus(loggerTopic(), loggerStatus(false));
     const auto until = std::chrono::steady_clock::now() + GoodbyeWait;
-    while ((!statusMids.empty() || !inflight.empty()) && std::chrono::steady_clock::now() < until &&
-           mosquitto_loop(mosq, LoopTimeoutMs, 1) == MOSQ_ERR_SUCCESS)
+    while ((!statusMids.empty() || store.size() > 0) && std::chrono::steady_clock::now() < until) {
+        pump();
+        if (mosquitto_loop(mosq, LoopTimeoutMs, 1) != MOSQ_ERR_SUCCESS)
+            break;
         takeAcks();
-    takeAcks();
+    }
     mosquitto_disconnect(mosq);
     mosquitto_loop(mosq, LoopTimeoutMs, 1);
 }
