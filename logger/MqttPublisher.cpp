@@ -94,7 +94,7 @@ void MqttPublisher::sensorStatus(const QString &sensor, const QByteArray &payloa
 {
     std::lock_guard<std::mutex> guard(statusLock);
     statuses.insert(statusTopic(sensor), payload);
-    statusesDirty = true;
+    unsent.insert(statusTopic(sensor));
 }
 
 bool MqttPublisher::pause(std::chrono::milliseconds d)
@@ -107,8 +107,7 @@ void MqttPublisher::run()
 {
     while (running) {
         if (!mosq && !connectBroker()) {
-            pause(retry);
-            retry = std::min(retry * 2, config.retryMax);
+            backOff();
             continue;
         }
         if (brokerUp) {
@@ -117,15 +116,23 @@ void MqttPublisher::run()
         }
         const int rc = mosquitto_loop(mosq, LoopTimeoutMs, 1);
         takeAcks();
-        if (rc != MOSQ_ERR_SUCCESS || !connectRefusal.isEmpty())
+        if (rc != MOSQ_ERR_SUCCESS || !connectRefusal.isEmpty()) {
             dropConnection(connectRefusal.isEmpty() ? QString::fromUtf8(mosquitto_strerror(rc))
                                                     : connectRefusal);
+            backOff(); // also for a broker that refuses the logger at once
+        }
     }
     if (mosq && brokerUp)
         goodbye();
     if (mosq)
         mosquitto_destroy(mosq);
     mosq = nullptr;
+}
+
+void MqttPublisher::backOff()
+{
+    pause(retry);
+    retry = std::min(retry * 2, config.retryMax);
 }
 
 bool MqttPublisher::connectBroker()
@@ -178,7 +185,8 @@ void MqttPublisher::dropConnection(const QString &reason)
     statusMids.clear();
     ackedRecords = 0;
     std::lock_guard<std::mutex> guard(statusLock);
-    statusesDirty = true; // a new connection states them again
+    const QList<QByteArray> all = statuses.keys();
+    unsent = QSet<QByteArray>(all.begin(), all.end()); // a new connection states them all again
 }
 
 void MqttPublisher::sayOnce(bool &said, const QString &event, const QString &detail)
@@ -255,10 +263,9 @@ void MqttPublisher::sendStatuses()
     QMap<QByteArray, QByteArray> now;
     {
         std::lock_guard<std::mutex> guard(statusLock);
-        if (!statusesDirty)
-            return;
-        statusesDirty = false;
-        now = statuses;
+        for (const QByteArray &topic : std::as_const(unsent))
+            now.insert(topic, statuses.value(topic));
+        unsent.clear();
     }
     for (auto it = now.cbegin(); it != now.cend(); ++it)
         publishStatus(it.key(), it.value());

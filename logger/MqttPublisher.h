@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -59,6 +60,7 @@ private:
     void takeAcks();
     void sayOnce(bool &said, const QString &event, const QString &detail);
     bool pause(std::chrono::milliseconds d);
+    void backOff();
     void goodbye();
     void onConnect(int rc);
     void onDisconnect(int rc);
@@ -88,7 +90,7 @@ private:
 
     std::mutex statusLock;
     QMap<QByteArray, QByteArray> statuses; // guarded by statusLock
-    bool statusesDirty = false;            // guarded by statusLock
+    QSet<QByteArray> unsent;               // topics whose latest status the broker lacks; statusLock
 
     std::mutex refusalLock;
     bool storeFullSaid = false; // guarded by refusalLock

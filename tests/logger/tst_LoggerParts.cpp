@@ -1,7 +1,9 @@
 // The logger's parts without a device: the configuration file and its problems, the password sources,
 // the on-disk message store (order, bound, a restart) and the published record.
+#include "EventLog.h"
 #include "LoggerConfig.h"
 #include "MessageStore.h"
+#include "MqttPublisher.h"
 #include "RecordJson.h"
 #include "Secrets.h"
 
@@ -40,6 +42,7 @@ private slots:
     void passwordFileReadableByOthersIsRefused();
     void storeKeepsOrderAcrossARestart();
     void storeRefusesPastItsBoundAndCounts();
+    void fullStoreIsSaidOncePerStreak();
     void recordPayload();
 };
 
@@ -182,6 +185,27 @@ void tst_LoggerParts::storeRefusesPastItsBoundAndCounts()
     store.remove(1);
     QVERIFY(store.append({"t/a", "1234567"}));
     QCOMPARE(int(store.size()), 2);
+}
+
+void tst_LoggerParts::fullStoreIsSaidOncePerStreak()
+{
+    QTemporaryDir dir;
+    const int spoolLine = QByteArray("onx/s/record 1234\n").size(); // what a record below costs
+    MessageStore store(dir.filePath("store"), 3 * spoolLine);
+    const EventLog events(dir.filePath("events.csv"));
+    MqttPublisher publisher(MqttConfig{}, "site", std::nullopt, store, events); // never started: no broker
+    for (int i = 0; i < 5; ++i)
+        publisher.record("s", "1234");
+    store.remove(1);
+    publisher.record("s", "1234");
+    QFile f(events.file());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].endsWith(",store full,\"records refused from now on, 1 so far\""),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(",store accepts,2 records refused in all"), qPrintable(lines[2]));
+    QCOMPARE(store.refused(), 2u);
 }
 
 void tst_LoggerParts::recordPayload()
