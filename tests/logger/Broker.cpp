@@ -61,13 +61,20 @@ Broker::Broker() : listenPort(freePort())
     QDir().mkdir(dir.filePath("db"));
     QFile::setPermissions(dir.filePath("db"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                   QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
+}
+
+void Broker::writeConfiguration()
+{
     QFile conf(dir.filePath("mosquitto.conf"));
-    conf.open(QIODevice::WriteOnly);
-    conf.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\npersistence true\n"
-                              "persistence_location %2/\n")
+    conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    conf.write(QStringLiteral("listener %1 127.0.0.1\npersistence true\npersistence_location %2/\n")
                    .arg(listenPort)
                    .arg(dir.filePath("db"))
                    .toUtf8());
+    conf.write(credentials.isEmpty() ? QByteArray("allow_anonymous true\n")
+                                     : QStringLiteral("allow_anonymous false\npassword_file %1\n")
+                                           .arg(dir.filePath("passwords"))
+                                           .toUtf8());
 }
 
 Broker::~Broker()
@@ -83,8 +90,17 @@ QString Broker::program()
                             : inPath;
 }
 
+void Broker::requireLogin(const QString &user, const QString &password)
+{
+    const QString file = dir.filePath("passwords");
+    QProcess::execute("mosquitto_passwd", {"-b", "-c", file, user, password});
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    credentials = QStringList{"-u", user, "-P", password};
+}
+
 bool Broker::start()
 {
+    writeConfiguration();
     broker.setProgram(program());
     broker.setArguments({"-c", dir.filePath("mosquitto.conf")});
     broker.setStandardOutputFile(QProcess::nullDevice());
@@ -102,8 +118,10 @@ void Broker::stop()
 bool Broker::subscribe(const QString &topic)
 {
     subscriber.setProgram("mosquitto_sub");
-    subscriber.setArguments({"-h", "127.0.0.1", "-p", QString::number(listenPort), "-t", topic, "-q", "1",
-                             "-c", "-i", "onx-test-subscriber", "-v"});
+    subscriber.setProcessChannelMode(QProcess::MergedChannels); // its complaints show in a failure
+    subscriber.setArguments(QStringList{"-h", "127.0.0.1", "-p", QString::number(listenPort), "-t", topic,
+                                        "-q", "1", "-c", "-i", "onx-test-subscriber", "-v"} +
+                            credentials);
     subscriber.start();
     return subscriber.waitForStarted(5000);
 }
@@ -118,8 +136,9 @@ QStringList Broker::received()
 QString Broker::retained(const QString &topic) const
 {
     QProcess once;
-    once.start("mosquitto_sub",
-               {"-h", "127.0.0.1", "-p", QString::number(listenPort), "-t", topic, "-C", "1", "-W", "1"});
+    once.start("mosquitto_sub", QStringList{"-h", "127.0.0.1", "-p", QString::number(listenPort), "-t", topic,
+                                            "-C", "1", "-W", "1"} +
+                                    credentials);
     once.waitForFinished(5000);
     return QString::fromUtf8(once.readAllStandardOutput()).trimmed();
 }

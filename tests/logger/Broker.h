@@ -16,6 +16,8 @@ public:
 
     // Empty when mosquitto is not installed.
     static QString program();
+    // Before start(): only this user, with this password, may connect (subscribers included).
+    void requireLogin(const QString &user, const QString &password);
     bool start();
     void stop();
     int port() const { return listenPort; }
@@ -27,9 +29,12 @@ public:
     QString retained(const QString &topic) const;
 
 private:
+    void writeConfiguration();
+
     QTemporaryDir dir;
     int listenPort = 0;
     QProcess broker;
     QProcess subscriber;
     QStringList lines;
+    QStringList credentials; // mosquitto_sub's options for them
 };

@@ -37,6 +37,13 @@ LoggerProcess::~LoggerProcess()
         kill();
 }
 
+void LoggerProcess::setEnvironment(const QString &name, const QString &value)
+{
+    QProcessEnvironment env = process.processEnvironment();
+    env.insert(name, value);
+    process.setProcessEnvironment(env);
+}
+
 bool LoggerProcess::start()
 {
     process.start();

@@ -17,6 +17,8 @@ public:
     LoggerProcess(const LoggerProcess &) = delete;
     LoggerProcess &operator=(const LoggerProcess &) = delete;
 
+    // Before start().
+    void setEnvironment(const QString &name, const QString &value);
     bool start();
     // SIGTERM: the logger writes what waits and says goodbye; true for a clean exit 0.
     bool stop();

@@ -68,6 +68,7 @@ private slots:
     void subscriberSeesTheRows();
     void brokerOutageLosesNoRecord();
     void deadLoggerIsShownOffline();
+    void brokerLoginWithPassword();
 };
 
 void tst_LoggerMqtt::initTestCase()
@@ -153,6 +154,35 @@ void tst_LoggerMqtt::deadLoggerIsShownOffline()
     logger.kill(); // no goodbye: only the will can say it
     QVERIFY(LoggerProcess::waitFor(
         [&] { return broker.retained("site/logger/test/status") == "{\"state\":\"offline\"}"; }, 10s));
+}
+
+void tst_LoggerMqtt::brokerLoginWithPassword()
+{
+    Broker broker;
+    broker.requireLogin("site-logger", "s3cret");
+    QVERIFY(broker.start());
+    QVERIFY(broker.subscribe("site/+/record"));
+    SimProcess sim({"--tcp", "127.0.0.1:0"});
+    QVERIFY(sim.waitReady());
+    const QByteArray withUser =
+        config(broker.port(), {sim.port()}).replace("[mqtt]\n", "[mqtt]\nusername=site-logger\n");
+
+    LoggerProcess refused(withUser);
+    refused.setEnvironment("ONX_MQTT_PASSWORD", "wrong!");
+    QVERIFY(refused.start());
+    QVERIFY(LoggerProcess::waitFor([&] { return refused.rows("s0").size() >= 2; }, 10s));
+    QVERIFY(refused.stop());
+    QVERIFY2(refused.events("test").contains(",broker unreachable,Connection Refused: not authorised"),
+             qPrintable(refused.events("test")));
+    QVERIFY(fromMessages(broker.received(), "site/s0/record").isEmpty());
+
+    LoggerProcess accepted(withUser);
+    accepted.setEnvironment("ONX_MQTT_PASSWORD", "s3cret");
+    QVERIFY(accepted.start());
+    QVERIFY2(LoggerProcess::waitFor(
+                 [&] { return fromMessages(broker.received(), "site/s0/record").size() >= 2; }, 10s),
+             qPrintable(accepted.events("test") + broker.received().join('\n')));
+    QVERIFY(accepted.stop());
 }
 
 QTEST_GUILESS_MAIN(tst_LoggerMqtt)
