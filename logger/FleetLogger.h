@@ -5,7 +5,6 @@
 #include "LoggerConfig.h"
 #include "Secrets.h"
 
-#include <QObject>
 #include <QProcessEnvironment>
 
 #include <memory>

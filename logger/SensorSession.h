@@ -39,7 +39,6 @@ public:
     void start();
     // Stops polling, writes what waits in memory (or diverts it to the fallback files) and closes the link.
     void stop();
-    bool loggedIn() const { return state == State::LoggedIn; }
 
 private:
     enum class State
