@@ -658,6 +658,8 @@ Records Client::provideData(const QString &date, const QString &time)
     const bool fresh = latest.latestGood && latest.goodPolls != lastPassPoll;
     lastPassPoll = latest.goodPolls;
     logger.step(latest.records, fresh, date, time, logSettings());
+    if (fresh && freshSink)
+        freshSink(latest.records, date, time);
     front_action();
     return latest.records;
 }

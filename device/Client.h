@@ -223,6 +223,10 @@ public:
     // The logging step gets them as fresh only when the latest poll was good and no earlier pass had
     // them, so a frozen buffer never becomes a log row.
     Records provideData(const QString &date, const QString &time);
+    // Handed each pass's records when they are fresh (as the logging step takes them), in the distribution
+    // thread, after the logging step. Set while no distribution pass runs.
+    using FreshRecordsSink = std::function<void(const Records &, const QString &date, const QString &time)>;
+    void setFreshRecordsSink(FreshRecordsSink sink) { freshSink = std::move(sink); }
     // At close, once no distribution pass runs any more: leaves no log row waiting in memory.
     MeasurementLogger::Flushed flushLog() { return logger.flush(); }
     Records latestRecords() const { return buffer.get().records; }
@@ -302,6 +306,7 @@ private:
     };
     Guarded<Acquired> buffer;
     quint64 lastPassPoll = 0; // distribution thread only: the poll the previous pass had
+    FreshRecordsSink freshSink;
 
     Guarded<std::optional<Clock::time_point>> boostStart;
     Guarded<std::function<Clock::time_point()>> monotonicNow;

@@ -81,7 +81,7 @@ DeviceModel::DeviceModel(const SimConfig &cfg, Clock::time_point startTime, cons
 
 void DeviceModel::update(Clock::time_point now)
 {
-    const double elapsed = secondsBetween(start, now);
+    const double elapsed = secondsBetween(start, now) + config.driftOffsetSeconds;
     const GasReadings g = GasMeasurements::at(elapsed, inputs[Input::Unit], reference);
     putReal(Input::WIs, g.WIs);
     putReal(Input::Hs, g.Hs);

@@ -106,6 +106,8 @@ void SimConfig::apply(const QString &key, const QString &value)
         writeLogPath = value;
     } else if (key == "fault") {
         faults << value;
+    } else if (key == "count") {
+        count = toInt(key, value, 1, 1000);
     } else if (key == "config") {
         applyFile(value);
     } else {
@@ -167,13 +169,36 @@ SimConfig SimConfig::fromArguments(const QStringList &args)
     }
     if (config.transport == Transport::None)
         throw ConfigError("give --tcp HOST:PORT or --rtu DEVICE\n" + usage().toStdString());
+    if (config.count > 1 && config.transport != Transport::Tcp)
+        throw ConfigError("--count above 1 needs --tcp: a serial line carries one device");
+    if (config.port > 0 && config.port + config.count - 1 > 65535)
+        throw ConfigError("--count runs past port 65535");
     return config;
+}
+
+SimConfig SimConfig::member(int index) const
+{
+    SimConfig m = *this;
+    if (index == 0)
+        return m;
+    const QString suffix = "." + QString::number(index);
+    if (port > 0)
+        m.port = port + index;
+    m.serialNumber = serialNumber + index;
+    m.boardSerial = boardSerial + static_cast<quint32>(index);
+    if (!controlPath.isEmpty())
+        m.controlPath += suffix;
+    if (!writeLogPath.isEmpty())
+        m.writeLogPath += suffix;
+    // Apart by a prime number of seconds, so that no two devices share a phase of any drift.
+    m.driftOffsetSeconds = driftOffsetSeconds + 211.0 * index;
+    return m;
 }
 
 QString SimConfig::usage()
 {
     return "usage: onx-sim (--tcp HOST:PORT | --rtu DEVICE) [--unit N] [--config FILE]\n"
-           "               [--control PATH] [--write-log FILE] [--pace] [--fault NAME]...\n"
+           "               [--count N] [--control PATH] [--write-log FILE] [--pace] [--fault NAME]...\n"
            "               [--boost-seconds S] [--calibration-seconds S] [--calibration-fails]\n"
            "               [--late-ms MS] [--firmware N] [--build N] [--hardware N] [--serial N]\n"
            "               [--board-serial N] [--available-models N] [--additional-models N]\n"

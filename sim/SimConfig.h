@@ -52,6 +52,11 @@ struct SimConfig
     QString writeLogPath; // empty: standard output
     QStringList faults;   // switched on at start
 
+    // A fleet: this many devices, each with its own transport, serial and readings (see member()).
+    int count = 1;
+    // Shifts the drift of the readings, so that the devices of a fleet read differently.
+    double driftOffsetSeconds = 0;
+
     // --help / -h or --version: print and exit instead of running.
     enum class Request
     {
@@ -66,4 +71,8 @@ struct SimConfig
     void apply(const QString &key, const QString &value);
     void applyFile(const QString &path);
     static QString usage();
+    // Device `index` of a fleet (0 is this one): TCP port + index (0 stays 0: the system chooses),
+    // serial and board serial + index, control socket and write log with ".index" appended, readings
+    // drifted apart. RTU serves one device per line, so a fleet is TCP only.
+    SimConfig member(int index) const;
 };

@@ -1,20 +1,16 @@
 // onx-sim: a Modbus server that behaves like the gas-quality sensor, for tests and demonstrations.
 // See README.md in this folder.
 #include "BuildVersion.h"
-#include "ControlChannel.h"
-#include "ControlCommands.h"
-#include "DeviceModel.h"
-#include "FaultInjector.h"
 #include "SimConfig.h"
-#include "SimServer.h"
-#include "WriteLog.h"
+#include "SimDevice.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,16 +43,23 @@ enum ExitCode
     CannotOpen = 3
 };
 
-void switchOnFaults(const QStringList &names, FaultInjector &faults)
+// Opens every device of the fleet first, so that one that cannot start stops the run before any serves.
+std::vector<std::unique_ptr<SimDevice>> openFleet(const SimConfig &config)
 {
-    for (const QString &name : names) {
-        const auto fault = FaultInjector::fromName(name);
-        if (!fault)
-            throw ConfigError(QString("unknown fault \"%1\"; known: %2")
-                                  .arg(name, FaultInjector::names().join(' '))
-                                  .toStdString());
-        faults.set(*fault, true);
-    }
+    std::vector<std::unique_ptr<SimDevice>> fleet;
+    for (int i = 0; i < config.count; ++i)
+        fleet.push_back(std::make_unique<SimDevice>(config.member(i)));
+    return fleet;
+}
+
+void runFleet(std::vector<std::unique_ptr<SimDevice>> &fleet)
+{
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < fleet.size(); ++i)
+        others.emplace_back([&device = *fleet[i]] { device.run(stopRequested); });
+    fleet.front()->run(stopRequested);
+    for (std::thread &t : others)
+        t.join();
 }
 
 } // namespace
@@ -65,7 +68,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     SimConfig config;
-    FaultInjector faults;
     try {
         config = SimConfig::fromArguments(app.arguments().mid(1));
         if (config.request != SimConfig::Request::Run) {
@@ -74,8 +76,6 @@ int main(int argc, char *argv[])
                                     : qPrintable(BuildVersion::programLine("onx-sim")));
             return Ok;
         }
-        switchOnFaults(config.faults, faults);
-        faults.lateDelay = std::chrono::milliseconds(config.lateMs);
     } catch (const ConfigError &e) {
         std::fprintf(stderr, "onx-sim: %s\n", e.what());
         return BadUsage;
@@ -83,17 +83,14 @@ int main(int argc, char *argv[])
 
     installSignalHandlers();
     try {
-        DeviceModel model(config, DeviceModel::Clock::now(), QDateTime::currentDateTime());
-        WriteLog writeLog(config.writeLogPath);
-        ControlCommands commands(model, faults);
-        std::unique_ptr<ControlChannel> control;
-        if (!config.controlPath.isEmpty())
-            control = std::make_unique<ControlChannel>(config.controlPath);
-        SimServer server(config, model, faults, writeLog, commands, control.get());
-        server.open();
-        std::printf("%s\n", qPrintable(server.readyLine()));
+        std::vector<std::unique_ptr<SimDevice>> fleet = openFleet(config);
+        for (const auto &device : fleet)
+            std::printf("%s\n", qPrintable(device->readyLine()));
         std::fflush(stdout);
-        server.run(stopRequested);
+        runFleet(fleet);
+    } catch (const ConfigError &e) {
+        std::fprintf(stderr, "onx-sim: %s\n", e.what());
+        return BadUsage;
     } catch (const StartError &e) {
         std::fprintf(stderr, "onx-sim: %s\n", e.what());
         return CannotOpen;

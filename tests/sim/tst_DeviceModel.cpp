@@ -50,6 +50,9 @@ private slots:
     void controlCommands();
     void faultsRunOut();
     void rtuFramesCheck();
+    void fleetMembersAreDistinctDevices();
+    void fleetNeedsTcpAndRoomForItsPorts_data();
+    void fleetNeedsTcpAndRoomForItsPorts();
 
 private:
     Words unlockWords(int level = 0) const
@@ -438,6 +441,38 @@ void tst_DeviceModel::rtuFramesCheck()
     QCOMPARE(ResponseFrames::rtuRequestLength(write16, 15), 15);
     QCOMPARE(ResponseFrames::rtuRequestLength(write16, 12), 15); // what it claims, before it is all there
     QCOMPARE(ResponseFrames::rtuRequestLength(write16, 6), 0);
+}
+
+void tst_DeviceModel::fleetMembersAreDistinctDevices()
+{
+    SimConfig fleet =
+        SimConfig::fromArguments({"--tcp", "127.0.0.1:1502", "--count", "3", "--control", "/tmp/c"});
+    const SimConfig second = fleet.member(2);
+    QCOMPARE(second.port, 1504);
+    QCOMPARE(second.serialNumber, fleet.serialNumber + 2);
+    QCOMPARE(second.controlPath, QString("/tmp/c.2"));
+    QCOMPARE(fleet.member(0).controlPath, QString("/tmp/c"));
+    fleet.port = 0;
+    QCOMPARE(fleet.member(1).port, 0); // each member gets its own free port
+
+    // Same moment, same settings otherwise: the readings differ.
+    DeviceModel other(second, t0, QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+    const std::array<Reg::Word, 2> w{other.input(Reg::Input::Hs), other.input(Reg::Input::Hs + 1)};
+    QVERIFY(qAbs(Reg::inputReal(w.data(), 0) - inputReal(Reg::Input::Hs)) > 1e-4);
+}
+
+void tst_DeviceModel::fleetNeedsTcpAndRoomForItsPorts_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("rtu") << QStringList{"--rtu", "/dev/x", "--count", "2"};
+    QTest::newRow("past 65535") << QStringList{"--tcp", "127.0.0.1:65535", "--count", "2"};
+    QTest::newRow("zero") << QStringList{"--tcp", "127.0.0.1:0", "--count", "0"};
+}
+
+void tst_DeviceModel::fleetNeedsTcpAndRoomForItsPorts()
+{
+    QFETCH(QStringList, args);
+    QVERIFY_EXCEPTION_THROWN(SimConfig::fromArguments(args), ConfigError);
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceModel)
