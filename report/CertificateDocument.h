@@ -3,6 +3,7 @@
 // identity, configuration, calibration, zero and span, one table row per value, the verdict with its
 // reasons, the report files with their SHA-256, date, operator and a signature line.
 #include "CertificateData.h"
+#include "ParameterText.h"
 
 #include <QLocale>
 #include <QString>
@@ -33,6 +34,7 @@ private:
     QString calibration() const;
     QString statistics() const;
     QString statisticsRow(const ValueSummary &v) const;
+    QString unitOf(const ValueSummary &v) const;
     QString resultKey(const ValueSummary &v) const;
     QString verdict() const;
     QString files() const;
@@ -40,5 +42,6 @@ private:
 
     const CertificateData &data;
     const Language &language;
+    const ParameterText names;
     const QLocale locale;
 };

@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace {
 
@@ -77,6 +78,11 @@ QByteArray CertificateWriter::render(const CertificateData &data, const Language
         // Without shaping no two letters become one glyph: text copied from the PDF is the text printed.
         font.setStyleStrategy(QFont::PreferNoShaping);
         doc.setDefaultFont(font);
+        // Lines break between words only: a word or figure wider than its cell widens the column
+        // instead of being split ("BESTAN" / "DEN").
+        QTextOption wrap = doc.defaultTextOption();
+        wrap.setWrapMode(QTextOption::WordWrap);
+        doc.setDefaultTextOption(wrap);
         doc.setHtml(CertificateDocument(data, language).html());
         doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         doc.print(&writer);

@@ -370,9 +370,9 @@ void ReportAnalyzer::compare()
         const auto shortest = [](double x) {
             return QString::number(x, 'g', QLocale::FloatingPointShortest);
         };
-        const int compared =
+        it->comparedDecimals =
             std::max({it->decimals, decimalsOf(shortest(ref.value)), decimalsOf(shortest(ref.tolerance))});
-        it->pass = withinTolerance(it->deviation, ref.tolerance, compared);
+        it->pass = withinTolerance(it->deviation, ref.tolerance, it->comparedDecimals);
         allPass = allPass && it->pass;
     }
 

@@ -1,9 +1,11 @@
 // The certificate PDF of the fixture report in each language: its text (through pdftotext) against a
-// golden text, its file name, and a serial that must not steer the path.
+// golden text, no word or figure broken across lines, its file name, and a serial that must not steer
+// the path; the units and names it prints for the report's values and codes.
 #include "CertificateAssembler.h"
 #include "CertificateDocument.h"
 #include "CertificateWriter.h"
 #include "Language.h"
+#include "ParameterText.h"
 #include "ReportAnalyzer.h"
 
 #include <QProcess>
@@ -39,7 +41,7 @@ class TestCertificate : public QObject
     CertificateData fixtureData(const QString &report, Verdict *verdict = nullptr)
     {
         AnalysisOptions options;
-        options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.5};
+        options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.25};
         options.expectedRows = 40;
         CertificateData d;
         d.summary = ReportAnalyzer(options).analyse(report);
@@ -49,8 +51,9 @@ class TestCertificate : public QObject
         d.boardSerial = "B-77";
         d.firmware = d.summary.params.value("FirmwareVersion");
         d.hardware = d.summary.params.value("VeldrinOnxHardwareModel");
-        d.configuration = {{"ReferenceConditions", d.summary.params.value("ReferenceConditions")},
-                           {"CorrelativeModel", d.summary.params.value("CorrelativeModel")}};
+        for (const char *key :
+             {"Unit", "ReferenceConditions", "CorrelativeModel", "MNModel", "ModbusMovingAverage"})
+            d.configuration << qMakePair(QString(key), d.summary.params.value(key));
         d.code4mA = "800";
         d.code20mA = "4020";
         d.zeroSpan = {{"ZeroedCO2", true}, {"SpannedCO2", false}};
@@ -91,7 +94,7 @@ private slots:
         QTest::newRow("zh") << 3;
     }
 
-    // CO2 passes (mean 3 against 3 ± 0.1); pressure fails (1001 against 1000 ± 0.5): overall FAIL.
+    // CO2 passes (mean 3 against 3 ± 0.1); pressure fails (1001 against 1000 ± 0.25): overall FAIL.
     void goldenText()
     {
         QFETCH(int, lang);
@@ -126,6 +129,21 @@ private slots:
         QVERIFY2(!brokenNumber.match(text).hasMatch(), qPrintable(brokenNumber.match(text).captured()));
         QVERIFY(text.contains(language.translate("CertPass") + "\n"));
         QVERIFY(text.contains(language.translate("CertFail") + "\n"));
+        // Nor a word of a heading, value name or setting ("Standarda" / "bweichung", "BESTAN" / "DEN").
+        const QString flat = text.simplified();
+        for (const char *key : {"CertValue", "CertUnit", "CertCount", "CertMean", "CertStdDev", "CertDrift",
+                                "CertReference", "CertDeviation", "CertResult", "CertNormalizedViscosity",
+                                "CertNormalizedThermalConductivity", "CertTimeConstant", "Temperature",
+                                "Pressure", "CertFail", "CertUnitSystem", "ReferenceConditions", "MNModel"})
+            for (const QString &word : language.translate(key).split(' ', Qt::SkipEmptyParts))
+                QVERIFY2(flat.contains(word), qPrintable(QString(key) + ": " + word));
+        // Every figure with its unit, the codes by their names, reference and tolerance to the
+        // tolerance's decimals.
+        for (const QString &shown :
+             {QString("Pa"), QString("mol %"), QString("°C"), QString("MJ/m³, mbar, kg/m³, °C"),
+              QString("15°C/15°C, 1013.25 mbar"), QString("ISO/TR 22302"), language.translate("Enabled"),
+              QString(lang == 2 ? "1000,00 ± 0,25" : "1000.00 ± 0.25")})
+            QVERIFY2(flat.contains(shown), qPrintable(shown));
         const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
@@ -133,6 +151,69 @@ private slots:
             out.write(text.toUtf8());
         }
         QCOMPARE(normalized(text), normalized(readText(goldenPath)));
+    }
+
+    void parameterNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unit system") << "Unit"
+                                     << "2" << 1 << "KWh/m³, mbar, kg/m³, °C";
+        QTest::newRow("unknown unit code") << "Unit"
+                                           << "9" << 1 << "9";
+        QTest::newRow("reference conditions") << "ReferenceConditions"
+                                              << "[15:15]" << 2 << "15°C/15°C, 1013.25 mbar";
+        QTest::newRow("conditions, semicolon format") << "ReferenceConditions"
+                                                      << "[60:14,696]" << 1 << "60°F/14.696 psi";
+        QTest::newRow("logged in German") << "ModbusMovingAverage"
+                                          << "Aktiviert" << 1 << "Enabled";
+        QTest::newRow("logged in English") << "4-20mAMovingAverage"
+                                           << "Hourly" << 2 << "Stündlich";
+        QTest::newRow("methane number model") << "MNModel"
+                                              << "MNEN 16726:2015" << 3 << "EN 16726:2015";
+        QTest::newRow("analog parameter") << "4-20mAOutputParameter"
+                                          << "Druck" << 3 << "压力";
+        QTest::newRow("model of an edition") << "CorrelativeModel"
+                                             << "Cirn CM21" << 1 << "Cirn CM21";
+        QTest::newRow("not a name") << "ModbusMovingAverage"
+                                    << "sometimes" << 1 << "sometimes";
+        QTest::newRow("plain column") << "ModbusMovingAverageCount"
+                                      << "Enabled" << 2 << "Enabled";
+    }
+
+    void parameterNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, cell);
+        QFETCH(int, lang);
+        QFETCH(QString, name);
+        language.current_language = lang;
+        QCOMPARE(ParameterText(language).valueOf(key, cell), name);
+    }
+
+    void units_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("unitCode");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("pressure, metric") << "Pressure" << 1 << "Pa"; // as the device reports it
+        QTest::newRow("pressure, imperial") << "Pressure" << 3 << "psi";
+        QTest::newRow("heating value") << "Hs" << 2 << "KWh/m³";
+        QTest::newRow("density") << "Density" << 4 << "lb/scf";
+        QTest::newRow("temperature") << "Temperature" << 3 << "°F";
+        QTest::newRow("gas fraction") << "CO2" << 1 << "mol %";
+        QTest::newRow("without unit") << "Transfer" << 1 << "";
+        QTest::newRow("unknown system") << "Hs" << 0 << "";
+    }
+
+    void units()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, unitCode);
+        QFETCH(QString, unit);
+        QCOMPARE(ParameterText::unitOf(key, unitCode), unit);
     }
 
     void invalidRunSaysWhy()
