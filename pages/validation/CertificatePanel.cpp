@@ -15,6 +15,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <cmath>
@@ -48,6 +49,18 @@ CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
     appearance();
 }
 
+// The worker reads at most one more block of the report before it sees the request.
+CertificatePanel::~CertificatePanel()
+{
+    cancelAnalysis();
+    delete job;
+}
+
+void CertificatePanel::cancelAnalysis()
+{
+    cancelled = true;
+}
+
 void CertificatePanel::geometry()
 {
     referenceTitle = new QLabel(this);
@@ -62,6 +75,8 @@ void CertificatePanel::geometry()
     operatorName = new QLineEdit(this);
     runButton = new QPushButton(this);
     fileButton = new QPushButton(this);
+    progress = new QProgressBar(this);
+    cancelButton = new QPushButton(this);
     message = new QLabel(this);
 }
 
@@ -86,6 +101,8 @@ void CertificatePanel::control()
         if (!path.isEmpty())
             certify(path, {});
     });
+    connect(cancelButton, &QPushButton::clicked, this, &CertificatePanel::cancelAnalysis);
+    progress->setRange(0, 100);
 }
 
 void CertificatePanel::appearance()
@@ -106,7 +123,10 @@ void CertificatePanel::appearance()
     grid->addWidget(operatorName, row, 2, 1, 2);
     grid->addWidget(runButton, row + 1, 0, 1, 2);
     grid->addWidget(fileButton, row + 1, 2, 1, 2);
-    grid->addWidget(message, row + 2, 0, 1, 4);
+    grid->addWidget(progress, row + 2, 0, 1, 3);
+    grid->addWidget(cancelButton, row + 2, 3);
+    grid->addWidget(message, row + 3, 0, 1, 4);
+    cancelButton->setStyleSheet(Defines::activeButtonStyle);
     setBusy(false);
     update_text();
 }
@@ -123,6 +143,7 @@ void CertificatePanel::update_text()
     operatorTitle->setText(langua.translate("CertOperator"));
     runButton->setText(langua.translate("CertRunButton"));
     fileButton->setText(langua.translate("CertFileButton"));
+    cancelButton->setText(langua.translate("CertCancel"));
 }
 
 void CertificatePanel::runStarted(bool loggingAlreadyOn)
@@ -190,15 +211,26 @@ void CertificatePanel::certify(const QString &reportPath, AnalysisOptions option
     if (!refs)
         return;
     options.references = *refs;
+    options.cancel = &cancelled;
+    // Called in the worker; the job, and so the worker, ends before this block is destroyed.
+    options.progress = [this](int percent) {
+        QMetaObject::invokeMethod(
+            progress, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+    };
+    cancelled = false;
     message->setText(langua.translate("CertWorking"));
+    progress->setValue(0);
     setBusy(true);
     // The analysis reads the whole report file; the window keeps painting meanwhile.
-    new BackgroundJob(
+    job = new BackgroundJob(
         [this, reportPath, options]() -> BackgroundJob::Continuation {
-            const ReportSummary summary = ReportAnalyzer(options).analyse(reportPath);
+            const ReportSummary summary = analyse(reportPath, options);
             return [this, reportPath, summary] {
                 setBusy(false);
-                print(reportPath, summary);
+                if (summary.reasons.contains(InvalidReason::Cancelled))
+                    fail(langua.translate("CertReasonCancelled"));
+                else
+                    print(reportPath, summary);
             };
         },
         this);
@@ -237,6 +269,8 @@ void CertificatePanel::setBusy(bool on)
     busy = on;
     fileButton->setEnabled(!on);
     runButton->setEnabled(!on && !runActive && lastRunOf());
+    progress->setVisible(on);
+    cancelButton->setVisible(on);
     for (QPushButton *button : {runButton, fileButton})
         button->setStyleSheet(button->isEnabled() ? Defines::activeButtonStyle
                                                   : Defines::inactiveButtonStyle);

@@ -246,6 +246,7 @@ void Validation::stop_validation(bool stoppedEarly)
 
 void Validation::stopAtClose()
 {
+    certificatePanel->cancelAnalysis();
     if (!isValidationRunning)
         return;
     if (progressThread)
