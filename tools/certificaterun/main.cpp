@@ -47,13 +47,22 @@ void waitMs(int ms)
     loop.exec();
 }
 
-// Presses `button` and waits for the certificate; prints the panel's message.
-bool certify(CertificatePanel &panel, QPushButton *button, const char *what)
+// Presses `button` and waits for the certificate; prints the block's message and the PDF's path under
+// `tag`. False when no certificate was written.
+bool certify(CertificatePanel &panel, QPushButton *button, const char *tag)
 {
+    QEventLoop loop;
+    QString pdf;
+    QObject::connect(&panel, &CertificatePanel::certificateWritten, &loop, [&](const QString &path) {
+        pdf = path;
+        loop.quit();
+    });
+    QObject::connect(&panel, &CertificatePanel::certificateFailed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
     button->click();
-    const bool written = waitFor(&panel, &CertificatePanel::certificateWritten, 600000);
-    std::printf("%s: %s\n", what, qPrintable(panel.message->text()));
-    return written;
+    loop.exec();
+    std::printf("%s: %s\npdf %s %s\n", tag, qPrintable(panel.message->text()), tag, qPrintable(pdf));
+    return !pdf.isEmpty();
 }
 
 } // namespace
@@ -109,12 +118,12 @@ int main(int argc, char *argv[])
     }
 
     Language &language = Language::instance();
-    bool ok = certify(panel, panel.runButton, "last run, English");
+    bool ok = certify(panel, panel.runButton, "run-en");
     language.current_language = 2;
-    ok = certify(panel, panel.runButton, "last run, German") && ok;
+    ok = certify(panel, panel.runButton, "run-de") && ok;
     language.current_language = 1;
     panel.chooseFile = [report] { return report; };
-    ok = certify(panel, panel.fileButton, "same report from disk") && ok;
+    ok = certify(panel, panel.fileButton, "disk-en") && ok;
     window.close();
     return ok ? 0 : 1;
 }
