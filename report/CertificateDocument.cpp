@@ -178,12 +178,11 @@ QString CertificateDocument::statistics() const
         rows += statisticsRow(v);
         if (v.hasReference) {
             anyReference = true;
-            const int decimals = v.comparedDecimals;
             compared +=
                 QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + unitCell(unitOf(v)) +
-                numberCell(number(v.reference.value, decimals) + QStringLiteral("&nbsp;±&nbsp;") +
-                           number(v.reference.tolerance, decimals)) +
-                numberCell(number(v.deviation, decimals)) +
+                numberCell(number(v.reference.value, v.referenceDecimals) + QStringLiteral("&nbsp;±&nbsp;") +
+                           number(v.reference.tolerance, v.referenceDecimals)) +
+                numberCell(number(v.deviation, v.comparedDecimals)) +
                 QStringLiteral("<td style=\"white-space:nowrap\"><b>%1</b></td>").arg(tr(resultKey(v))) +
                 QStringLiteral("</tr>");
         }

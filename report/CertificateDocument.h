@@ -26,7 +26,9 @@ public:
 
 private:
     QString tr(const QString &key) const;
-    static constexpr int MaxDecimals = 6;
+    // A report logs a 32-bit value with up to 16 digits; beyond 4 decimals they are noise that only
+    // widens the table.
+    static constexpr int MaxDecimals = 4;
     QString number(double v, int decimals) const;
     QString orUnknown(const QString &text) const;
     QString identity() const;

@@ -370,8 +370,9 @@ void ReportAnalyzer::compare()
         const auto shortest = [](double x) {
             return QString::number(x, 'g', QLocale::FloatingPointShortest);
         };
-        it->comparedDecimals =
-            std::max({it->decimals, decimalsOf(shortest(ref.value)), decimalsOf(shortest(ref.tolerance))});
+        it->referenceDecimals =
+            std::max(decimalsOf(shortest(ref.value)), decimalsOf(shortest(ref.tolerance)));
+        it->comparedDecimals = std::max(it->decimals, it->referenceDecimals);
         it->pass = withinTolerance(it->deviation, ref.tolerance, it->comparedDecimals);
         allPass = allPass && it->pass;
     }

@@ -23,6 +23,28 @@ QString normalized(const QString &text)
     return text.simplified();
 }
 
+// The words of a PDF that reach into its right margin (15 mm, where printing is clipped), from
+// pdftotext's bounding boxes.
+QStringList wordsOffThePage(const QString &pdf)
+{
+    QProcess boxes;
+    boxes.start("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    if (!boxes.waitForFinished(60000) || boxes.exitCode() != 0)
+        return {"<pdftotext -bbox failed>"};
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\""));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
+                                                 "xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    const double right = page.match(html).captured(1).toDouble() - 15 / 25.4 * 72 + 0.5;
+    QStringList off;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (right <= 0 || m.captured(1).toDouble() > right)
+            off << m.captured(2);
+    }
+    return off;
+}
+
 QString readText(const QString &path)
 {
     QFile f(path);
@@ -144,6 +166,8 @@ private slots:
               QString("15°C/15°C, 1013.25 mbar"), QString("ISO/TR 22302"), language.translate("Enabled"),
               QString(lang == 2 ? "1000,00 ± 0,25" : "1000.00 ± 0.25")})
             QVERIFY2(flat.contains(shown), qPrintable(shown));
+        const QStringList off = wordsOffThePage(pdf);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(' ')));
         const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
@@ -214,6 +238,37 @@ private slots:
         QFETCH(int, unitCode);
         QFETCH(QString, unit);
         QCOMPARE(ParameterText::unitOf(key, unitCode), unit);
+    }
+
+    // Figures as a real run logs them (a 32-bit value with up to 16 digits, pressure in Pa) in German,
+    // the widest headings: no column is pushed off the paper.
+    void figuresStayOnThePaper()
+    {
+        language.current_language = 2;
+        QString text = QStringLiteral("Date (YYYY:MM:DD),Time (hh:mm:ss), CO2, ..., \n");
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("2026:12:15,%1,1.%2519855260849,0.9916406273841858,0.9745117425918579,"
+                                   "21.59145164489746,10%3496.546875,2.75,0.9819999933242798,[0:0],1234567,"
+                                   "s1,s2,Disabled,10,2,Arvo,v4.0.4b7,Arvo,MNEN 16726:2015\n")
+                        .arg(QTime(22, 0).addSecs(i).toString("HH:mm:ss"))
+                        .arg(i % 10)
+                        .arg(i % 10);
+        const QString report = dir.filePath("wide.csv");
+        QFile out(report);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+        out.close();
+        AnalysisOptions options;
+        options.references << Reference{"CO2", 1.2, 0.1};
+        CertificateData data;
+        data.summary = ReportAnalyzer(options).analyse(report);
+        data.issued = QDateTime(QDate(2026, 12, 15), QTime(22, 30));
+        QFile pdf(dir.filePath("wide.pdf"));
+        QVERIFY(pdf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pdf.write(CertificateWriter::render(data, language));
+        pdf.close();
+        const QStringList off = wordsOffThePage(pdf.fileName());
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(' ')));
     }
 
     void invalidRunSaysWhy()
