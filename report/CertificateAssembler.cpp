@@ -5,8 +5,8 @@ namespace {
 const QString SerialKey = QStringLiteral("VeldrinOnxSerialNumber");
 
 // Settings the report's rows carry, then those only the device's parameter record holds.
-const QStringList FileSettings{"ReferenceConditions", "CorrelativeModel", "MNModel", "ModbusMovingAverage",
-                               "ModbusMovingAverageCount"};
+const QStringList FileSettings{"Unit",    "ReferenceConditions", "CorrelativeModel",
+                               "MNModel", "ModbusMovingAverage", "ModbusMovingAverageCount"};
 const QStringList DeviceSettings{"4-20mAOutputParameter", "4-20mAMovingAverage", "4-20mAMovingAverageCount"};
 
 } // namespace
@@ -25,7 +25,6 @@ CertificateData CertificateAssembler::assemble(const ReportSummary &summary, con
     d.hardware = row.value("VeldrinOnxHardwareModel");
     for (const QString &key : FileSettings)
         d.configuration << qMakePair(key, row.value(key));
-    d.configuration << qMakePair(QStringLiteral("CertUnitCode"), row.value("Unit"));
 
     const bool sameDevice = device && !d.serial.isEmpty() && device->text(SerialKey) == d.serial;
     if (!sameDevice)

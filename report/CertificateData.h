@@ -16,7 +16,7 @@ struct CertificateData
     QString boardSerial;
     QString firmware;
     QString hardware;
-    // Catalogue key of the setting and its value, in the order printed.
+    // Parameter key of the setting and its value as logged or held, in the order printed.
     QList<QPair<QString, QString>> configuration;
     QString code4mA;
     QString code20mA;

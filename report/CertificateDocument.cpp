@@ -2,6 +2,7 @@
 
 #include "BuildVersion.h"
 #include "Language.h"
+#include "ParameterText.h"
 #include "ReportAnalyzer.h"
 
 #include <QFileInfo>
@@ -31,6 +32,12 @@ QString headCell(const QString &text, int widthPercent)
     return QStringLiteral("<th width=\"%1%\">%2</th>").arg(widthPercent).arg(text);
 }
 
+// A unit is one word: "mol %" never ends a line after "mol".
+QString unitCell(const QString &unit)
+{
+    return QStringLiteral("<td style=\"white-space:nowrap\">%1</td>").arg(unit.toHtmlEscaped());
+}
+
 QString table(const QString &rows)
 {
     return QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">") + rows +
@@ -52,7 +59,7 @@ QLocale localeOf(int language)
 } // namespace
 
 CertificateDocument::CertificateDocument(const CertificateData &data, const Language &language)
-    : data(data), language(language), locale(localeOf(language.current_language))
+    : data(data), language(language), names(language), locale(localeOf(language.current_language))
 {
 }
 
@@ -106,10 +113,11 @@ QString CertificateDocument::html() const
 
 QString CertificateDocument::identity() const
 {
-    const QList<QPair<QString, QString>> lines{{"VeldrinOnxSerialNumber", data.serial},
-                                               {"OnxBoardSerial", data.boardSerial},
-                                               {"FirmwareVersion", data.firmware},
-                                               {"VeldrinOnxHardwareModel", data.hardware}};
+    const QList<QPair<QString, QString>> lines{
+        {"VeldrinOnxSerialNumber", data.serial},
+        {"OnxBoardSerial", data.boardSerial},
+        {"FirmwareVersion", data.firmware},
+        {"VeldrinOnxHardwareModel", names.valueOf(QStringLiteral("VeldrinOnxHardwareModel"), data.hardware)}};
     QString rows;
     for (const auto &line : lines)
         rows += QStringLiteral("<tr>") + cell(tr(line.first)) + cell(orUnknown(line.second)) +
@@ -121,8 +129,8 @@ QString CertificateDocument::configuration() const
 {
     QString rows;
     for (const auto &line : data.configuration)
-        rows += QStringLiteral("<tr>") + cell(tr(line.first)) + cell(orUnknown(line.second)) +
-                QStringLiteral("</tr>");
+        rows += QStringLiteral("<tr>") + cell(tr(ParameterText::labelKey(line.first))) +
+                cell(orUnknown(names.valueOf(line.first, line.second))) + QStringLiteral("</tr>");
     return heading(language.translate(QStringLiteral("CertConfiguration"))) + table(rows);
 }
 
@@ -153,25 +161,29 @@ QString CertificateDocument::statistics() const
             head += headCell(tr(QLatin1String(column.first)), column.second);
         return head + QStringLiteral("</tr>");
     };
-    QString rows = header({{"CertValue", 28},
-                           {"CertCount", 8},
-                           {"CertMean", 13},
+    QString rows = header({{"CertValue", 22},
+                           {"CertUnit", 10},
+                           {"CertCount", 7},
+                           {"CertMean", 12},
                            {"CertStdDev", 13},
-                           {"CertMin", 13},
-                           {"CertMax", 13},
+                           {"CertMin", 12},
+                           {"CertMax", 12},
                            {"CertDrift", 12}});
-    QString compared =
-        header({{"CertValue", 28}, {"CertReference", 28}, {"CertDeviation", 22}, {"CertResult", 22}});
+    QString compared = header({{"CertValue", 22},
+                               {"CertUnit", 10},
+                               {"CertReference", 26},
+                               {"CertDeviation", 20},
+                               {"CertResult", 22}});
     bool anyReference = false;
     for (const ValueSummary &v : data.summary.values) {
         rows += statisticsRow(v);
         if (v.hasReference) {
             anyReference = true;
             compared +=
-                QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) +
-                numberCell(number(v.reference.value, v.decimals) + QStringLiteral("&nbsp;±&nbsp;") +
-                           number(v.reference.tolerance, v.decimals)) +
-                numberCell(number(v.deviation, v.decimals)) +
+                QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + unitCell(unitOf(v)) +
+                numberCell(number(v.reference.value, v.referenceDecimals) + QStringLiteral("&nbsp;±&nbsp;") +
+                           number(v.reference.tolerance, v.referenceDecimals)) +
+                numberCell(number(v.deviation, v.comparedDecimals)) +
                 QStringLiteral("<td style=\"white-space:nowrap\"><b>%1</b></td>").arg(tr(resultKey(v))) +
                 QStringLiteral("</tr>");
         }
@@ -191,8 +203,8 @@ QString CertificateDocument::statistics() const
 
 QString CertificateDocument::statisticsRow(const ValueSummary &v) const
 {
-    QString row =
-        QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + numberCell(QString::number(v.count));
+    QString row = QStringLiteral("<tr>") + cell(tr(valueNameKey(v.key))) + unitCell(unitOf(v)) +
+                  numberCell(QString::number(v.count));
     const int spread = std::min(v.decimals + 2, MaxDecimals);
     const QList<QPair<double, int>> figures{{v.mean, v.decimals + 1},
                                             {v.standardDeviation, spread},
@@ -202,6 +214,11 @@ QString CertificateDocument::statisticsRow(const ValueSummary &v) const
     for (const auto &f : figures)
         row += numberCell(v.count > 0 ? number(f.first, f.second) : QStringLiteral("-"));
     return row + QStringLiteral("</tr>");
+}
+
+QString CertificateDocument::unitOf(const ValueSummary &v) const
+{
+    return ParameterText::unitOf(v.key, data.summary.params.value(QStringLiteral("Unit")).toInt());
 }
 
 // A comparison inside a run that cannot be trusted proves nothing: it reads INVALID like the run.

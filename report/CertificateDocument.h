@@ -3,6 +3,7 @@
 // identity, configuration, calibration, zero and span, one table row per value, the verdict with its
 // reasons, the report files with their SHA-256, date, operator and a signature line.
 #include "CertificateData.h"
+#include "ParameterText.h"
 
 #include <QLocale>
 #include <QString>
@@ -25,7 +26,9 @@ public:
 
 private:
     QString tr(const QString &key) const;
-    static constexpr int MaxDecimals = 6;
+    // A report logs a 32-bit value with up to 16 digits; beyond 4 decimals they are noise that only
+    // widens the table.
+    static constexpr int MaxDecimals = 4;
     QString number(double v, int decimals) const;
     QString orUnknown(const QString &text) const;
     QString identity() const;
@@ -33,6 +36,7 @@ private:
     QString calibration() const;
     QString statistics() const;
     QString statisticsRow(const ValueSummary &v) const;
+    QString unitOf(const ValueSummary &v) const;
     QString resultKey(const ValueSummary &v) const;
     QString verdict() const;
     QString files() const;
@@ -40,5 +44,6 @@ private:
 
     const CertificateData &data;
     const Language &language;
+    const ParameterText names;
     const QLocale locale;
 };

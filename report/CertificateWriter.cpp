@@ -13,10 +13,12 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace {
 
 constexpr int MaxSuffix = 999;
+constexpr double MinPointSize = 6;
 
 QString withSuffix(const QString &path, int n)
 {
@@ -74,11 +76,26 @@ QByteArray CertificateWriter::render(const CertificateData &data, const Language
         // Laid out on the writer itself, so that point sizes are points on paper.
         doc.documentLayout()->setPaintDevice(&writer);
         QFont font(Defines::font, 9);
+        // The window's face and fallbacks, so that onx-report prints the same page as the window.
+        font.setFamilies({Defines::font, QStringLiteral("URW Gothic"), QStringLiteral("WenQuanYi Micro Hei"),
+                          QStringLiteral("DejaVu Sans")});
         // Without shaping no two letters become one glyph: text copied from the PDF is the text printed.
         font.setStyleStrategy(QFont::PreferNoShaping);
         doc.setDefaultFont(font);
+        // Lines break between words only: a word or figure wider than its cell widens the column
+        // instead of being split ("BESTAN" / "DEN").
+        QTextOption wrap = doc.defaultTextOption();
+        wrap.setWrapMode(QTextOption::WordWrap);
+        doc.setDefaultTextOption(wrap);
         doc.setHtml(CertificateDocument(data, language).html());
-        doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
+        const QSizeF page = writer.pageLayout().paintRectPixels(writer.resolution()).size();
+        doc.setPageSize(page);
+        // Wide figures in a narrow font could push the last column off the paper: a smaller face
+        // instead.
+        while (doc.size().width() > page.width() && font.pointSizeF() > MinPointSize) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            doc.setDefaultFont(font);
+        }
         doc.print(&writer);
     }
     return buffer.data();

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -71,13 +70,22 @@ QByteArray ReportAnalyzer::sha256Of(const QString &path)
     return hash.result().toHex();
 }
 
+// Called for every cell of a report: a scan, no regular expression.
 int ReportAnalyzer::decimalsOf(const QString &text)
 {
-    const int exponentAt = text.indexOf(QRegularExpression(QStringLiteral("[eE]")));
-    const QString mantissa = exponentAt < 0 ? text : text.left(exponentAt);
-    const int exponent = exponentAt < 0 ? 0 : text.mid(exponentAt + 1).toInt();
-    const int point = mantissa.indexOf(QRegularExpression(QStringLiteral("[.,]")));
-    const int fraction = point < 0 ? 0 : mantissa.size() - point - 1;
+    int point = -1;
+    int exponentAt = text.size();
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('e') || c == QLatin1Char('E')) {
+            exponentAt = i;
+            break;
+        }
+        if (point < 0 && (c == QLatin1Char('.') || c == QLatin1Char(',')))
+            point = i;
+    }
+    const int exponent = exponentAt < text.size() ? text.mid(exponentAt + 1).toInt() : 0;
+    const int fraction = point < 0 ? 0 : exponentAt - point - 1;
     return std::max(0, fraction - exponent);
 }
 
@@ -362,9 +370,10 @@ void ReportAnalyzer::compare()
         const auto shortest = [](double x) {
             return QString::number(x, 'g', QLocale::FloatingPointShortest);
         };
-        const int compared =
-            std::max({it->decimals, decimalsOf(shortest(ref.value)), decimalsOf(shortest(ref.tolerance))});
-        it->pass = withinTolerance(it->deviation, ref.tolerance, compared);
+        it->referenceDecimals =
+            std::max(decimalsOf(shortest(ref.value)), decimalsOf(shortest(ref.tolerance)));
+        it->comparedDecimals = std::max(it->decimals, it->referenceDecimals);
+        it->pass = withinTolerance(it->deviation, ref.tolerance, it->comparedDecimals);
         allPass = allPass && it->pass;
     }
 

@@ -55,9 +55,11 @@ struct ValueSummary
     double driftPerHour = 0; // least-squares slope against time, value units per hour
     bool hasReference = false;
     Reference reference;
-    int decimals = 0;     // most decimals a cell of the column is logged with
-    double deviation = 0; // mean - reference value
-    bool pass = false;    // |deviation| <= tolerance, both rounded to the decimals compared
+    int decimals = 0;          // most decimals a cell of the column is logged with
+    int comparedDecimals = 0;  // those of the comparison: the column's, or the reference's if more
+    int referenceDecimals = 0; // those the reference and its tolerance were entered with
+    double deviation = 0;      // mean - reference value
+    bool pass = false;         // |deviation| <= tolerance, both rounded to the decimals compared
 };
 
 struct FileDigest

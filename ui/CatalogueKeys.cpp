@@ -65,10 +65,10 @@ const QStringList &CatalogueKeys::required()
         "ZeroedCH4", "ZeroedCO2", "ZeroFailed", "ZeroingCH4Sensor", "ZeroingCO2Sensor", "ZeroMedium",
         "ZEROPROCEDUREINFORMATION",
         // commissioning certificate, forced output, guided calibration
-        "CertTitle", "CertDevice", "CertConfiguration", "CertUnitCode", "CertCalibration", "CertCode4mA",
-        "CertCode20mA", "CertZeroSpan", "CertZeroSpanDone", "CertZeroSpanNotDone", "CertUnknown",
-        "CertStatistics", "CertValue", "CertCount", "CertMean", "CertStdDev", "CertMin", "CertMax",
-        "CertDrift", "CertReference", "CertDeviation", "CertResult", "CertDriftNote",
+        "CertTitle", "CertDevice", "CertConfiguration", "CertUnitSystem", "CertUnit", "CertCalibration",
+        "CertCode4mA", "CertCode20mA", "CertZeroSpan", "CertZeroSpanDone", "CertZeroSpanNotDone",
+        "CertUnknown", "CertStatistics", "CertValue", "CertCount", "CertMean", "CertStdDev", "CertMin",
+        "CertMax", "CertDrift", "CertReference", "CertDeviation", "CertResult", "CertDriftNote",
         "CertNormalizedViscosity", "CertNormalizedThermalConductivity", "CertTimeConstant", "CertTransfer",
         "CertVerdict", "CertPass", "CertFail", "CertInvalid", "CertNotAssessed", "CertReasonUnreadable",
         "CertReasonNoRows", "CertReasonNaN", "CertReasonMalformed", "CertReasonGaps", "CertReasonTooFew",
@@ -83,7 +83,7 @@ const QStringList &CatalogueKeys::required()
         "GuidedCompute", "GuidedOpen", "ErrGuidedCode", "ErrGuidedDrive", "ErrMeterReading",
         "ErrGuidedSamePoint", "ErrGuidedRange", "InfoGuidedCodes", "CertificateTitle", "CertReferenceGas",
         "CertReferenceValue", "CertReferenceTolerance", "CertRunButton", "CertFileButton", "CertChooseFile",
-        "CertWorking", "InfoCertificateWritten", "ErrCertificateWrite", "ErrReferenceValue",
+        "CertWorking", "CertCancel", "InfoCertificateWritten", "ErrCertificateWrite", "ErrReferenceValue",
         // configuration form checks, configuration files and the logbook
         "WarnFormPartlyStale", "WarnNoManualTime", "WarnModelNotAvailable", "ErrAvgGranularity",
         "ErrSystemSerial", "ErrMovingAverageCount", "ErrAnalogBound", "WarnLoginChanged",

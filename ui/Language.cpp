@@ -205,6 +205,22 @@ QString Language::lookUp(const QString &parsedKey, int language) const
     return QStringLiteral("E!") + parsedKey;
 }
 
+QString Language::keyOfText(const QString &text, const QStringList &keys) const
+{
+    if (!knownProfile())
+        return {};
+    for (const QString &key : keys) {
+        const auto found = firstRowOfKey.constFind(key);
+        if (found == firstRowOfKey.constEnd())
+            continue;
+        const QStringList &row = rows[found.value()];
+        for (int language = 1; language < row.size(); ++language)
+            if (!row[language].isEmpty() && withProfileNames(row[language]) == text)
+                return key;
+    }
+    return {};
+}
+
 QString Language::withProfileNames(QString text) const
 {
     const QString &newDevice = device_name[current_distributor];

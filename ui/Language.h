@@ -36,6 +36,9 @@ public:
     // Text of `key` in the current language; "E!" + key when the key or its cell is missing.
     QString translate(const QString &key) const;
     QStringList translate(const QStringList &keys) const;
+    // The first of `keys` whose text in any of the languages is `text`; empty when none is. Turns a text
+    // written in whatever language was current back into its key.
+    QString keyOfText(const QString &text, const QStringList &keys) const;
     // `key` with every "$HW_NAME$" replaced by HardwareName().
     QString ParseKeyword(const QString &key) const;
     // UTF-8, comma separated, double-quote quoting ("" inside quotes is a quote), spaces directly after a

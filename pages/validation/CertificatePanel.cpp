@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <cmath>
@@ -49,6 +50,18 @@ CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
     appearance();
 }
 
+// The worker reads at most one more block of the report before it sees the request.
+CertificatePanel::~CertificatePanel()
+{
+    cancelAnalysis();
+    delete job;
+}
+
+void CertificatePanel::cancelAnalysis()
+{
+    cancelled = true;
+}
+
 void CertificatePanel::geometry()
 {
     referenceTitle = new QLabel(this);
@@ -65,6 +78,8 @@ void CertificatePanel::geometry()
     fileButton = new QPushButton(this);
     viewButton = new QPushButton(this);
     viewer = new LogViewer(this);
+    progress = new QProgressBar(this);
+    cancelButton = new QPushButton(this);
     message = new QLabel(this);
 }
 
@@ -90,6 +105,8 @@ void CertificatePanel::control()
         if (!path.isEmpty())
             certify(path, {});
     });
+    connect(cancelButton, &QPushButton::clicked, this, &CertificatePanel::cancelAnalysis);
+    progress->setRange(0, 100);
 }
 
 void CertificatePanel::appearance()
@@ -111,7 +128,10 @@ void CertificatePanel::appearance()
     grid->addWidget(runButton, row + 1, 0, 1, 2);
     grid->addWidget(fileButton, row + 1, 2, 1, 2);
     grid->addWidget(viewButton, row + 2, 0, 1, 2);
-    grid->addWidget(message, row + 3, 0, 1, 4);
+    grid->addWidget(progress, row + 3, 0, 1, 3);
+    grid->addWidget(cancelButton, row + 3, 3);
+    grid->addWidget(message, row + 4, 0, 1, 4);
+    cancelButton->setStyleSheet(Defines::activeButtonStyle);
     setBusy(false);
     viewButton->setStyleSheet(Defines::activeButtonStyle);
     update_text();
@@ -131,6 +151,7 @@ void CertificatePanel::update_text()
     fileButton->setText(langua.translate("CertFileButton"));
     viewButton->setText(langua.translate("ViewerButton"));
     viewer->update_text();
+    cancelButton->setText(langua.translate("CertCancel"));
 }
 
 void CertificatePanel::runStarted(bool loggingAlreadyOn)
@@ -215,15 +236,26 @@ void CertificatePanel::certify(const QString &reportPath, AnalysisOptions option
     if (!refs)
         return;
     options.references = *refs;
+    options.cancel = &cancelled;
+    // Called in the worker; the job, and so the worker, ends before this block is destroyed.
+    options.progress = [this](int percent) {
+        QMetaObject::invokeMethod(
+            progress, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+    };
+    cancelled = false;
     message->setText(langua.translate("CertWorking"));
+    progress->setValue(0);
     setBusy(true);
     // The analysis reads the whole report file; the window keeps painting meanwhile.
-    new BackgroundJob(
+    job = new BackgroundJob(
         [this, reportPath, options]() -> BackgroundJob::Continuation {
-            const ReportSummary summary = ReportAnalyzer(options).analyse(reportPath);
+            const ReportSummary summary = analyse(reportPath, options);
             return [this, reportPath, summary] {
                 setBusy(false);
-                print(reportPath, summary);
+                if (summary.reasons.contains(InvalidReason::Cancelled))
+                    fail(langua.translate("CertReasonCancelled"));
+                else
+                    print(reportPath, summary);
             };
         },
         this);
@@ -262,6 +294,8 @@ void CertificatePanel::setBusy(bool on)
     busy = on;
     fileButton->setEnabled(!on);
     runButton->setEnabled(!on && !runActive && lastRunOf());
+    progress->setVisible(on);
+    cancelButton->setVisible(on);
     for (QPushButton *button : {runButton, fileButton})
         button->setStyleSheet(button->isEnabled() ? Defines::activeButtonStyle
                                                   : Defines::inactiveButtonStyle);

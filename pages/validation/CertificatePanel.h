@@ -2,23 +2,29 @@
 // The certificate block of the Validation page: the reference gas (any of Hs, WIs, density and CO2,
 // each with its tolerance) and the operator's name, taken before a run; after the run a one-click
 // certificate of its report, and on demand one for any report or log file chosen from disk. The file is
-// read in a worker thread; the PDF is printed in the main thread and lands beside the report.
+// read in a worker thread, with its progress shown and a Cancel button; the PDF is printed in the main
+// thread and lands beside the report. A cancelled analysis writes no certificate. Destroying the block
+// cancels an analysis under way and waits only for the block being read.
 // Refusals and results show in the block's message line.
 #include "ReportAnalyzer.h"
 #include "RunTimeline.h"
 
 #include <QDateTime>
 #include <QGroupBox>
+#include <QPointer>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
+class BackgroundJob;
 class Client;
 class Language;
 class LogViewer;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 class CertificatePanel : public QGroupBox
@@ -28,6 +34,7 @@ public:
     static const QStringList &referenceKeys(); // "Hs", "WIs", "Density", "CO2"
 
     explicit CertificatePanel(Client &client, QWidget *parent = nullptr);
+    ~CertificatePanel() override;
 
     void update_text();
 
@@ -42,6 +49,8 @@ public:
 
     // The entered references, or nothing (with a message) when one that is ticked is not usable.
     std::optional<QList<Reference>> references();
+    // Asks an analysis under way to stop; returns at once.
+    void cancelAnalysis();
 
     QList<QCheckBox *> referenceUsed;
     QList<QLineEdit *> referenceValue;
@@ -52,6 +61,8 @@ public:
     // The log viewer: on the last run's report with its recording window marked, else on a chosen file.
     QPushButton *viewButton = nullptr;
     LogViewer *viewer = nullptr;
+    QProgressBar *progress = nullptr; // shown while a report is read
+    QPushButton *cancelButton = nullptr;
     QLabel *message = nullptr;
 
     // The save and open dialogs and the clock, replaceable by tests.
@@ -59,6 +70,11 @@ public:
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
     // The last run recorded before this session (the logbook's), when none ended in it.
     std::function<std::optional<RunTimeline>()> recordedRun;
+    // The analysis of a report, run in the worker thread; replaceable by tests.
+    std::function<ReportSummary(const QString &path, const AnalysisOptions &options)> analyse =
+        [](const QString &path, const AnalysisOptions &options) {
+            return ReportAnalyzer(options).analyse(path);
+        };
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -88,4 +104,6 @@ private:
     std::optional<RunTimeline> run; // ended in this session
     bool runActive = false;
     bool busy = false;
+    QPointer<BackgroundJob> job;
+    std::atomic<bool> cancelled{false};
 };

@@ -254,6 +254,7 @@ void Validation::stop_validation(bool stoppedEarly)
 
 void Validation::stopAtClose()
 {
+    certificatePanel->cancelAnalysis();
     if (!isValidationRunning)
         return;
     if (progressThread)

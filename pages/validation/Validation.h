@@ -54,7 +54,8 @@ public:
     void signal_accept(int progress);
     // `stoppedEarly`: the run did not reach its end (the window closes), so it is not completed.
     void stop_validation(bool stoppedEarly = false);
-    // The window closes: a run under way is stopped like at its end, its output switched off.
+    // The window closes: a run under way is stopped like at its end, its output switched off, and a
+    // certificate analysis is cancelled.
     void stopAtClose();
     void start_output();
     void stop_output();

@@ -1,5 +1,6 @@
 // The Validation page's certificate block: which references it accepts, the certificate of a chosen file
-// and of the last run (only the run's rows, with the rows it should have written), beside the report.
+// and of the last run (only the run's rows, with the rows it should have written), beside the report;
+// the same verdict for a run's report read again from disk; progress and cancel of the analysis.
 #include "CertificatePanel.h"
 #include "Client.h"
 #include "Language.h"
@@ -11,27 +12,55 @@
 #include <qwt_plot_zoneitem.h>
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
 const QString Params = QStringLiteral("[15:15],0001234,s1,s2,Enabled,10,1,Bexa,v4.0.4b7,Arvo,MNISO");
 
-QString rows(int from, int count, double co2)
+QString rows(int from, int count, double co2, int step = 1)
 {
     QString out;
-    for (int i = from; i < from + count; ++i)
+    for (int i = from; i < from + count * step; i += step)
         out += QStringLiteral("2026:12:14,%1,%2,0.95,1.02,20.5,1001.0,3.5,0.25,%3\n")
                    .arg(QTime(10, 0).addSecs(i).toString("HH:mm:ss"))
                    .arg(co2)
                    .arg(Params);
     return out;
 }
+
+// The real analysis, held after its first progress report until it is asked to stop (or 20 s pass);
+// `sawCancel` tells whether the request came.
+struct HeldAnalysis
+{
+    std::shared_ptr<std::atomic<bool>> sawCancel = std::make_shared<std::atomic<bool>>(false);
+
+    ReportSummary operator()(const QString &path, AnalysisOptions options) const
+    {
+        const auto forward = options.progress;
+        const std::atomic<bool> *cancel = options.cancel;
+        const auto seen = sawCancel;
+        options.progress = [forward, cancel, seen](int percent) {
+            forward(percent);
+            QDeadlineTimer limit(20000);
+            while (!cancel->load() && !limit.hasExpired())
+                QThread::msleep(5);
+            *seen = cancel->load();
+        };
+        return ReportAnalyzer(options).analyse(path);
+    }
+};
 
 } // namespace
 
@@ -227,6 +256,87 @@ private slots:
         certify(language.translate("CertInvalid"));
         const ReportSummary summary = ReportAnalyzer(recorder.lastValidationRun()->options()).analyse(path);
         QVERIFY(summary.reasons.contains(InvalidReason::TimelineUnknown));
+    }
+
+    void runAndDiskAgree_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("tolerance"); // empty: no reference
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("pass") << rows(100, 50, 2.5) << "0.05"
+                              << "CertPass";
+        QTest::newRow("fail") << rows(100, 50, 2.7) << "0.05"
+                              << "CertFail";
+        QTest::newRow("every other second") << rows(100, 50, 2.5, 2) << "0.05"
+                                            << "CertInvalid";
+        QTest::newRow("no reference") << rows(100, 50, 2.5) << ""
+                                      << "CertNotAssessed";
+    }
+
+    // A report that holds only its run's rows gets the same verdict as the run's certificate when it is
+    // read again from disk.
+    void runAndDiskAgree()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, tolerance);
+        QFETCH(QString, verdict);
+        const QString path = report(QStringLiteral("agree_%1.csv").arg(QTest::currentDataTag()), body);
+        CertificatePanel panel(client);
+        if (!tolerance.isEmpty())
+            setReference(panel, 3, "2.5", tolerance);
+        QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
+        QDateTime clock(QDate(2026, 12, 14), QTime(10, 1, 0));
+        panel.now = [&clock] { return clock; };
+        panel.runStarted(false);
+        clock = clock.addSecs(93);
+        panel.recordingStarted();
+        clock = clock.addSecs(57);
+        panel.runFinished(path, true);
+        panel.chooseFile = [path] { return path; };
+
+        for (QPushButton *button : {panel.runButton, panel.fileButton}) {
+            button->click();
+            QTRY_COMPARE_WITH_TIMEOUT(written.size(), button == panel.runButton ? 1 : 2, 30000);
+            QVERIFY2(panel.message->text().contains("(" + language.translate(verdict) + ")"),
+                     qPrintable(panel.message->text()));
+        }
+    }
+
+    // The analysis shows its progress; Cancel stops it and no certificate is written.
+    void cancelStopsTheAnalysis()
+    {
+        const QString path = report("cancelled.csv", rows(0, 40, 2.5));
+        CertificatePanel panel(client);
+        panel.show();
+        const HeldAnalysis held;
+        panel.analyse = held;
+        panel.chooseFile = [path] { return path; };
+        QSignalSpy written(&panel, &CertificatePanel::certificateWritten);
+        QVERIFY(!panel.cancelButton->isVisible());
+        panel.fileButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(panel.progress->value(), 100, 10000);
+        QVERIFY(panel.cancelButton->isVisible());
+        QVERIFY(!panel.fileButton->isEnabled());
+        panel.cancelButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.fileButton->isEnabled(), 30000);
+        QVERIFY(*held.sawCancel);
+        QCOMPARE(panel.message->text(), language.translate("CertReasonCancelled"));
+        QCOMPARE(written.size(), 0);
+        QVERIFY(!panel.cancelButton->isVisible());
+    }
+
+    // Closing the window destroys the block: an analysis under way is cancelled, not waited for.
+    void destroyingTheBlockCancelsTheAnalysis()
+    {
+        const QString path = report("closed.csv", rows(0, 40, 2.5));
+        auto *panel = new CertificatePanel(client);
+        const HeldAnalysis held;
+        panel->analyse = held;
+        panel->chooseFile = [path] { return path; };
+        panel->fileButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(panel->progress->value(), 100, 10000);
+        delete panel;
+        QVERIFY(*held.sawCancel);
     }
 };
 

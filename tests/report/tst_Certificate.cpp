@@ -1,10 +1,12 @@
 // The certificate PDF of the fixture report in each language: its text (through pdftotext) against a
-// golden text, its file name, and a serial that must not steer the path.
+// golden text, no word or figure broken across lines, its file name, and a serial that must not steer
+// the path; the units and names it prints for the report's values and codes.
 #include "BuildVersion.h"
 #include "CertificateAssembler.h"
 #include "CertificateDocument.h"
 #include "CertificateWriter.h"
 #include "Language.h"
+#include "ParameterText.h"
 #include "ReportAnalyzer.h"
 
 #include <QProcess>
@@ -21,6 +23,28 @@ const QString Golden = QStringLiteral(ONX_REPORT_GOLDEN);
 QString normalized(const QString &text)
 {
     return text.simplified().replace(BuildVersion::text(), QStringLiteral("@VERSION@"));
+}
+
+// The words of a PDF that reach into its right margin (15 mm, where printing is clipped), from
+// pdftotext's bounding boxes.
+QStringList wordsOffThePage(const QString &pdf)
+{
+    QProcess boxes;
+    boxes.start("pdftotext", {"-bbox", "-enc", "UTF-8", pdf, "-"});
+    if (!boxes.waitForFinished(60000) || boxes.exitCode() != 0)
+        return {"<pdftotext -bbox failed>"};
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpression page(QStringLiteral("<page width=\"([\\d.]+)\""));
+    const QRegularExpression word(QStringLiteral("<word xMin=\"[\\d.]+\" yMin=\"[\\d.]+\" "
+                                                 "xMax=\"([\\d.]+)\"[^>]*>([^<]*)</word>"));
+    const double right = page.match(html).captured(1).toDouble() - 15 / 25.4 * 72 + 0.5;
+    QStringList off;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (right <= 0 || m.captured(1).toDouble() > right)
+            off << m.captured(2);
+    }
+    return off;
 }
 
 QString readText(const QString &path)
@@ -41,7 +65,7 @@ class TestCertificate : public QObject
     CertificateData fixtureData(const QString &report, Verdict *verdict = nullptr)
     {
         AnalysisOptions options;
-        options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.5};
+        options.references << Reference{"CO2", 3.0, 0.1} << Reference{"Pressure", 1000.0, 0.25};
         options.expectedRows = 40;
         CertificateData d;
         d.summary = ReportAnalyzer(options).analyse(report);
@@ -51,8 +75,9 @@ class TestCertificate : public QObject
         d.boardSerial = "B-77";
         d.firmware = d.summary.params.value("FirmwareVersion");
         d.hardware = d.summary.params.value("VeldrinOnxHardwareModel");
-        d.configuration = {{"ReferenceConditions", d.summary.params.value("ReferenceConditions")},
-                           {"CorrelativeModel", d.summary.params.value("CorrelativeModel")}};
+        for (const char *key :
+             {"Unit", "ReferenceConditions", "CorrelativeModel", "MNModel", "ModbusMovingAverage"})
+            d.configuration << qMakePair(QString(key), d.summary.params.value(key));
         d.code4mA = "800";
         d.code20mA = "4020";
         d.zeroSpan = {{"ZeroedCO2", true}, {"SpannedCO2", false}};
@@ -93,7 +118,7 @@ private slots:
         QTest::newRow("zh") << 3;
     }
 
-    // CO2 passes (mean 3 against 3 ± 0.1); pressure fails (1001 against 1000 ± 0.5): overall FAIL.
+    // CO2 passes (mean 3 against 3 ± 0.1); pressure fails (1001 against 1000 ± 0.25): overall FAIL.
     void goldenText()
     {
         QFETCH(int, lang);
@@ -128,6 +153,23 @@ private slots:
         QVERIFY2(!brokenNumber.match(text).hasMatch(), qPrintable(brokenNumber.match(text).captured()));
         QVERIFY(text.contains(language.translate("CertPass") + "\n"));
         QVERIFY(text.contains(language.translate("CertFail") + "\n"));
+        // Nor a word of a heading, value name or setting ("Standarda" / "bweichung", "BESTAN" / "DEN").
+        const QString flat = text.simplified();
+        for (const char *key : {"CertValue", "CertUnit", "CertCount", "CertMean", "CertStdDev", "CertDrift",
+                                "CertReference", "CertDeviation", "CertResult", "CertNormalizedViscosity",
+                                "CertNormalizedThermalConductivity", "CertTimeConstant", "Temperature",
+                                "Pressure", "CertFail", "CertUnitSystem", "ReferenceConditions", "MNModel"})
+            for (const QString &word : language.translate(key).split(' ', Qt::SkipEmptyParts))
+                QVERIFY2(flat.contains(word), qPrintable(QString(key) + ": " + word));
+        // Every figure with its unit, the codes by their names, reference and tolerance to the
+        // tolerance's decimals.
+        for (const QString &shown :
+             {QString("Pa"), QString("mol %"), QString("°C"), QString("MJ/m³, mbar, kg/m³, °C"),
+              QString("15°C/15°C, 1013.25 mbar"), QString("ISO/TR 22302"), language.translate("Enabled"),
+              QString(lang == 2 ? "1000,00 ± 0,25" : "1000.00 ± 0.25")})
+            QVERIFY2(flat.contains(shown), qPrintable(shown));
+        const QStringList off = wordsOffThePage(pdf);
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(' ')));
         const QString goldenPath = Golden + QString("/certificate_%1.txt").arg(QTest::currentDataTag());
         if (qEnvironmentVariableIsSet("ONX_UPDATE_GOLDEN")) {
             QFile out(goldenPath);
@@ -135,6 +177,100 @@ private slots:
             out.write(QString(text).replace(BuildVersion::text(), QStringLiteral("@VERSION@")).toUtf8());
         }
         QCOMPARE(normalized(text), normalized(readText(goldenPath)));
+    }
+
+    void parameterNames_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("lang");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("unit system") << "Unit"
+                                     << "2" << 1 << "KWh/m³, mbar, kg/m³, °C";
+        QTest::newRow("unknown unit code") << "Unit"
+                                           << "9" << 1 << "9";
+        QTest::newRow("reference conditions") << "ReferenceConditions"
+                                              << "[15:15]" << 2 << "15°C/15°C, 1013.25 mbar";
+        QTest::newRow("conditions, semicolon format") << "ReferenceConditions"
+                                                      << "[60:14,696]" << 1 << "60°F/14.696 psi";
+        QTest::newRow("logged in German") << "ModbusMovingAverage"
+                                          << "Aktiviert" << 1 << "Enabled";
+        QTest::newRow("logged in English") << "4-20mAMovingAverage"
+                                           << "Hourly" << 2 << "Stündlich";
+        QTest::newRow("methane number model") << "MNModel"
+                                              << "MNEN 16726:2015" << 3 << "EN 16726:2015";
+        QTest::newRow("analog parameter") << "4-20mAOutputParameter"
+                                          << "Druck" << 3 << "压力";
+        QTest::newRow("model of an edition") << "CorrelativeModel"
+                                             << "Cirn CM21" << 1 << "Cirn CM21";
+        QTest::newRow("not a name") << "ModbusMovingAverage"
+                                    << "sometimes" << 1 << "sometimes";
+        QTest::newRow("plain column") << "ModbusMovingAverageCount"
+                                      << "Enabled" << 2 << "Enabled";
+    }
+
+    void parameterNames()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, cell);
+        QFETCH(int, lang);
+        QFETCH(QString, name);
+        language.current_language = lang;
+        QCOMPARE(ParameterText(language).valueOf(key, cell), name);
+    }
+
+    void units_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("unitCode");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("pressure, metric") << "Pressure" << 1 << "Pa"; // as the device reports it
+        QTest::newRow("pressure, imperial") << "Pressure" << 3 << "psi";
+        QTest::newRow("heating value") << "Hs" << 2 << "KWh/m³";
+        QTest::newRow("density") << "Density" << 4 << "lb/scf";
+        QTest::newRow("temperature") << "Temperature" << 3 << "°F";
+        QTest::newRow("gas fraction") << "CO2" << 1 << "mol %";
+        QTest::newRow("without unit") << "Transfer" << 1 << "";
+        QTest::newRow("unknown system") << "Hs" << 0 << "";
+    }
+
+    void units()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, unitCode);
+        QFETCH(QString, unit);
+        QCOMPARE(ParameterText::unitOf(key, unitCode), unit);
+    }
+
+    // Figures as a real run logs them (a 32-bit value with up to 16 digits, pressure in Pa) in German,
+    // the widest headings: no column is pushed off the paper.
+    void figuresStayOnThePaper()
+    {
+        language.current_language = 2;
+        QString text = QStringLiteral("Date (YYYY:MM:DD),Time (hh:mm:ss), CO2, ..., \n");
+        for (int i = 0; i < 40; ++i)
+            text += QStringLiteral("2026:12:15,%1,1.%2519855260849,0.9916406273841858,0.9745117425918579,"
+                                   "21.59145164489746,10%3496.546875,2.75,0.9819999933242798,[0:0],1234567,"
+                                   "s1,s2,Disabled,10,2,Arvo,v4.0.4b7,Arvo,MNEN 16726:2015\n")
+                        .arg(QTime(22, 0).addSecs(i).toString("HH:mm:ss"))
+                        .arg(i % 10)
+                        .arg(i % 10);
+        const QString report = dir.filePath("wide.csv");
+        QFile out(report);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+        out.close();
+        AnalysisOptions options;
+        options.references << Reference{"CO2", 1.2, 0.1};
+        CertificateData data;
+        data.summary = ReportAnalyzer(options).analyse(report);
+        data.issued = QDateTime(QDate(2026, 12, 15), QTime(22, 30));
+        QFile pdf(dir.filePath("wide.pdf"));
+        QVERIFY(pdf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        pdf.write(CertificateWriter::render(data, language));
+        pdf.close();
+        const QStringList off = wordsOffThePage(pdf.fileName());
+        QVERIFY2(off.isEmpty(), qPrintable(off.join(' ')));
     }
 
     void invalidRunSaysWhy()

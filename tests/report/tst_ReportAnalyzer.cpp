@@ -1,11 +1,14 @@
 // Statistics of a small hand-computed report in both formats (the semicolon one split over a
-// continuation file), the verdict table, and the file digests against sha256sum.
+// continuation file), the verdict table, the file digests against sha256sum, progress and cancel, and
+// (with ONX_LARGE_FILE_TESTS set) a report over 2 GiB.
 #include "ReportAnalyzer.h"
 #include "RunningStatistics.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 namespace {
 
@@ -350,6 +353,68 @@ private slots:
             QCOMPARE(ReportAnalyzer::sha256Of(f.path), expected);
         }
         QVERIFY(s.files[1].path.endsWith("report_1.csv"));
+    }
+
+    // Progress rises to 100 over a report of several blocks; a cancel stops the reading within a block,
+    // and the cut-off report is Invalid without a digest (it is not the file's).
+    void progressAndCancel()
+    {
+        QString text = Header;
+        for (int i = 0; i < 30000; ++i) // about 3 MiB
+            text += row(i, "3");
+        const QString path = write("long.csv", text);
+
+        QList<int> percents;
+        AnalysisOptions whole;
+        whole.progress = [&percents](int p) { percents << p; };
+        const ReportSummary all = ReportAnalyzer(whole).analyse(path);
+        QCOMPARE(all.rows, 30000);
+        QVERIFY(percents.size() >= 3);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+        QCOMPARE(percents.last(), 100);
+
+        std::atomic<bool> cancel{false};
+        AnalysisOptions stopped;
+        stopped.cancel = &cancel;
+        stopped.progress = [&cancel](int) { cancel = true; };
+        const ReportSummary part = ReportAnalyzer(stopped).analyse(path);
+        QVERIFY(part.rows > 0 && part.rows < all.rows);
+        QCOMPARE(part.verdict, Verdict::Invalid);
+        QVERIFY(part.reasons.contains(InvalidReason::Cancelled));
+        QCOMPARE(part.files.size(), 1);
+        QVERIFY(part.files[0].sha256.isEmpty());
+    }
+
+    // Rows, a hole of zeros past 2 GiB (one overlong line), rows again: all rows are read, the digest is
+    // that of the whole file. Reads and hashes 2.2 GB, so it runs only when asked for.
+    void reportOver2GiB()
+    {
+        if (!qEnvironmentVariableIsSet("ONX_LARGE_FILE_TESTS"))
+            QSKIP("reads 2.2 GB; set ONX_LARGE_FILE_TESTS to run it");
+        const QString path = dir.filePath("huge.csv");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QString head = Header;
+            for (int i = 0; i < 20; ++i)
+                head += row(i, "3");
+            f.write(head.toLocal8Bit());
+            QVERIFY(f.seek(qint64(2200) << 20)); // a sparse hole: no disk space
+            QString tail = QStringLiteral("\n");
+            for (int i = 20; i < 40; ++i)
+                tail += row(i, "5");
+            f.write(tail.toLocal8Bit());
+        }
+        QVERIFY(QFileInfo(path).size() > (qint64(2) << 30));
+        const ReportSummary s = ReportAnalyzer({}).analyse(path);
+        QCOMPARE(s.rows, 40);
+        QCOMPARE(s.last, QDateTime(QDate(2026, 12, 14), QTime(10, 0, 39), Qt::UTC));
+        QCOMPARE(valueOf(s, "CO2")->mean, 4.0);
+        QCOMPARE(s.malformedRows, 1); // the hole
+        QProcess sum;
+        sum.start("sha256sum", {path});
+        QVERIFY(sum.waitForFinished(300000));
+        QCOMPARE(s.files.value(0).sha256, sum.readAllStandardOutput().split(' ').value(0));
     }
 };
 
