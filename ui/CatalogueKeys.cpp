@@ -106,7 +106,17 @@ const QStringList &CatalogueKeys::required()
         "ErrLogbookUnavailable", "InfoLogbookDevice", "ErrConfigNoForm", "ErrConfigFileSpecial",
         "ErrConfigFileTooLarge",
         // log rows at close and appending to an existing log
-        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion"};
+        "LogRowsAtCloseTitle", "InfoLogRowsAtClose", "ErrLogRowsLost", "LogAppendTitle", "LogAppendQuestion",
+        // what the tool is doing: files written, the validation run's progress
+        "OpenFolder", "InfoValidationStarted", "InfoValidationMinute", "InfoValidationEnded",
+        "ValidationTimeLeft",
+        // the logbook's fixed words
+        "LogbookAccessLevel", "LogbookConfiguration", "LogbookReadBack", "LogbookAccessLock",
+        "LogbookCalibrationCodes", "LogbookAnalogTest", "LogbookAnalogTestFound", "LogbookDeviceClock",
+        "LogbookSensorBoost", "LogbookCO2Zero", "LogbookCO2Span", "LogbookCH4Zero", "LogbookCH4Span",
+        "LogbookValidationOutput", "LogbookValidationRun", "LogbookPassed", "LogbookFailed", "LogbookOn",
+        "LogbookOff", "LogbookCompleted", "LogbookStopped", "LogbookVerified", "LogbookNotVerified",
+        "LogbookNoValueChanged", "LogbookSent", "LogbookUnlocked", "LogbookRelocked"};
     return keys;
 }
 

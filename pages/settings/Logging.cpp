@@ -11,6 +11,7 @@
 #include "SharedFont.h"
 #include "custom_print.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -119,7 +120,8 @@ void Logging::startLogging(const QString &path)
 {
     saveFile = path;
     client.set_log_file_name(path);
-    custom_print(langua.translate(QStringLiteral("InfoLogging")).arg(path));
+    print_file_written(langua.translate(QStringLiteral("InfoLogging")).arg(QDir::toNativeSeparators(path)),
+                       path);
     saveFileDialog->setText(path);
     comma_period = loggingFormatDropDownLabel->dropDown->currentIndex() == 0;
     client.set_log_granularity(

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -60,7 +61,7 @@ void Menu::geometry()
     logging = new Logging(client, this);
     boostButton = new Boosting(client, this);
     setupFrame = new SetupFrame(client, connectionFrame, this);
-    debugOutput = new QTextEdit(this);
+    debugOutput = new QTextBrowser(this); // its folder links open the folder
     debugOutput->setReadOnly(true);
     debugOutput->setUndoRedoEnabled(false);
     debugWindow = new DebugWindow(debugOutput, this);
@@ -145,8 +146,8 @@ void Menu::addServiceBlocks(Logbook &logbook)
     row->addWidget(configFile, 1);
     row->addWidget(logbookButton, 0, Qt::AlignBottom);
     grid->addLayout(row, ConfigFileRow, 0, 1, 2);
+    // Showing the view reads it again if anything happened while it was hidden.
     connect(logbookButton, &QPushButton::clicked, this, [this] {
-        logbookView->refresh();
         logbookWindow->show();
         logbookWindow->raise();
     });

@@ -7,6 +7,7 @@
 #include "Client.h"
 #include "Defines.h"
 #include "Language.h"
+#include "SaveFolder.h"
 #include "SharedFont.h"
 #include "custom_print.h"
 
@@ -40,8 +41,11 @@ CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
     : QGroupBox(parent), client(client), langua(Language::instance())
 {
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"),
-                                            run ? run->reportFile : QString(), "*.csv");
+        const QString chosen =
+            QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"),
+                                         SaveFolder::start(run ? run->reportFile : QString()), "*.csv");
+        SaveFolder::remember(chosen);
+        return chosen;
     };
     geometry();
     control();
@@ -221,7 +225,7 @@ void CertificatePanel::print(const QString &reportPath, const ReportSummary &sum
     const QString text = langua.translate("InfoCertificateWritten")
                              .arg(langua.translate(CertificateDocument::verdictKey(summary.verdict)), pdf);
     message->setText(text);
-    custom_print(text);
+    print_file_written(text, pdf);
     emit certificateWritten(pdf);
 }
 

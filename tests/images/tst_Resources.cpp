@@ -81,7 +81,14 @@ const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"InfoLogbookExported", 1},
                                            {"ErrLogbookExport", 2},
                                            {"ErrLogbookUnavailable", 1},
-                                           {"InfoLogbookDevice", 1}};
+                                           {"InfoLogbookDevice", 1},
+                                           // What the tool is doing.
+                                           {"InfoValidationStarted", 2},
+                                           {"InfoValidationMinute", 3},
+                                           {"InfoValidationEnded", 1},
+                                           {"ValidationTimeLeft", 1},
+                                           {"ErrLostCOMPort", 2},
+                                           {"ErrLostTCPPort", 2}};
 
 constexpr int languageCount = 3;
 
