@@ -34,4 +34,20 @@ void remember(const QString &chosen)
         lastFolder() = QFileInfo(chosen).absolutePath();
 }
 
+QString askSave(QWidget *parent, const QString &title, const QString &proposed, const QString &filter,
+                QFileDialog::Options options)
+{
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, title, start(proposed), filter, nullptr, options);
+    remember(chosen);
+    return chosen;
+}
+
+QString askOpen(QWidget *parent, const QString &title, const QString &proposed, const QString &filter)
+{
+    const QString chosen = QFileDialog::getOpenFileName(parent, title, start(proposed), filter);
+    remember(chosen);
+    return chosen;
+}
+
 } // namespace SaveFolder

@@ -10,11 +10,8 @@
 
 QString LogFileDialog::askFile(QWidget *parent, const QString &title, const QString &start)
 {
-    const QString chosen =
-        QFileDialog::getSaveFileName(parent, title, SaveFolder::start(start), QStringLiteral("*.csv"),
-                                     nullptr, QFileDialog::DontConfirmOverwrite);
-    SaveFolder::remember(chosen);
-    return chosen;
+    return SaveFolder::askSave(parent, title, start, QStringLiteral("*.csv"),
+                               QFileDialog::DontConfirmOverwrite);
 }
 
 bool LogFileDialog::askAppend(QWidget *parent, const QString &path)

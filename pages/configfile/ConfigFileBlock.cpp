@@ -16,7 +16,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -37,16 +36,10 @@ ConfigFileBlock::ConfigFileBlock(Client &client, QWidget *parent)
     : QGroupBox(parent), client(client), langua(Language::instance())
 {
     askSavePath = [this](const QString &suggested) {
-        const QString chosen = QFileDialog::getSaveFileName(this, langua.translate("ConfigSave"),
-                                                            SaveFolder::start(suggested), FileFilter);
-        SaveFolder::remember(chosen);
-        return chosen;
+        return SaveFolder::askSave(this, langua.translate("ConfigSave"), suggested, FileFilter);
     };
     askOpenPath = [this](const QString &title) {
-        const QString chosen = QFileDialog::getOpenFileName(this, title, SaveFolder::start(),
-                                                            FileFilter + QStringLiteral(";;*"));
-        SaveFolder::remember(chosen);
-        return chosen;
+        return SaveFolder::askOpen(this, title, QString(), FileFilter + QStringLiteral(";;*"));
     };
     geometry();
     control();

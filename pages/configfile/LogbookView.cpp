@@ -13,7 +13,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -39,13 +38,10 @@ LogbookView::LogbookView(Logbook &logbook, Client &client, QWidget *parent)
     : QGroupBox(parent), logbook(logbook), client(client), langua(Language::instance())
 {
     askExportPath = [this, &client] {
-        const QString chosen = QFileDialog::getSaveFileName(
-            this, langua.translate("LogbookExport"),
-            SaveFolder::start(SerialFileName::of(client.get_Onx_serial_number()) +
-                              QStringLiteral("_logbook.csv")),
-            QStringLiteral("*.csv"));
-        SaveFolder::remember(chosen);
-        return chosen;
+        return SaveFolder::askSave(this, langua.translate("LogbookExport"),
+                                   SerialFileName::of(client.get_Onx_serial_number()) +
+                                       QStringLiteral("_logbook.csv"),
+                                   QStringLiteral("*.csv"));
     };
     geometry();
     control();

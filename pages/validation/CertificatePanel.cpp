@@ -12,7 +12,6 @@
 #include "custom_print.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,11 +40,8 @@ CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
     : QGroupBox(parent), client(client), langua(Language::instance())
 {
     chooseFile = [this] {
-        const QString chosen =
-            QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"),
-                                         SaveFolder::start(run ? run->reportFile : QString()), "*.csv");
-        SaveFolder::remember(chosen);
-        return chosen;
+        return SaveFolder::askOpen(this, langua.translate("CertChooseFile"),
+                                   run ? run->reportFile : QString(), "*.csv");
     };
     geometry();
     control();
