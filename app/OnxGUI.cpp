@@ -28,9 +28,11 @@
 #include "Menu.h"
 #include "OutputNumerical.h"
 #include "RegisterMap.h"
+#include "RememberedLink.h"
 #include "RememberedPasswords.h"
 #include "SetupFrame.h"
 #include "TextRedirecor.h"
+#include "UserActions.h"
 #include "Validation.h"
 #include "WindowGeometry.h"
 #include "custom_print.h"
@@ -231,6 +233,7 @@ void OnxGUI::assemblePages()
             connectionFrame->fill_remembered_passwords();
     });
     connectionFrame = std::make_unique<ConnectionFrame>(client);
+    RememberedLink::fill(*connectionFrame, settings);
     guard = std::make_unique<ForcedOutputGuard>(client);
     guard->followLogin(*connectionFrame);
     // Beside the tab titles, so that it shows whichever tab is open; that row has the room already, so
@@ -280,6 +283,10 @@ void OnxGUI::addTabs(const QList<QWidget *> &pages)
 void OnxGUI::wireSignals()
 {
     connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this, &OnxGUI::accept);
+    connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this, [this](int, bool in) {
+        if (in)
+            RememberedLink::store(*connectionFrame, settings);
+    });
     connect(connectionFrame.get(), &ConnectionFrame::startCheckSignal, this, &OnxGUI::start_check_signal);
     connect(connectionFrame.get(), &ConnectionFrame::languageSignal, this, &OnxGUI::update_text);
     connect(validation, &Validation::validationSignal, this, &OnxGUI::activate_tabs);
@@ -290,9 +297,9 @@ void OnxGUI::wireSignals()
 void OnxGUI::wireLogbook()
 {
     LogbookRecorder &recorder = *logbookRecorder;
-    recorder.recorded = [view = QPointer<LogbookView>(menu->logbookView)] {
+    recorder.recorded = [view = QPointer<LogbookView>(menu->logbookView)](const LogbookEntry &entry) {
         if (view)
-            view->refresh();
+            view->add(entry);
     };
     connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this,
             [this, &recorder](int level, bool in) {
@@ -330,6 +337,9 @@ void OnxGUI::redirectStandardOutput()
     onMainThread = std::make_unique<InMain>();
     redirector = std::make_unique<TextRedirecor>(menu->debugOutput, onMainThread.get());
     redirector->install();
+    // Each click or key press starts an operation of the user: its lines never fold into the last ones.
+    userActions = std::make_unique<UserActions>([redirect = redirector.get()] { redirect->separate(); });
+    QCoreApplication::instance()->installEventFilter(userActions.get());
     for (const QString &piece : std::exchange(earlyProblems, {}))
         write_stdout(piece);
     reportMissingKeys();

@@ -29,6 +29,7 @@ class Menu;
 class OutputNumerical;
 class RememberedPasswords;
 class TextRedirecor;
+class UserActions;
 class Validation;
 
 class OnxGUI : public QMainWindow
@@ -108,6 +109,7 @@ private:
     InfoPage *infopage = nullptr;
     std::unique_ptr<InMain> onMainThread;
     std::unique_ptr<TextRedirecor> redirector;
+    std::unique_ptr<UserActions> userActions; // feeds the redirector: goes first
     std::unique_ptr<CheckID> check_ID;
     // Tab gating state: the Settings tab opens only to a logged-in user and never during a validation run.
     bool loggedIn = false;

@@ -2,12 +2,12 @@
 
 #include "ConfigFields.h"
 
-namespace {
-
-QString unitText(const DeviceConfiguration &c, const QString &key)
+QString ConfigComparison::unitText(const DeviceConfiguration &c, const QString &key)
 {
     return ConfigFields::unitOf(key, c.code(ConfigFields::Unit), c.code(ConfigFields::AnalogOutputParameter));
 }
+
+namespace {
 
 std::vector<ConfigRow> identityRows(const DeviceIdentity &l, const DeviceIdentity &r)
 {
@@ -24,10 +24,7 @@ QString ConfigComparison::valueText(const DeviceConfiguration &config, const QSt
     const auto it = config.values.find(key);
     if (it == config.values.end())
         return {};
-    const QString number = QString::number(it->second, 'g', 12);
-    const QString meaning =
-        ConfigFields::shownMeaning(key, static_cast<int>(it->second), config.identity.hardwareEdition);
-    return meaning.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, meaning);
+    return ConfigFields::shownValue(key, it->second, config.identity.hardwareEdition);
 }
 
 ConfigComparison ConfigComparison::compare(const DeviceConfiguration &left, const DeviceConfiguration &right)

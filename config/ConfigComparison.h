@@ -25,4 +25,6 @@ struct ConfigComparison
     static ConfigComparison compare(const DeviceConfiguration &left, const DeviceConfiguration &right);
     // A value as shown in a comparison: the number, and what a code stands for in brackets.
     static QString valueText(const DeviceConfiguration &config, const QString &key);
+    // The unit a value of `config` is given in; empty for codes, counts and plain numbers.
+    static QString unitText(const DeviceConfiguration &config, const QString &key);
 };

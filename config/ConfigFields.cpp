@@ -4,6 +4,7 @@
 #include "Language.h"
 #include "RegisterMap.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <cmath>
@@ -97,6 +98,24 @@ QString shownMeaning(const QString &key, int value, int hardwareEdition)
     meaning.replace(QLatin1String("$HW_NAME$"),
                     QString::fromLatin1(Reg::hardwareEditionKey(hardwareEdition)));
     return Language::instance().translate(meaning);
+}
+
+QString shownName(const QString &key)
+{
+    // The form's own titles where the register map's name is not a catalogue key.
+    static const QHash<QString, QString> titles{
+        {QLatin1String(Unit), QStringLiteral("Units")},
+        {QLatin1String(AvgGranularity), QStringLiteral("SetAvgGranularity")}};
+    const QString titleKey = titles.value(key, key);
+    const Language &language = Language::instance();
+    return language.all_key_words.contains(titleKey) ? language.translate(titleKey) : key;
+}
+
+QString shownValue(const QString &key, double value, int hardwareEdition)
+{
+    const QString number = QString::number(value, 'g', 12);
+    const QString meaning = shownMeaning(key, static_cast<int>(value), hardwareEdition);
+    return meaning.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, meaning);
 }
 
 bool same(const QString &key, double a, double b)

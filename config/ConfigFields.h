@@ -59,6 +59,12 @@ QString shownMeaning(const QString &key, int value, int hardwareEdition);
 // The name of correlative model `code` on a device of `hardwareEdition`, translated.
 QString modelName(int code, int hardwareEdition);
 
+// The name a person reads for a value or an identity field (a register map name), translated as the
+// form titles it; the name itself where the catalogue has none.
+QString shownName(const QString &key);
+// A value of `key` as a person reads it: the number, and what a code stands for in brackets.
+QString shownValue(const QString &key, double value, int hardwareEdition);
+
 // Two values of `key` count as equal (reals allow the rounding of a single-precision register).
 bool same(const QString &key, double a, double b);
 

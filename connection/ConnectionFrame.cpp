@@ -203,6 +203,20 @@ void ConnectionFrame::update_COM_ports(const SerialPortList &list)
     dropDown->clear();
     dropDown->addItems(items);
     dropDown->setCurrentIndex(0);
+    choosePort(preferredPort);
+}
+
+void ConnectionFrame::choosePort(const QString &deviceName)
+{
+    preferredPort = deviceName;
+    for (int i = 0; i < comports.size(); ++i)
+        if (!deviceName.isEmpty() && comports.at(i).deviceName == deviceName)
+            PortsDropDownLabel->dropDown->setCurrentIndex(i + 1);
+}
+
+QString ConnectionFrame::chosenPort() const
+{
+    return form().portDevice;
 }
 
 void ConnectionFrame::OnPasswordReturnPressed()

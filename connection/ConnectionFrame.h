@@ -50,6 +50,11 @@ public:
     void update_text();
     // Shows the client's remembered passwords once the store has answered, unless the user has typed one.
     void fill_remembered_passwords();
+    // Selects the serial port `deviceName` now, and again whenever the port list changes while it is
+    // listed: a remembered port whose converter is plugged in later is chosen then.
+    void choosePort(const QString &deviceName);
+    // The device name of the chosen serial port; empty for none.
+    QString chosenPort() const;
 
     // ---- Widgets -----------------------------------------------------------------------------------------
     QGroupBox *group = nullptr;
@@ -94,4 +99,5 @@ private:
     LoginSequence::Form form() const;
 
     HeldInput heldInput;
+    QString preferredPort;
 };

@@ -13,6 +13,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -32,6 +33,8 @@ const char *const Schema[] = {
     " verified INTEGER,"     // NULL: not read back
     " detail TEXT NOT NULL DEFAULT '')",
     "CREATE INDEX IF NOT EXISTS entries_by_device ON entries (serial, id)",
+    // A page of one kind is found without stepping over the device's other entries.
+    "CREATE INDEX IF NOT EXISTS entries_by_device_kind ON entries (serial, kind, id)",
 };
 
 QVariant flag(const std::optional<bool> &b)
@@ -156,42 +159,79 @@ bool Logbook::openDatabase() const
 
 bool Logbook::add(LogbookEntry &e)
 {
+    std::vector<LogbookEntry> one{e};
+    if (!add(one))
+        return false;
+    e = one.front();
+    return true;
+}
+
+bool Logbook::add(std::vector<LogbookEntry> &entries)
+{
     if (!reopened())
         return false;
-    if (!e.at.isValid())
-        e.at = QDateTime::currentDateTimeUtc();
-    QSqlQuery q(QSqlDatabase::database(connection, false));
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.transaction())
+        return fail(file, db.lastError().text());
+    QSqlQuery q(db);
     q.prepare(
         "INSERT INTO entries (at, serial, kind, what, old_value, new_value, acknowledged, verified, detail)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QVariant values[] = {e.at.toUTC().toString(Qt::ISODateWithMs),
-                               text(e.serial),
-                               text(e.kind),
-                               text(e.what),
-                               text(e.oldValue),
-                               text(e.newValue),
-                               flag(e.acknowledged),
-                               flag(e.verified),
-                               text(e.detail)};
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec())
-        return fail(file, q.lastError().text());
-    e.id = q.lastInsertId().toLongLong();
+    std::vector<LogbookEntry> stamped = entries;
+    for (LogbookEntry &e : stamped) {
+        if (!e.at.isValid())
+            e.at = QDateTime::currentDateTimeUtc();
+        const QVariant values[] = {e.at.toUTC().toString(Qt::ISODateWithMs),
+                                   text(e.serial),
+                                   text(e.kind),
+                                   text(e.what),
+                                   text(e.oldValue),
+                                   text(e.newValue),
+                                   flag(e.acknowledged),
+                                   flag(e.verified),
+                                   text(e.detail)};
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            const QString why = q.lastError().text();
+            db.rollback();
+            return fail(file, why);
+        }
+        e.id = q.lastInsertId().toLongLong();
+    }
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        return fail(file, why);
+    }
+    entries = std::move(stamped);
     return true;
 }
 
 std::vector<LogbookEntry> Logbook::entries(const QString &serial, const QString &kind) const
 {
+    return page(serial, kind, 0, -1);
+}
+
+std::vector<LogbookEntry> Logbook::page(const QString &serial, const QString &kind, qint64 beforeId,
+                                        int limit) const
+{
     std::vector<LogbookEntry> out;
     if (!reopened())
         return out;
+    // Two statements rather than "(? = '' OR kind = ?)": SQLite picks its index per statement, and
+    // only the kind's own index keeps a page of a rare kind from reading the whole device.
     QSqlQuery q(QSqlDatabase::database(connection, false));
-    q.prepare("SELECT id, at, serial, kind, what, old_value, new_value, acknowledged, verified, detail"
-              " FROM entries WHERE serial = ? AND (? = '' OR kind = ?) ORDER BY id DESC");
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT id, at, serial, kind, what, old_value, new_value, acknowledged, verified,"
+                       " detail FROM entries WHERE serial = ?%1 AND id < ? ORDER BY id DESC LIMIT ?")
+            .arg(kind.isEmpty() ? QString() : QStringLiteral(" AND kind = ?")));
     q.addBindValue(text(serial));
-    q.addBindValue(text(kind));
-    q.addBindValue(text(kind));
+    if (!kind.isEmpty())
+        q.addBindValue(kind);
+    q.addBindValue(beforeId > 0 ? beforeId : std::numeric_limits<qint64>::max());
+    q.addBindValue(limit);
     if (!q.exec()) {
         fail(file, q.lastError().text());
         return out;

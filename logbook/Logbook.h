@@ -33,8 +33,15 @@ public:
     // Stamps the entry with its id and, when unset, the current time. False when not recorded.
     // Like `entries`, first opens a logbook that could not be opened so far.
     bool add(LogbookEntry &entry);
+    // All of them or none, in one transaction: one write to the disk for the entries of one operation.
+    bool add(std::vector<LogbookEntry> &entries);
     // The entries of one device, newest first; an empty kind means all kinds.
     std::vector<LogbookEntry> entries(const QString &serial, const QString &kind = {}) const;
+    // At most `limit` of those entries, newest first, older than the entry `beforeId` (0: from the
+    // newest). A view reads the logbook page by page with it: each page costs the same, however long
+    // the logbook.
+    std::vector<LogbookEntry> page(const QString &serial, const QString &kind, qint64 beforeId,
+                                   int limit) const;
 
     // CSV: comma format (comma between fields, point as decimal sign) or semicolon format
     // (semicolon between fields, comma as decimal sign). False when the file could not be written.

@@ -95,11 +95,20 @@ LogbookEntry LogbookRecorder::entry(const char *kind, const QString &what,
 
 void LogbookRecorder::add(LogbookEntry e)
 {
-    if (!logbook.add(e))
-        custom_print(QStringLiteral("Logbook: not recorded (%1, %2: %3): %4")
-                         .arg(e.kind, e.what, e.newValue, logbook.lastError()));
-    else if (recorded)
-        recorded();
+    add(std::vector<LogbookEntry>{std::move(e)});
+}
+
+void LogbookRecorder::add(std::vector<LogbookEntry> entries)
+{
+    if (!logbook.add(entries)) {
+        for (const LogbookEntry &e : entries)
+            custom_print(QStringLiteral("Logbook: not recorded (%1, %2: %3): %4")
+                             .arg(e.kind, e.what, e.newValue, logbook.lastError()));
+        return;
+    }
+    if (recorded)
+        for (const LogbookEntry &e : entries)
+            recorded(e);
 }
 
 void LogbookRecorder::recordLogin(int level)
@@ -170,9 +179,10 @@ void LogbookRecorder::configurationApplied(const ApplyDict &written, const Write
     const QString detail = stepsText(outcome);
     const auto previous = known.find(serial());
     const auto now = named(written);
+    std::vector<LogbookEntry> entries;
     const auto add = [&](LogbookEntry e) {
         e.detail = detail;
-        this->add(std::move(e));
+        entries.push_back(std::move(e));
     };
     if (previous == known.end()) {
         QStringList all;
@@ -202,6 +212,7 @@ void LogbookRecorder::configurationApplied(const ApplyDict &written, const Write
             add(e);
         }
     }
+    this->add(std::move(entries));
     known[serial()] = written;
 }
 

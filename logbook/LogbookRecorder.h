@@ -15,6 +15,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 class Client;
 class Logbook;
@@ -53,12 +54,13 @@ public:
     void validationOutputSet(bool on, bool acknowledged) override;
     void dacTestSet(int code, bool enable, bool acknowledged) override;
 
-    // Called after each entry that was recorded (the logbook view refreshes itself).
-    std::function<void()> recorded;
+    // Called with each entry that was recorded (the logbook view shows it).
+    std::function<void(const LogbookEntry &)> recorded;
 
 private:
     QString serial() const;
     void add(LogbookEntry entry);
+    void add(std::vector<LogbookEntry> entries);
     LogbookEntry entry(const char *kind, const QString &what,
                        std::optional<bool> acknowledged = std::nullopt) const;
 

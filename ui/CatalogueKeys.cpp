@@ -119,7 +119,18 @@ const QStringList &CatalogueKeys::required()
         "LinkTitle", "LinkRequests", "LinkAnswers", "LinkTimeouts", "LinkCrc", "LinkWrongUnit",
         "LinkWrongFunction", "LinkWrongLength", "LinkBadFrame", "LinkExceptions", "LinkDown", "LinkRoundTrip",
         "LinkPolls", "LinkLastError", "LinkNone", "LinkReset", "LinkTraffic", "TrafficLegend", "TrafficPause",
-        "TrafficResume", "TrafficSave", "InfoTrafficSaved", "ErrTrafficSave"};
+        "TrafficResume", "TrafficSave", "InfoTrafficSaved", "ErrTrafficSave",
+
+        // what the tool is doing: files written, the validation run's progress
+        "OpenFolder", "InfoValidationStarted", "InfoValidationMinute", "InfoValidationEnded",
+        "ValidationTimeLeft",
+        // the logbook's fixed words
+        "LogbookAccessLevel", "LogbookConfiguration", "LogbookReadBack", "LogbookAccessLock",
+        "LogbookCalibrationCodes", "LogbookAnalogTest", "LogbookAnalogTestFound", "LogbookDeviceClock",
+        "LogbookSensorBoost", "LogbookCO2Zero", "LogbookCO2Span", "LogbookCH4Zero", "LogbookCH4Span",
+        "LogbookValidationOutput", "LogbookValidationRun", "LogbookPassed", "LogbookFailed", "LogbookOn",
+        "LogbookOff", "LogbookCompleted", "LogbookStopped", "LogbookVerified", "LogbookNotVerified",
+        "LogbookNoValueChanged", "LogbookSent", "LogbookUnlocked", "LogbookRelocked"};
     return keys;
 }
 

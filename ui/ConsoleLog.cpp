@@ -1,5 +1,6 @@
 #include "ConsoleLog.h"
 
+#include "FolderLink.h"
 #include "InMain.h"
 
 #include <QRegularExpression>
@@ -25,15 +26,18 @@ ConsoleLog::ConsoleLog(QTextDocument *document, InMain *dispatcher)
 void ConsoleLog::post(const QString &piece)
 {
     std::lock_guard<std::mutex> guard(lock);
-    pending.push_back(piece);
+    pending.push_back(Piece{piece});
     if (pending.size() > size_t(maxLines))
         pending.pop_front();
-    if (scheduled)
-        return;
-    if (InMain *inMain = dispatcher.data()) {
-        scheduled = true;
-        inMain->call([self = shared_from_this()] { self->appendPending(); });
-    }
+    schedule();
+}
+
+// Waits for the next piece: a separation alone changes nothing shown.
+void ConsoleLog::separate()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (pending.empty() || !pending.back().separation)
+        pending.push_back(Piece{QString(), true});
 }
 
 void ConsoleLog::clear()
@@ -41,6 +45,11 @@ void ConsoleLog::clear()
     std::lock_guard<std::mutex> guard(lock);
     pending.clear();
     clearFirst = true;
+    schedule();
+}
+
+void ConsoleLog::schedule()
+{
     if (scheduled)
         return;
     if (InMain *inMain = dispatcher.data()) {
@@ -63,7 +72,7 @@ QString ConsoleLog::folded(const QString &piece, int count)
 
 void ConsoleLog::appendPending()
 {
-    std::deque<QString> batch;
+    std::deque<Piece> batch;
     bool emptyFirst = false;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -86,18 +95,29 @@ void ConsoleLog::appendPending()
     if (emptyFirst) {
         document->clear();
         tail.clear();
+        alternating = false;
     }
     QTextCursor cursor(document);
     cursor.beginEditBlock();
-    for (const QString &piece : batch) {
+    for (const Piece &next : batch) {
+        if (next.separation) {
+            tail.clear();
+            alternating = false;
+            continue;
+        }
+        const QString &piece = next.text;
         const QString message = messageOf(piece);
         if (foldInto(piece, message))
             continue;
         cursor.movePosition(QTextCursor::End);
         if (!document->isEmpty() || !tail.empty())
             cursor.insertBlock();
-        cursor.insertText(piece);
+        if (const auto file = file_written_in(piece))
+            FolderLink::insert(cursor, *file);
+        else
+            cursor.insertText(piece);
         tail.push_back(Line{piece, message, 1});
+        alternating = false;
         if (tail.size() > 2)
             tail.erase(tail.begin());
     }
@@ -116,24 +136,31 @@ void ConsoleLog::endGap()
     appendPending();
 }
 
-// Blank pieces (the line ends of plain printing) never fold: a count on an empty line says nothing.
+// Blank pieces (the line ends of plain printing) never fold: a count on an empty line says nothing. Nor
+// does a file written: each names its own file, and its action would not survive a rewrite.
 bool ConsoleLog::foldInto(const QString &piece, const QString &message)
 {
-    if (message.trimmed().isEmpty() || tail.empty())
+    if (message.trimmed().isEmpty() || tail.empty() || file_written_in(piece))
         return false;
     Line &last = tail.back();
     if (last.message == message) {
+        alternating = false;
         last.piece = piece;
         ++last.count;
         rewrite(0, last);
         return true;
     }
-    // "A B" repeating: the next A goes onto the A line while both lines have been seen equally often.
-    if (tail.size() == 2 && tail.front().message == message && tail.front().count == last.count) {
-        Line &first = tail.front();
+    // "A B" repeating: the next A folds into the A line while both lines have been seen equally often,
+    // or while they take turns. The two lines swap so that the line folded last, the newest, is at the
+    // bottom: "A B A" shows "B", "A (×2)".
+    Line &first = tail.front();
+    if (tail.size() == 2 && first.message == message && (first.count == last.count || alternating)) {
         first.piece = piece;
         ++first.count;
+        std::swap(first, last);
         rewrite(1, first);
+        rewrite(0, last);
+        alternating = true;
         return true;
     }
     return false;

@@ -6,8 +6,11 @@
 // pieces come, and while a flood outruns it only the newest maxLines pieces wait (older ones would scroll off
 // anyway). The document keeps the last maxLines paragraphs. A piece whose message (after the time stamp)
 // repeats the line before, or continues a repeating pair of lines, folds into that line with a repeat count
-// and the newest time stamp. Thread use: post() and clear() from any thread; the document only in the main
-// thread. The queued run holds the log by a shared pointer, so it may outlive whoever created the log.
+// and the newest time stamp; a folded pair swaps its lines so that the newest stays at the bottom. Nothing
+// folds across a separation: pieces of two operations stay apart even when their texts are the same. A
+// piece naming a file written (print_file_written) shows its "Open folder" link and never folds.
+// Thread use: post(), separate() and clear() from any thread; the document only in the main thread. The
+// queued run holds the log by a shared pointer, so it may outlive whoever created the log.
 #include <QPointer>
 #include <QString>
 #include <QTextDocument>
@@ -30,6 +33,8 @@ public:
     static std::shared_ptr<ConsoleLog> create(QTextDocument *document, InMain *dispatcher);
 
     void post(const QString &piece);
+    // What is posted after this never folds into what was posted before it.
+    void separate();
     // Empties the console: pieces posted before it are dropped, later ones shown.
     void clear();
 
@@ -48,6 +53,14 @@ private:
         int count = 1;
     };
 
+    struct Piece
+    {
+        QString text;
+        bool separation = false;
+    };
+
+    void schedule(); // with lock held
+
     // Main thread.
     void appendPending();
     void endGap();
@@ -58,9 +71,10 @@ private:
     const QPointer<InMain> dispatcher;
 
     std::mutex lock;
-    std::deque<QString> pending; // guarded by lock
-    bool scheduled = false;      // a batch is queued or its gap runs; guarded by lock
-    bool clearFirst = false;     // guarded by lock
+    std::deque<Piece> pending; // guarded by lock
+    bool scheduled = false;    // a batch is queued or its gap runs; guarded by lock
+    bool clearFirst = false;   // guarded by lock
 
-    std::vector<Line> tail; // the last two lines shown; main thread
+    std::vector<Line> tail;   // the last two lines shown; main thread
+    bool alternating = false; // the two lines of tail take turns; main thread
 };

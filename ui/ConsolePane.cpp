@@ -1,13 +1,15 @@
 #include "ConsolePane.h"
 
+#include "FolderLink.h"
+#include "FollowNewest.h"
 #include "Language.h"
 #include "SharedFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,13 +25,15 @@ void ConsolePane::geometry()
 {
     toggle = new QToolButton(this);
     newestLine = new QLabel(this);
-    view = new QTextEdit(this);
+    view = new QTextBrowser(this);
 }
 
 void ConsolePane::control()
 {
     toggle->setCheckable(true);
     view->setReadOnly(true);
+    new FollowNewest(view);
+    FolderLink::openFrom(view);
     // No wrapping: the layout then does not depend on the view's width, so the console's own view and
     // this one never make each other lay the shared text out again.
     view->setLineWrapMode(QTextEdit::NoWrap);

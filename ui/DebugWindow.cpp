@@ -1,6 +1,8 @@
 #include "DebugWindow.h"
 
 #include "Defines.h"
+#include "FolderLink.h"
+#include "FollowNewest.h"
 #include "GroupTitleStyle.h"
 #include "Language.h"
 #include "SharedFont.h"
@@ -25,6 +27,8 @@ void DebugWindow::geometry()
 
 void DebugWindow::control()
 {
+    new FollowNewest(debug_output);
+    FolderLink::openFrom(debug_output);
     update_text();
 }
 

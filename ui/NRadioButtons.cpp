@@ -49,9 +49,12 @@ void NRadioButtons::appearance()
 {
     titleLabel->setFont(shared_font());
     titleLabel->setStyleSheet("QLabel{font-size: 8pt;}");
+    // Disabled (a level that may not change it), the chosen entry loses its action green.
     const QString indicator =
-        QStringLiteral("QRadioButton::indicator::checked {background-color: %1 ;border: 3px "
-                       "solid; border-color: black;border-radius: 6px;}")
+        QStringLiteral(
+            "QRadioButton::indicator::checked {background-color: %1 ;border: 3px "
+            "solid; border-color: black;border-radius: 6px;} QRadioButton::indicator::checked:disabled "
+            "{background-color: grey;}")
             .arg(Defines::colors[1]);
     auto *grid = new QGridLayout(this);
     if (info_label) {

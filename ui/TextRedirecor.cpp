@@ -19,6 +19,11 @@ void TextRedirecor::write(const QString &text)
     log->post(text);
 }
 
+void TextRedirecor::separate()
+{
+    log->separate();
+}
+
 void TextRedirecor::flush()
 {
     log->clear();

@@ -24,6 +24,8 @@ public:
     TextRedirecor &operator=(const TextRedirecor &) = delete;
 
     void write(const QString &text);
+    // Lines written after this never fold into those written before (a new operation of the user).
+    void separate();
     // Empties the text area.
     void flush();
     // Makes this the process's standard output.

@@ -1,5 +1,7 @@
 #include "custom_print.h"
 
+#include <QFileInfo>
+
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -8,6 +10,8 @@
 #include <streambuf>
 
 namespace {
+
+const QChar FolderMark(0x1f); // the unit separator of ASCII
 
 // The output state is never destroyed: destructors of other statics, and the final flush of std::cout,
 // may still print at exit.
@@ -93,6 +97,19 @@ QString time_stamped(const QTime &time, const QString &text)
 void custom_print(const QString &value)
 {
     write_stdout(time_stamped(localTimeNow(), value));
+}
+
+void print_file_written(const QString &text, const QString &path)
+{
+    custom_print(text + FolderMark + QFileInfo(path).absolutePath());
+}
+
+std::optional<FileWritten> file_written_in(const QString &piece)
+{
+    const int mark = piece.indexOf(FolderMark);
+    if (mark < 0)
+        return std::nullopt;
+    return FileWritten{piece.left(mark), piece.mid(mark + 1)};
 }
 
 void custom_print(const char *value)

@@ -6,6 +6,7 @@
 #include <QTime>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -18,6 +19,17 @@ void custom_print(Number value)
 {
     custom_print(QString::number(value));
 }
+
+// One console message that names a file the program wrote (`text` names it), with an action that opens
+// the file's folder. The piece carries the folder after a mark that no message contains.
+void print_file_written(const QString &text, const QString &path);
+struct FileWritten
+{
+    QString text; // with its time stamp
+    QString folder;
+};
+// The parts of a piece that print_file_written made; nothing for any other piece.
+std::optional<FileWritten> file_written_in(const QString &piece);
 
 // The console line of `text` printed at `time`: "HH:MM:SS : " + text.
 QString time_stamped(const QTime &time, const QString &text);

@@ -1,6 +1,7 @@
 #include "LogFileDialog.h"
 
 #include "Language.h"
+#include "SaveFolder.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -9,8 +10,8 @@
 
 QString LogFileDialog::askFile(QWidget *parent, const QString &title, const QString &start)
 {
-    return QFileDialog::getSaveFileName(parent, title, start, QStringLiteral("*.csv"), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    return SaveFolder::askSave(parent, title, start, QStringLiteral("*.csv"),
+                               QFileDialog::DontConfirmOverwrite);
 }
 
 bool LogFileDialog::askAppend(QWidget *parent, const QString &path)

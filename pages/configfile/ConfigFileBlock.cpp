@@ -9,12 +9,13 @@
 #include "Defines.h"
 #include "Language.h"
 #include "LoginTicket.h"
+#include "SaveFolder.h"
 #include "SharedFont.h"
+#include "custom_print.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -35,10 +36,10 @@ ConfigFileBlock::ConfigFileBlock(Client &client, QWidget *parent)
     : QGroupBox(parent), client(client), langua(Language::instance())
 {
     askSavePath = [this](const QString &suggested) {
-        return QFileDialog::getSaveFileName(this, langua.translate("ConfigSave"), suggested, FileFilter);
+        return SaveFolder::askSave(this, langua.translate("ConfigSave"), suggested, FileFilter);
     };
     askOpenPath = [this](const QString &title) {
-        return QFileDialog::getOpenFileName(this, title, QString(), FileFilter + QStringLiteral(";;*"));
+        return SaveFolder::askOpen(this, title, QString(), FileFilter + QStringLiteral(";;*"));
     };
     geometry();
     control();
@@ -131,7 +132,7 @@ void ConfigFileBlock::showRows(const QString &left, const QString &right,
     const auto add = [this](const ConfigRow &row, bool counted) {
         const int r = table->rowCount();
         table->insertRow(r);
-        const QString cells[] = {row.key, row.unit, row.left, row.right};
+        const QString cells[] = {ConfigFields::shownName(row.key), row.unit, row.left, row.right};
         for (int c = 0; c < 4; ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
             if (!counted)
@@ -203,11 +204,16 @@ void ConfigFileBlock::saveFile(const DeviceConfiguration &config)
         return;
     }
     const auto problem = ConfigFile::save(config, path);
-    showMessage(problem ? problem->text(langua)
-                        : langua.translate("InfoConfigSaved").arg(QDir::toNativeSeparators(path)));
+    const QString saved = langua.translate("InfoConfigSaved").arg(QDir::toNativeSeparators(path));
+    showMessage(problem ? problem->text(langua) : saved);
+    if (!problem)
+        print_file_written(saved, path);
     std::vector<ConfigRow> rows;
     for (const ConfigFields::Field &f : ConfigFields::all)
-        rows.push_back({f.key, {}, ConfigComparison::valueText(config, f.key), {}});
+        rows.push_back({f.key,
+                        ConfigComparison::unitText(config, f.key),
+                        ConfigComparison::valueText(config, f.key),
+                        {}});
     std::vector<ConfigRow> identity = ConfigComparison::compare(config, config).identity;
     for (ConfigRow &row : identity)
         row.right.clear();

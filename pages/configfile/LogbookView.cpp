@@ -4,17 +4,20 @@
 #include "Defines.h"
 #include "Language.h"
 #include "Logbook.h"
+#include "LogbookModel.h"
+#include "LogbookText.h"
+#include "SaveFolder.h"
 #include "SerialFileName.h"
 #include "SharedFont.h"
+#include "custom_print.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 namespace {
 
@@ -35,10 +38,10 @@ LogbookView::LogbookView(Logbook &logbook, Client &client, QWidget *parent)
     : QGroupBox(parent), logbook(logbook), client(client), langua(Language::instance())
 {
     askExportPath = [this, &client] {
-        return QFileDialog::getSaveFileName(this, langua.translate("LogbookExport"),
-                                            SerialFileName::of(client.get_Onx_serial_number()) +
-                                                QStringLiteral("_logbook.csv"),
-                                            QStringLiteral("*.csv"));
+        return SaveFolder::askSave(this, langua.translate("LogbookExport"),
+                                   SerialFileName::of(client.get_Onx_serial_number()) +
+                                       QStringLiteral("_logbook.csv"),
+                                   QStringLiteral("*.csv"));
     };
     geometry();
     control();
@@ -52,7 +55,11 @@ void LogbookView::geometry()
     formatDropDown = new QComboBox(this);
     exportButton = new QPushButton(this);
     messageLabel = new QLabel(this);
-    table = new QTableWidget(0, Columns.size(), this);
+    table = new QTableView(this);
+    model = new LogbookModel(
+        logbook, [this](const LogbookEntry &e, int column) { return cellText(e, column); },
+        [this](int column) { return langua.translate(Columns.value(column)); }, this);
+    table->setModel(model);
 }
 
 void LogbookView::control()
@@ -71,6 +78,8 @@ void LogbookView::appearance()
     messageLabel->setWordWrap(true);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized by the rows in view: measuring every row read would cost more with each page.
+    table->horizontalHeader()->setResizeContentsPrecision(0);
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setMinimumHeight(200);
@@ -101,7 +110,7 @@ void LogbookView::update_text()
     formatDropDown->addItems(langua.translate(QStringList{"SeparatorComma", "SeparatorSemiColon"}));
     formatDropDown->setCurrentIndex(formatIndex);
     exportButton->setText(langua.translate("LogbookExport"));
-    table->setHorizontalHeaderLabels(langua.translate(Columns));
+    model->retranslate();
     refresh();
 }
 
@@ -113,26 +122,58 @@ QString LogbookView::kind() const
 
 void LogbookView::refresh()
 {
+    if (isVisible())
+        reload();
+    else
+        stale = true;
+}
+
+void LogbookView::add(const LogbookEntry &entry)
+{
+    if (isVisible() && !stale)
+        model->prepend(entry);
+    else
+        stale = true;
+}
+
+void LogbookView::showEvent(QShowEvent *event)
+{
+    QGroupBox::showEvent(event);
+    if (stale)
+        reload();
+}
+
+void LogbookView::reload()
+{
+    stale = false;
     const QString serial = client.get_Onx_serial_number();
     // Read first: a logbook that could not be opened so far is tried again.
-    const std::vector<LogbookEntry> entries = logbook.entries(serial, kind());
+    model->reset(serial, kind());
     if (!logbook.isOpen())
         messageLabel->setText(langua.translate("ErrLogbookUnavailable").arg(logbook.lastError()));
     else
         messageLabel->setText(langua.translate("InfoLogbookDevice").arg(serial));
-    table->setRowCount(static_cast<int>(entries.size()));
-    for (int r = 0; r < static_cast<int>(entries.size()); ++r) {
-        const LogbookEntry &e = entries[static_cast<std::size_t>(r)];
-        const QString cells[] = {e.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                 langua.translate("LogbookKind" + e.kind),
-                                 e.what,
-                                 e.oldValue,
-                                 e.newValue,
-                                 flagText(e.acknowledged),
-                                 flagText(e.verified),
-                                 e.detail};
-        for (int c = 0; c < Columns.size(); ++c)
-            table->setItem(r, c, new QTableWidgetItem(cells[c]));
+}
+
+QString LogbookView::cellText(const LogbookEntry &e, int column) const
+{
+    switch (column) {
+    case 0:
+        return e.at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case 1:
+        return langua.translate("LogbookKind" + e.kind);
+    case 2:
+        return LogbookText::what(e.what);
+    case 3:
+        return LogbookText::value(e.what, e.oldValue);
+    case 4:
+        return LogbookText::value(e.what, e.newValue);
+    case 5:
+        return flagText(e.acknowledged);
+    case 6:
+        return flagText(e.verified);
+    default:
+        return e.detail;
     }
 }
 
@@ -143,9 +184,11 @@ void LogbookView::on_exportButton_clicked()
         return;
     QString error;
     const bool comma = formatDropDown->currentIndex() == 0;
-    if (Logbook::exportCsv(logbook.entries(client.get_Onx_serial_number(), kind()), path, comma, &error))
-        messageLabel->setText(langua.translate("InfoLogbookExported").arg(QDir::toNativeSeparators(path)));
-    else
+    if (Logbook::exportCsv(logbook.entries(client.get_Onx_serial_number(), kind()), path, comma, &error)) {
+        const QString exported = langua.translate("InfoLogbookExported").arg(QDir::toNativeSeparators(path));
+        messageLabel->setText(exported);
+        print_file_written(exported, path);
+    } else
         messageLabel->setText(
             langua.translate("ErrLogbookExport").arg(QDir::toNativeSeparators(path), error));
 }

@@ -28,6 +28,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTime>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -375,7 +376,11 @@ void OutputNumerical::outputSelectionChange()
 void OutputNumerical::perform_logout()
 {
     const bool serial = Language::instance().current_connection_type.load() == 1;
-    connectionFrame.logout(translate(serial ? "ErrLostCOMPort" : "ErrLostTCPPort"));
+    const QString link = serial ? client.portName()
+                                : connectionFrame.ipAddressTextBox->lineEdit->text() + QStringLiteral(":") +
+                                      connectionFrame.tcpPortTextBox->lineEdit->text();
+    connectionFrame.logout(translate(serial ? "ErrLostCOMPort" : "ErrLostTCPPort")
+                               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), link));
 }
 
 void OutputNumerical::perform_logout_stale_data()

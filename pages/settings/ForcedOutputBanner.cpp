@@ -22,7 +22,14 @@ ForcedOutputBanner::ForcedOutputBanner(ForcedOutputGuard &guard, QWidget *parent
     row->addWidget(releaseButton);
     connect(releaseButton, &QPushButton::clicked, &guard, &ForcedOutputGuard::release);
     connect(&guard, &ForcedOutputGuard::forcedChanged, this, &ForcedOutputBanner::show_forced);
-    connect(&guard, &ForcedOutputGuard::timeoutWarning, this, &ForcedOutputBanner::show_warning);
+    // The count reads the guard's own time-out, in seconds begun, as a clock counting down shows them.
+    connect(&guard, &ForcedOutputGuard::timeoutWarning, this, [this] {
+        countdown.start();
+        count_down();
+    });
+    // Often enough that the shown second never lags the time-out by more than a fraction.
+    countdown.setInterval(250);
+    connect(&countdown, &QTimer::timeout, this, &ForcedOutputBanner::count_down);
     show_forced(guard.isForced());
 }
 
@@ -38,14 +45,18 @@ void ForcedOutputBanner::update_text()
 
 void ForcedOutputBanner::show_forced(bool forced)
 {
+    countdown.stop();
     secondsLeft = -1;
     update_text();
     releaseButton->setVisible(guard.foundAtLogin());
     setVisible(forced);
 }
 
-void ForcedOutputBanner::show_warning(int seconds)
+void ForcedOutputBanner::count_down()
 {
+    const int seconds = int((guard.timeLeft().count() + 999) / 1000);
+    if (seconds == secondsLeft)
+        return;
     secondsLeft = seconds;
     update_text();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The red "OUTPUT FORCED" strip beside the tab titles: visible on every tab while the guard counts the 4-20
-// mA output as forced, with the seconds left once the time-out warning came. An output that a login found
+// mA output as forced, counting the seconds down once the time-out warning came. An output that a login found
 // forced is named as such and offers its Release button. Main thread.
 #include <QFrame>
+#include <QTimer>
 
 class ForcedOutputGuard;
 class Language;
@@ -22,9 +23,10 @@ public:
 
 private:
     void show_forced(bool forced);
-    void show_warning(int secondsLeft);
+    void count_down();
 
     ForcedOutputGuard &guard;
     Language &langua;
     int secondsLeft = -1; // -1: no warning yet
+    QTimer countdown;
 };

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <chrono>
 
 class Client;
@@ -29,6 +31,11 @@ public:
     // True while the forced output is one that a login found, not one this window started.
     bool foundAtLogin() const { return found; }
     std::chrono::milliseconds timeout() const { return limit; }
+    // Until the time-out releases the output; zero when none runs.
+    std::chrono::milliseconds timeLeft() const
+    {
+        return std::chrono::milliseconds(std::max(0, endTimer.remainingTime()));
+    }
 
     // The test page, each after the device took the write: a test started at `code`, moved to another
     // code, or stopped by the user. A stop the device refused is no stop: the test and its time-out run on.

@@ -12,6 +12,7 @@
 #include "custom_print.h"
 #include "sleep_x_msec.h"
 
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -126,7 +127,8 @@ void Logging::startLogging(const QString &path)
 {
     saveFile = path;
     client.set_log_file_name(path);
-    custom_print(langua.translate(QStringLiteral("InfoLogging")).arg(path));
+    print_file_written(langua.translate(QStringLiteral("InfoLogging")).arg(QDir::toNativeSeparators(path)),
+                       path);
     saveFileDialog->setText(path);
     comma_period = loggingFormatDropDownLabel->dropDown->currentIndex() == 0;
     client.set_log_granularity(

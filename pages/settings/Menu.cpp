@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -63,7 +64,7 @@ void Menu::geometry()
     logging = new Logging(client, this);
     boostButton = new Boosting(client, this);
     setupFrame = new SetupFrame(client, connectionFrame, this);
-    debugOutput = new QTextEdit(this);
+    debugOutput = new QTextBrowser(this); // its folder links open the folder
     debugOutput->setReadOnly(true);
     debugOutput->setUndoRedoEnabled(false);
     debugWindow = new DebugWindow(debugOutput, this);
@@ -161,8 +162,8 @@ void Menu::addServiceBlocks(Logbook &logbook)
     buttons->addWidget(viewerButton);
     buttons->addWidget(logbookButton);
     grid->addLayout(buttons, LogbookRow, 0, 1, 2);
+    // Showing the view reads it again if anything happened while it was hidden.
     connect(logbookButton, &QPushButton::clicked, this, [this] {
-        logbookView->refresh();
         logbookWindow->show();
         logbookWindow->raise();
     });

@@ -8,11 +8,11 @@
 #include "Defines.h"
 #include "Language.h"
 #include "LogViewer.h"
+#include "SaveFolder.h"
 #include "SharedFont.h"
 #include "custom_print.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,8 +42,8 @@ CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
     : QGroupBox(parent), client(client), langua(Language::instance())
 {
     chooseFile = [this] {
-        return QFileDialog::getOpenFileName(this, langua.translate("CertChooseFile"),
-                                            run ? run->reportFile : QString(), "*.csv");
+        return SaveFolder::askOpen(this, langua.translate("CertChooseFile"),
+                                   run ? run->reportFile : QString(), "*.csv");
     };
     geometry();
     control();
@@ -278,7 +278,7 @@ void CertificatePanel::print(const QString &reportPath, const ReportSummary &sum
     const QString text = langua.translate("InfoCertificateWritten")
                              .arg(langua.translate(CertificateDocument::verdictKey(summary.verdict)), pdf);
     message->setText(text);
-    custom_print(text);
+    print_file_written(text, pdf);
     emit certificateWritten(pdf);
 }
 

@@ -23,6 +23,7 @@
 #include "sleep_x_msec.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -214,6 +215,10 @@ void Validation::on_startValidationButton_clicked()
     client.set_log_file_name(validationFile);
 
     certificatePanel->runStarted(wasLogging);
+    ticks = 0;
+    runText.emplace(duration, timings.tick, QDateTime::currentDateTime());
+    custom_print(runText->started(validationFile));
+    pbar->setFormat(QStringLiteral("%p%  ") + runText->timeLeft(0));
     progressThread = std::make_unique<ProgressThread>(duration, timings.tick);
     connect(progressThread.get(), &ProgressThread::_signal, this, &Validation::signal_accept);
     progressThread->start();
@@ -224,6 +229,10 @@ void Validation::signal_accept(int progress)
     if (!isValidationRunning)
         return;
     pbar->setValue(progress);
+    ++ticks;
+    pbar->setFormat(QStringLiteral("%p%  ") + runText->timeLeft(ticks));
+    if (const auto mark = runText->minuteMark(ticks))
+        custom_print(*mark);
     if (pbar->value() == 100) {
         pbar->setValue(0);
         stop_validation();
@@ -248,6 +257,10 @@ void Validation::stop_validation(bool stoppedEarly)
     restoreUserLogging();
     groups->checkListGroup->setEnabled(true);
     resultLabel->setText(keyText(QStringLiteral("ValidationFinished"), {validationFile}));
+    pbar->setFormat(QStringLiteral("%p%"));
+    print_file_written(
+        keyText(QStringLiteral("InfoValidationEnded"), {QDir::toNativeSeparators(validationFile)}),
+        validationFile);
     certificatePanel->runFinished(validationFile, !loginEndedDuringRun && !stoppedEarly);
     emit validationRunEnded(*certificatePanel->lastRun());
 }

@@ -9,6 +9,7 @@
 // user's log reaches the report and none of the report reaches the user's log.
 #include "LogFileDialog.h"
 #include "ProcedureGroups.h"
+#include "RunProgressText.h"
 #include "RunTimeline.h"
 #include "SiblingPages.h"
 #include "ValidationTimings.h"
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CH4_span;
 class CertificatePanel;
@@ -118,5 +120,7 @@ private:
     // The login ended while the run went on: the report stops and logging stays as the logout left it.
     bool loginEndedDuringRun = false;
     std::unique_ptr<ProgressThread> progressThread;
+    std::optional<RunProgressText> runText; // of the run in progress
+    int ticks = 0;                          // of the run in progress
     SiblingPages otherPages;
 };

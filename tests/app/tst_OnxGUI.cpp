@@ -6,6 +6,7 @@
 #include "ConnectionFrame.h"
 #include "ConsolePane.h"
 #include "DebugWindow.h"
+#include "DropDownLabel.h"
 #include "InfoPage.h"
 #include "IsolatedSettings.h"
 #include "Language.h"
@@ -15,6 +16,7 @@
 #include "LoginPage.h"
 #include "MemoryCredentialStore.h"
 #include "Menu.h"
+#include "MyQComboBox.h"
 #include "OnxGUI.h"
 #include "OutputNumerical.h"
 #include "PageHeader.h"
@@ -289,6 +291,25 @@ private slots:
         QCOMPARE(stored()->value("CommunicationType").toInt(), 1);
         QCOMPARE(stored()->value("window size").toSize(), QSize(1300, 820));
         QCOMPARE(stored()->value("window position").toPoint(), QPoint(60, 65));
+    }
+
+    // The link of a granted login is offered by the next window; a refused one is not kept.
+    void grantedLoginLinkIsOfferedNextTime()
+    {
+        {
+            OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+            ConnectionFrame &frame = *window.connection();
+            frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
+            frame.ipAddressTextBox->lineEdit->setText("192.0.2.7");
+            frame.tcpPortTextBox->lineEdit->setText("1502");
+            emit frame.loginInfoSignalTabs(111, false);
+            QVERIFY(!stored()->contains("IP address"));
+            emit frame.loginInfoSignalTabs(3, true);
+            frame.ipAddressTextBox->lineEdit->setText("198.51.100.1"); // typed after the login
+        }
+        OnxGUI next(0, std::make_unique<MemoryCredentialStore>());
+        QCOMPARE(next.connection()->ipAddressTextBox->lineEdit->text(), QString("192.0.2.7"));
+        QCOMPARE(next.connection()->tcpPortTextBox->lineEdit->text(), QString("1502"));
     }
 
     void tabGatingFollowsTheLevel_data()

@@ -9,6 +9,7 @@
 #include "Language.h"
 #include "LineLabel.h"
 #include "Logbook.h"
+#include "LogbookModel.h"
 #include "LogbookView.h"
 #include "Logging.h"
 #include "LoginPage.h"
@@ -187,7 +188,8 @@ void tst_SettingsLive::applyAndLoginGoIntoTheLogbook()
         if (e.kind != LogbookEntry::Clock)
             seen << e.kind + "|" + e.what + "|" + e.oldValue + "|" + e.newValue;
     QCOMPARE(seen, (QStringList{"write|Unit|2|3", "login|Access level||3"}));
-    QCOMPARE(menu->logbookView->table->rowCount(), 3); // the clock write of the Apply too
+    menu->logbookButton->click();
+    QCOMPARE(menu->logbookView->model->rowCount(), 3); // the clock write of the Apply too
     frame.loginButton->click();                        // log out
 }
 

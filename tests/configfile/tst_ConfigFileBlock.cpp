@@ -10,6 +10,7 @@
 #include "DeviceLogin.h"
 #include "Language.h"
 #include "Logbook.h"
+#include "LogbookModel.h"
 #include "LogbookView.h"
 #include "SimProcess.h"
 
@@ -87,7 +88,15 @@ private slots:
         QVERIFY(block->messageLabel->text().contains(files.first()));
         // Four identity rows, then every configuration value.
         QCOMPARE(block->table->rowCount(), 4 + 15);
-        QCOMPARE(cell(block->table, 4, 0), QString("Unit"));
+        // Names as the form titles them, and the unit of each value that has one.
+        QCOMPARE(cell(block->table, 4, 0), language.translate("Units"));
+        QStringList units;
+        for (int r = 0; r < block->table->rowCount(); ++r) {
+            QVERIFY2(!cell(block->table, r, 0).startsWith("E!"), qPrintable(cell(block->table, r, 0)));
+            if (cell(block->table, r, 0) == language.translate("SetAvgGranularity"))
+                units << cell(block->table, r, 1);
+        }
+        QCOMPARE(units, QStringList{"s"});
         QVERIFY(block->saveButton->isEnabled());
     }
 
@@ -97,8 +106,8 @@ private slots:
         block->askOpenPath = [this](const QString &) { return saved; };
         QVERIFY(press(block->compareButton));
         QCOMPARE(block->table->rowCount(), 4 + 2);
-        QCOMPARE(cell(block->table, 4, 0), QString("Unit"));
-        QCOMPARE(cell(block->table, 5, 0), QString("ModbusMovingAverageCount"));
+        QCOMPARE(cell(block->table, 4, 0), language.translate("Units"));
+        QCOMPARE(cell(block->table, 5, 0), language.translate("ModbusMovingAverageCount"));
         QCOMPARE(block->messageLabel->text(), language.translate("InfoConfigDifferences").arg(2));
     }
 
@@ -200,12 +209,16 @@ private slots:
             QVERIFY(logbook.add(e));
         }
         LogbookView view(logbook, *client);
-        QCOMPARE(view.table->rowCount(), 3);
-        QCOMPARE(cell(view.table, 0, 2), QString("4-20 mA calibration codes"));
-        QCOMPARE(cell(view.table, 2, 2), QString("Access level"));
+        view.show();
+        const auto shown = [&view](int row, int column) {
+            return view.model->index(row, column).data().toString();
+        };
+        QCOMPARE(view.model->rowCount(), 3);
+        QCOMPARE(shown(0, 2), QString("4-20 mA calibration codes"));
+        QCOMPARE(shown(2, 2), QString("Access level"));
         view.kindFilter->setCurrentIndex(2); // configuration writes
-        QCOMPARE(view.table->rowCount(), 1);
-        QCOMPARE(cell(view.table, 0, 2), QString("AvgGranularity"));
+        QCOMPARE(view.model->rowCount(), 1);
+        QCOMPARE(shown(0, 2), language.translate("SetAvgGranularity"));
 
         view.formatDropDown->setCurrentIndex(1);
         view.askExportPath = [&] { return dir.filePath("semicolon.csv"); };
@@ -213,7 +226,8 @@ private slots:
         QFile csv(dir.filePath("semicolon.csv"));
         QVERIFY(csv.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = csv.readAll().split('\n');
-        QVERIFY(lines.value(1).contains(";1234567;write;AvgGranularity;;12,5;"));
+        QVERIFY(lines.value(0).contains("onx")); // the tool's version first, then the header
+        QVERIFY(lines.value(2).contains(";1234567;write;AvgGranularity;;12,5;"));
         QVERIFY(view.messageLabel->text().contains("semicolon.csv"));
     }
 

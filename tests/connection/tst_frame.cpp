@@ -4,9 +4,12 @@
 #include "FrameHarness.h"
 #include "KeyText.h"
 #include "PasswordEdit.h"
+#include "RememberedLink.h"
 
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TstFrame : public QObject
@@ -28,6 +31,7 @@ private slots:
     void attemptEndsBeforeTheDevice();
     void returnKeyRule();
     void newPortListResetsSelection();
+    void rememberedLinkIsOfferedAgain();
     void languageChoice();
     void titlesFollowTheLanguage();
 };
@@ -191,6 +195,46 @@ void TstFrame::newPortListResetsSelection()
     // Plugged in while logged out: the watcher brings the new list within a period.
     h.ports->set({{"/dev/ttyACM0", "CDC"}});
     QTRY_COMPARE_WITH_TIMEOUT(ports->itemText(1), QStringLiteral("/dev/ttyACM0 : CDC"), 3000);
+}
+
+// The link of the last granted login comes back in the next run's frame; the passwords never go to
+// the settings store, and a stored value the fields would not accept is left out.
+void TstFrame::rememberedLinkIsOfferedAgain()
+{
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("settings.ini"), QSettings::IniFormat);
+    {
+        FrameHarness h({{"/dev/ttyS0", ""}, {"/dev/ttyUSB0", "RS485"}});
+        h.useSerial(2);
+        h.frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+        h.frame.levelPasswordBox->lineEdit->setText("LEVEL5");
+        RememberedLink::store(h.frame, settings); // a serial login: the TCP fields are not its link
+        h.frame.ConnectionTypeDropDownLabel->dropDown->setCurrentIndex(1);
+        h.frame.ipAddressTextBox->lineEdit->setText(" 192.0.2.7 ");
+        h.frame.tcpPortTextBox->lineEdit->setText("1502");
+        RememberedLink::store(h.frame, settings);
+    }
+    settings.sync();
+    for (const QString &key : settings.allKeys())
+        QVERIFY2(!settings.value(key).toString().contains("LEVEL5") &&
+                     !settings.value(key).toString().contains("ONXGUI"),
+                 qPrintable(key));
+
+    // The remembered converter is not plugged in when the next run starts, and is chosen once it is.
+    FrameHarness next(SerialPortList{{"/dev/ttyS0", ""}});
+    RememberedLink::fill(next.frame, settings);
+    QCOMPARE(next.frame.ipAddressTextBox->lineEdit->text(), QString("192.0.2.7"));
+    QCOMPARE(next.frame.tcpPortTextBox->lineEdit->text(), QString("1502"));
+    QCOMPARE(next.frame.PortsDropDownLabel->dropDown->currentIndex(), 0);
+    next.frame.update_COM_ports({{"/dev/ttyS0", ""}, {"/dev/ttyACM0", "CDC"}, {"/dev/ttyUSB0", "RS485"}});
+    QCOMPARE(next.frame.chosenPort(), QString("/dev/ttyUSB0"));
+
+    for (const char *port : {"99999", "0", "five"}) {
+        settings.setValue("TCP port", port);
+        FrameHarness h;
+        RememberedLink::fill(h.frame, settings);
+        QCOMPARE(h.frame.tcpPortTextBox->lineEdit->text(), QString("502"));
+    }
 }
 
 void TstFrame::languageChoice()

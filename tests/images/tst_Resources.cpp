@@ -94,7 +94,15 @@ const QHash<QString, int> formattedKeys = {{"ErrPass", 1},
                                            {"ViewerArchived", 1},
                                            {"ViewerNoRows", 1},
                                            {"ViewerSaved", 1},
-                                           {"ViewerSaveFailed", 2}};
+                                           {"ViewerSaveFailed", 2},
+
+                                           // What the tool is doing.
+                                           {"InfoValidationStarted", 2},
+                                           {"InfoValidationMinute", 3},
+                                           {"InfoValidationEnded", 1},
+                                           {"ValidationTimeLeft", 1},
+                                           {"ErrLostCOMPort", 2},
+                                           {"ErrLostTCPPort", 2}};
 
 constexpr int languageCount = 3;
 

@@ -3,9 +3,11 @@
 #include "CalibrationLine.h"
 #include "Client.h"
 #include "FakeLink.h"
+#include "ForcedOutputBanner.h"
 #include "ForcedOutputGuard.h"
 #include "Language.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -107,6 +109,21 @@ private slots:
         QCOMPARE(ForcedOutputGuard::DefaultTimeout, std::chrono::milliseconds(15min));
     }
 
+    // The strip counts the seconds down to the release, then goes.
+    void bannerCountsDown()
+    {
+        ForcedOutputGuard guard(*client, 2500ms);
+        ForcedOutputBanner banner(guard);
+        const QString ends = language.translate("OutputForcedEnds");
+        guard.testStarted(2000);
+        // A time-out under a minute warns at once.
+        QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(3), 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(2), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(1), 1500);
+        QTRY_VERIFY_WITH_TIMEOUT(!guard.isForced(), 3000);
+        QVERIFY(banner.isHidden());
+    }
+
     void line_data()
     {
         QTest::addColumn<int>("codeA");
@@ -149,5 +166,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestForcedOutput)
+QTEST_MAIN(TestForcedOutput)
 #include "tst_ForcedOutput.moc"

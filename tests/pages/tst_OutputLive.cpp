@@ -95,7 +95,11 @@ void tst_OutputLive::recordsReachThePageUntilTheLinkIsLost()
     QCOMPARE(page.plot->point(points - 1).x() - page.plot->point(0).x(), double(points - 1));
 
     QCOMPARE(live.sim->terminate(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(live.h.error(), text("ErrLostTCPPort"), 10000);
+    // The message says when and which link; its fixed parts frame both.
+    const QString lost = text("ErrLostTCPPort");
+    QTRY_VERIFY_WITH_TIMEOUT(live.h.error().startsWith(lost.section("%1", 0, 0)) &&
+                                 live.h.error().endsWith(lost.section("%2", 1)),
+                             10000);
     QCOMPARE(page.header->loginInfoLabel->text(), text("InfoNotLogin"));
     QVERIFY(!live.h.client.connected);
 }

@@ -356,11 +356,24 @@ void tst_OutputNumerical::forcedLogouts()
     QFETCH(bool, stale);
     QFETCH(QString, message);
     Language::instance().current_connection_type = connectionType;
+    h->frame.ipAddressTextBox->lineEdit->setText("192.0.2.7");
+    h->frame.tcpPortTextBox->lineEdit->setText("1502");
     if (stale)
         page->perform_logout_stale_data();
     else
         page->perform_logout();
-    QCOMPARE(h->error(), Language::instance().translate(message));
+    const QString expected = Language::instance().translate(message);
+    if (stale) {
+        QCOMPARE(h->error(), expected);
+    } else {
+        // When it happened and which link it was.
+        const QString link = connectionType == 1 ? h->client.portName() : QString("192.0.2.7:1502");
+        const QStringList parts = expected.split(QRegularExpression("%[12]"));
+        QCOMPARE(parts.size(), 3);
+        const QRegularExpression shape("^" + QRegularExpression::escape(parts[0]) + "\\d\\d:\\d\\d:\\d\\d" +
+                                       QRegularExpression::escape(parts[1] + link + parts[2]) + "$");
+        QVERIFY2(shape.match(h->error()).hasMatch(), qPrintable(h->error()));
+    }
     QCOMPARE(h->lastInfo(), translated("InfoNotLogin"));
     QCOMPARE(page->header->loginInfoLabel->text(), translated("InfoNotLogin"));
 }

@@ -228,8 +228,13 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QSignalSpy tabs(&page, &Validation::validationSignal);
     QSignalSpy ended(&page, &Validation::validationRunEnded);
     const int writesBefore = rig.sim->writeLog().size();
+    ConsoleCapture console;
 
     page.startValidationButton->click();
+    // It says what it does: the report and the expected end on the console, the time left on its bar.
+    QCOMPARE(console.count(text("InfoValidationStarted").arg(report, "@").section('@', 0, 0)), 1);
+    QVERIFY2(page.pbar->format().endsWith(text("ValidationTimeLeft").arg("00:41")),
+             qPrintable(page.pbar->format()));
     QCOMPARE(tabs.count(), 1);
     QCOMPARE(tabs.first().at(0).toBool(), false);
     QVERIFY(!page.startValidationButton->isEnabled());
@@ -255,6 +260,14 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QCOMPARE(page.resultLabel->text(), text("ValidationFinished").arg(report));
     QCOMPARE(ended.count(), 1);
     QCOMPARE(endOf(ended.first()), (QVariantList{report, true}));
+    // The end names the report with the way to its folder.
+    std::optional<FileWritten> endLine;
+    for (const QString &piece : console.lines())
+        if (const auto file = file_written_in(piece))
+            endLine = file;
+    QVERIFY(endLine);
+    QVERIFY(endLine->text.endsWith(text("InfoValidationEnded").arg(report)));
+    QCOMPARE(endLine->folder, rig.dir.path());
     QVERIFY(!rig.h.client.get_validation_running());
     QVERIFY(!rig.h.client.get_is_logging());
     QCOMPARE(rig.h.client.get_log_file_name(), rig.path("user.csv"));

@@ -9,13 +9,17 @@
 
 #include "TestCatalogue.h"
 
+#include <QDesktopServices>
 #include <QGroupBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTextEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -42,6 +46,17 @@ QStringList paragraphs(const QTextEdit &area)
     return area.toPlainText().split('\n', Qt::SkipEmptyParts);
 }
 
+// Stands in for the desktop's file manager.
+class FolderOpener : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
 } // namespace
 
 class TestConsole : public QObject
@@ -65,6 +80,8 @@ private slots:
     void floodKeepsTheNewestLinesInOrder();
     void repeatsFold_data();
     void repeatsFold();
+    void consoleFollowsNewestUnlessScrolledUp();
+    void fileWrittenOpensItsFolder();
     void onePassAppendsAWholeBatch();
 
     void debugWindowRetranslatesTitle();
@@ -247,6 +264,7 @@ void TestConsole::floodKeepsTheNewestLinesInOrder()
         QCOMPARE(ConsoleLog::messageOf(block.text()), QStringLiteral("line %1").arg(expected++));
 }
 
+// "|" stands for the start of another operation of the user.
 void TestConsole::repeatsFold_data()
 {
     QTest::addColumn<QStringList>("messages");
@@ -254,11 +272,14 @@ void TestConsole::repeatsFold_data()
     QTest::newRow("same line thrice") << QStringList{"a", "a", "a"} << QStringList{"a  (×3)"};
     QTest::newRow("distinct lines stay") << QStringList{"a", "b", "c"} << QStringList{"a", "b", "c"};
     QTest::newRow("repeating pair") << QStringList{"a", "b", "a", "b", "a"}
-                                    << QStringList{"a  (×3)", "b  (×2)"};
+                                    << QStringList{"b  (×2)", "a  (×3)"};
     QTest::newRow("pair broken off") << QStringList{"a", "b", "b", "a"} << QStringList{"a", "b  (×2)", "a"};
-    QTest::newRow("return after a pair")
-        << QStringList{"a", "b", "a", "a"} << QStringList{"a  (×2)", "b", "a"};
+    QTest::newRow("return after a pair") << QStringList{"a", "b", "a", "a"} << QStringList{"b", "a  (×3)"};
     QTest::newRow("blank lines never fold") << QStringList{"", "", "x"} << QStringList{"", "", "x"};
+    QTest::newRow("two operations, same line")
+        << QStringList{"a", "|", "a", "a"} << QStringList{"a", "a  (×2)"};
+    QTest::newRow("two operations, same pair")
+        << QStringList{"a", "b", "|", "a", "b"} << QStringList{"a", "b", "a", "b"};
 }
 
 void TestConsole::repeatsFold()
@@ -270,7 +291,10 @@ void TestConsole::repeatsFold()
     TextRedirecor redirector(&area, &inMain);
     // Half before the first batch and half after it: folding must carry across batches.
     for (int i = 0; i < messages.size(); ++i) {
-        redirector.write(time_stamped(QTime(10, 0, i), messages[i]));
+        if (messages[i] == "|")
+            redirector.separate();
+        else
+            redirector.write(time_stamped(QTime(10, 0, i), messages[i]));
         if (i == messages.size() / 2)
             QCoreApplication::processEvents();
     }
@@ -281,12 +305,76 @@ void TestConsole::repeatsFold()
         return got;
     };
     QTRY_COMPARE(shownLines(), shown);
-    // The line written last carries the newest time stamp, folded or not.
-    const QString newest = QTime(10, 0, messages.size() - 1).toString("HH:mm:ss");
-    bool found = false;
+    // Time order: each line carries the stamp of its newest piece, no line sits above an older one, and
+    // the line written last is at the bottom.
+    QStringList stamps;
     for (QTextBlock block = area.document()->begin(); block.isValid(); block = block.next())
-        found = found || block.text().startsWith(newest);
-    QVERIFY(found);
+        stamps.append(block.text().left(8));
+    QStringList sorted = stamps;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(stamps, sorted);
+    QCOMPARE(stamps.last(), QTime(10, 0, messages.size() - 1).toString("HH:mm:ss"));
+}
+
+// The console stays at its newest line as lines come, unless the user has scrolled up to read.
+void TestConsole::consoleFollowsNewestUnlessScrolledUp()
+{
+    auto *area = new QTextEdit;
+    DebugWindow window(area);
+    window.resize(400, 150);
+    window.show();
+    InMain inMain;
+    TextRedirecor redirector(area, &inMain);
+    QScrollBar *bar = area->verticalScrollBar();
+    const auto writeLines = [&](int from) {
+        for (int n = from; n < from + 50; ++n)
+            redirector.write(QStringLiteral("line %1").arg(n));
+        QTRY_VERIFY(area->document()->lastBlock().text() == QStringLiteral("line %1").arg(from + 49));
+        QCoreApplication::processEvents();
+    };
+    writeLines(0);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(bar->maximum() / 2); // the user reads an earlier line
+    const int reading = bar->value();
+    writeLines(50);
+    QCOMPARE(bar->value(), reading);
+
+    bar->setValue(bar->maximum()); // back at the bottom: follows again
+    writeLines(100);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+// A file written is named with an action that opens its folder; two such lines never fold.
+void TestConsole::fileWrittenOpensItsFolder()
+{
+    auto *area = new QTextBrowser;
+    DebugWindow window(area);
+    window.resize(700, 200);
+    window.show();
+    InMain inMain;
+    TextRedirecor redirector(area, &inMain);
+    redirector.install();
+    const QString path = dir.filePath("run/day1.csv");
+    print_file_written("Logging to " + path, path);
+    print_file_written("Logging to " + path, path);
+    install_stdout_writer({});
+    QTRY_COMPARE(area->document()->blockCount(), 2);
+    const QTextBlock line = area->document()->lastBlock();
+    QVERIFY2(ConsoleLog::messageOf(line.text()).startsWith("Logging to " + path + "  "),
+             qPrintable(line.text()));
+
+    FolderOpener opener;
+    QDesktopServices::setUrlHandler("file", &opener, "open");
+    QTextCursor onLink(line);
+    onLink.movePosition(QTextCursor::EndOfBlock);
+    onLink.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 2);
+    QVERIFY(onLink.charFormat().isAnchor());
+    const QPoint at = area->cursorRect(onLink).center();
+    QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(opener.opened, QList<QUrl>{QUrl::fromLocalFile(dir.filePath("run"))});
 }
 
 void TestConsole::onePassAppendsAWholeBatch()

@@ -85,6 +85,7 @@ private slots:
     void radioTogglesDriveEntryAndController_data();
     void radioTogglesDriveEntryAndController();
     void radioGroupsAreIndependent();
+    void disabledChoiceLosesItsGreen();
     void radioSetupStartsQuietlyThenReactsToClicks();
 
     void passwordShowHideSwapsIcon();
@@ -242,6 +243,27 @@ void TestWidgetKit::radioGroupsAreIndependent()
     first.radioButtons[0]->setChecked(true);
     QVERIFY(!first.radioButtons[1]->isChecked());
     QVERIFY(second.radioButtons[0]->isChecked());
+}
+
+// Drawn as a user sees it: the chosen entry shows the action green only while it can be changed.
+void TestWidgetKit::disabledChoiceLosesItsGreen()
+{
+    NRadioButtons group(nullptr, nullptr, "Moving average", {"On", "Off"}, nullptr, nullptr);
+    group.radioButtons[0]->setChecked(true);
+    group.resize(300, 60);
+    group.show();
+    const QColor green(Defines::colors[1]);
+    const auto greenShown = [&] {
+        const QImage image = group.radioButtons[0]->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == green)
+                    return true;
+        return false;
+    };
+    QVERIFY(greenShown());
+    group.setEnabled(false);
+    QVERIFY(!greenShown());
 }
 
 void TestWidgetKit::radioSetupStartsQuietlyThenReactsToClicks()

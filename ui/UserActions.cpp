@@ -1,0 +1,26 @@
+#include "UserActions.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+
+UserActions::UserActions(std::function<void()> onAction, QObject *parent)
+    : QObject(parent), onAction(std::move(onAction))
+{
+}
+
+bool UserActions::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        onAction();
+        break;
+    case QEvent::KeyPress:
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            onAction();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
