@@ -85,5 +85,20 @@ void ConsolePane::showNewestLine()
     QTextBlock block = console->lastBlock();
     while (block.isValid() && block.text().trimmed().isEmpty())
         block = block.previous();
-    newestLine->setText(block.isValid() ? block.text() : QString());
+    newestText = block.isValid() ? block.text() : QString();
+    elideNewestLine();
+}
+
+void ConsolePane::elideNewestLine()
+{
+    const QString shown =
+        newestLine->fontMetrics().elidedText(newestText, Qt::ElideRight, newestLine->contentsRect().width());
+    newestLine->setText(shown);
+    newestLine->setToolTip(shown == newestText ? QString() : newestText);
+}
+
+void ConsolePane::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    elideNewestLine();
 }

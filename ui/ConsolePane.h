@@ -24,12 +24,17 @@ public:
     QLabel *newestLine = nullptr;
     QTextEdit *view = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void geometry();
     void control();
     void appearance();
     void showNewestLine();
+    void elideNewestLine(); // a long line is shortened, whole in its tooltip
 
+    QString newestText;
     Language &langua;
     const QPointer<QTextDocument> console;
 };

@@ -7,6 +7,7 @@
 #include "ConfigReader.h"
 #include "ConfigSnapshot.h"
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "Language.h"
 #include "LoginTicket.h"
 #include "SaveFolder.h"
@@ -71,9 +72,7 @@ void ConfigFileBlock::control()
 
 void ConfigFileBlock::appearance()
 {
-    setStyleSheet(
-        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
-                       "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}"));
+    setStyleSheet(Defines::fileBlockStyle);
     setFont(shared_font());
     messageLabel->setWordWrap(true);
     resultMessage->setWordWrap(true);

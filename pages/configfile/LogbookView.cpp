@@ -2,6 +2,7 @@
 
 #include "Client.h"
 #include "Defines.h"
+#include "GroupTitleStyle.h"
 #include "Language.h"
 #include "Logbook.h"
 #include "LogbookModel.h"
@@ -70,9 +71,7 @@ void LogbookView::control()
 
 void LogbookView::appearance()
 {
-    setStyleSheet(
-        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "
-                       "margin-bottom: 7px; padding: 0px} QGroupBox::title {top:-18 ex;left: 10px;}"));
+    setStyleSheet(Defines::fileBlockStyle);
     setFont(shared_font());
     exportButton->setStyleSheet(Defines::activeButtonStyle);
     messageLabel->setWordWrap(true);

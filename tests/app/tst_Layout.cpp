@@ -37,6 +37,7 @@
 #include <QScrollBar>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -141,12 +142,6 @@ int seenAcross(const QWidget *widget, const QWidget *window)
     return std::max(0, seen.width());
 }
 
-// Blocks reworked in another branch; blocksReworkedElsewhere() keeps their faults in sight.
-bool reworkedElsewhere(const QWidget *widget)
-{
-    return qobject_cast<const ConsolePane *>(widget->parentWidget()) || widget->inherits("ConfigFileBlock");
-}
-
 QStringList layoutProblems(QWidget *page, QWidget *window)
 {
     QStringList problems;
@@ -157,7 +152,7 @@ QStringList layoutProblems(QWidget *page, QWidget *window)
                             .arg(area->parentWidget()->metaObject()->className())
                             .arg(area->widget() ? area->widget()->metaObject()->className() : "nothing");
     for (QWidget *widget : page->findChildren<QWidget *>()) {
-        if (!widget->isVisible() || reworkedElsewhere(widget))
+        if (!widget->isVisible())
             continue;
         const auto *label = qobject_cast<const QLabel *>(widget);
         if (label && !label->text().isEmpty() && !labelFits(label))
@@ -323,17 +318,24 @@ private slots:
     }
 
     // Faults of blocks that another branch reworks; an unexpected pass says their exception above can go.
-    void blocksReworkedElsewhere()
+    // The configuration-file block keeps its title inside its margin; a console line longer than the
+    // login page is shortened there, whole in the tooltip.
+    void fileBlockTitleAndLongConsoleLine()
     {
         useLanguage(2);
         showTab(1);
-        QEXPECT_FAIL("", "the configuration-file block still moves its title above its box", Continue);
         QVERIFY(groupTitleFits(window->settingsPage()->configFile));
         showTab(0);
         auto *console = window->loginPage()->findChild<ConsolePane *>();
         QVERIFY(console);
-        QEXPECT_FAIL("", "the console's newest line is cut, not elided with a tooltip", Continue);
+        const QString longLine = QString("Verbindung ").repeated(60).trimmed();
+        QTextCursor end(console->view->document());
+        end.movePosition(QTextCursor::End);
+        end.insertBlock();
+        end.insertText(longLine);
         QVERIFY(labelFits(console->newestLine));
+        QVERIFY(console->newestLine->text() != longLine);
+        QCOMPARE(console->newestLine->toolTip(), longLine);
     }
 
     // A button shows the progress or the outcome of what it started: the page around it stays put.
