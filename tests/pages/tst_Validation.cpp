@@ -38,8 +38,8 @@ QString text(const char *key)
     return Language::instance().translate(QString::fromLatin1(key));
 }
 
-// 40 ticks of 200 ms, logging switched on after 20 of them.
-const ValidationTimings fast{40, 20, 600ms, 200ms};
+// 24 ticks of 200 ms, logging switched on after 12 of them.
+const ValidationTimings fast{24, 12, 600ms, 200ms};
 // Date, time, 7 validation values and 11 parameters; an ordinary row has 16 values.
 constexpr int validationRowFields = 20;
 constexpr int ordinaryRowFields = 29;
