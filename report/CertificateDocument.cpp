@@ -1,5 +1,7 @@
 #include "CertificateDocument.h"
 
+#include "ParameterRecord.h"
+
 #include "Language.h"
 #include "ReportAnalyzer.h"
 
@@ -105,7 +107,7 @@ QString CertificateDocument::html() const
 
 QString CertificateDocument::identity() const
 {
-    const QList<QPair<QString, QString>> lines{{"VeldrinOnxSerialNumber", data.serial},
+    const QList<QPair<QString, QString>> lines{{Reg::SerialNumberKey, data.serial},
                                                {"OnxBoardSerial", data.boardSerial},
                                                {"FirmwareVersion", data.firmware},
                                                {"VeldrinOnxHardwareModel", data.hardware}};
