@@ -1,5 +1,7 @@
 #include "ConfigComparison.h"
 
+#include "ParameterRecord.h"
+
 #include "ConfigFields.h"
 
 QString ConfigComparison::unitText(const DeviceConfiguration &c, const QString &key)
@@ -11,7 +13,7 @@ namespace {
 
 std::vector<ConfigRow> identityRows(const DeviceIdentity &l, const DeviceIdentity &r)
 {
-    return {{"VeldrinOnxSerialNumber", {}, l.serial, r.serial},
+    return {{Reg::SerialNumberKey, {}, l.serial, r.serial},
             {"OnxBoardSerial", {}, l.boardSerial, r.boardSerial},
             {"FirmwareVersion", {}, l.firmware, r.firmware},
             {"VeldrinOnxHardwareModel", {}, l.hardwareEditionName(), r.hardwareEditionName()}};

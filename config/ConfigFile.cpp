@@ -1,6 +1,8 @@
 #include "ConfigFile.h"
 
 #include "BuildVersion.h"
+#include "ParameterRecord.h"
+
 #include "ConfigFields.h"
 #include "SerialFileName.h"
 
@@ -27,7 +29,7 @@ const QString ValueKey = QStringLiteral("value");
 
 QJsonObject identityJson(const DeviceIdentity &id)
 {
-    return QJsonObject{{"VeldrinOnxSerialNumber", id.serial},
+    return QJsonObject{{Reg::SerialNumberKey, id.serial},
                        {"OnxBoardSerial", id.boardSerial},
                        {"FirmwareVersion", id.firmware},
                        {"FirmwareNumber", id.firmwareNumber},
@@ -69,12 +71,12 @@ bool wholeNumber(const QJsonValue &v)
 
 std::optional<ConfigProblem> readIdentity(const QJsonObject &o, DeviceIdentity &id)
 {
-    const QJsonValue serial = o.value("VeldrinOnxSerialNumber");
+    const QJsonValue serial = o.value(Reg::SerialNumberKey);
     const QJsonValue edition = o.value("HardwareEditionCode");
     bool serialOk = false;
     id.serialNumber = serial.toString().toLongLong(&serialOk);
     if (!serial.isString() || !serialOk || id.serialNumber < 0 || id.serialNumber > 0xFFFFFFFFLL)
-        return damaged(QStringLiteral("VeldrinOnxSerialNumber"));
+        return damaged(QLatin1String(Reg::SerialNumberKey));
     if (!wholeNumber(edition) || edition.toInt() < 1 || edition.toInt() > 4)
         return damaged(QStringLiteral("HardwareEditionCode"));
     id.serial = serial.toString();

@@ -1,5 +1,7 @@
 #include "ConfigRestore.h"
 
+#include "ParameterRecord.h"
+
 #include "Client.h"
 #include "ConfigFields.h"
 #include "ConfigReader.h"
@@ -12,7 +14,7 @@ namespace {
 
 namespace F = ConfigFields;
 
-const QString SerialKey = QStringLiteral("VeldrinOnxSerialNumber");
+const QString SerialKey = QLatin1String(Reg::SerialNumberKey);
 
 // The lowest access level at which the configuration form lets a value be changed.
 int levelNeeded(const QString &key, const RestoreOptions &options, const char **excludedReason)

@@ -5,7 +5,6 @@ COMPortThread::COMPortThread(const SerialPortEnumerator &enumerator, std::chrono
     : QObject(parent), enumerator(enumerator), period(period), ports_text(sortedTexts(enumerator.ports()))
 {
     qRegisterMetaType<SerialPortList>("SerialPortList");
-    connect(this, &COMPortThread::listsWaiting, this, &COMPortThread::deliverWaiting, Qt::QueuedConnection);
 }
 
 COMPortThread::~COMPortThread()
@@ -42,11 +41,5 @@ void COMPortThread::scan()
     if (texts == ports_text)
         return;
     ports_text = std::move(texts);
-    waiting.put(ports, [this] { emit listsWaiting(QPrivateSignal()); });
-}
-
-void COMPortThread::deliverWaiting()
-{
-    for (const SerialPortList &ports : waiting.takeAll())
-        emit COM_signal(ports);
+    toOwner.post([this, ports] { emit COM_signal(ports); });
 }

@@ -5,7 +5,7 @@
 // Thread: a PeriodicWorker; start()/stop() from the owning thread only. ports_text is touched by the
 // worker only while it runs, so it survives a stop and a start: a change made while stopped is reported
 // by the first pass after start.
-#include "Mailbox.h"
+#include "HandOff.h"
 #include "PeriodicWorker.h"
 #include "SerialPortEnumerator.h"
 
@@ -34,15 +34,13 @@ public:
 
 signals:
     void COM_signal(const SerialPortList &ports);
-    void listsWaiting(QPrivateSignal);
 
 private:
     void scan();
-    void deliverWaiting();
 
     const SerialPortEnumerator &enumerator;
     const std::chrono::milliseconds period;
     QStringList ports_text;
-    Mailbox<SerialPortList> waiting;
+    HandOff toOwner{this};
     PeriodicWorker worker;
 };

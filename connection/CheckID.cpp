@@ -4,7 +4,6 @@ CheckID::CheckID(IdentityFlagSource &source, std::chrono::milliseconds grace,
                  std::chrono::milliseconds period, QObject *parent)
     : QObject(parent), source(source), grace(grace), period(period)
 {
-    connect(this, &CheckID::reportsWaiting, this, &CheckID::deliverWaiting, Qt::QueuedConnection);
 }
 
 CheckID::~CheckID()
@@ -46,11 +45,5 @@ void CheckID::check()
         return;
     // Ended before the report, so a start() that follows the report watches anew instead of being undone.
     end();
-    reports.put(false, [this] { emit reportsWaiting(QPrivateSignal()); });
-}
-
-void CheckID::deliverWaiting()
-{
-    for (bool identityConfirmed : reports.takeAll())
-        emit my_signal(identityConfirmed);
+    toOwner.post([this] { emit my_signal(false); });
 }

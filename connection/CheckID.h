@@ -4,8 +4,8 @@
 // Thread: a PeriodicWorker. start()/stop() from the main thread only. stop() only clears `watching`: the
 // worker ends at its next check, and a start() before that keeps the same worker (and its schedule) for
 // the new login. The destructor cuts any wait short and joins.
+#include "HandOff.h"
 #include "IdentityFlagSource.h"
-#include "Mailbox.h"
 #include "PeriodicWorker.h"
 
 #include <QObject>
@@ -32,7 +32,6 @@ public:
 
 signals:
     void my_signal(bool identityConfirmed);
-    void reportsWaiting(QPrivateSignal);
 
 private:
     void check();
@@ -40,13 +39,12 @@ private:
     // relies on a worker that is just leaving.
     bool keepWatching();
     void end();
-    void deliverWaiting();
 
     IdentityFlagSource &source;
     const std::chrono::milliseconds grace;
     const std::chrono::milliseconds period;
     std::atomic<bool> watching{false};
     std::mutex startLock;
-    Mailbox<bool> reports;
+    HandOff toOwner{this};
     PeriodicWorker worker;
 };

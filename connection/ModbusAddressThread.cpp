@@ -27,22 +27,23 @@ ProbeAnswer ModbusAddressThread::probeClient(Client &client, int unit)
 ModbusAddressThread::ModbusAddressThread(int user_unit, AddressProbe probe, QObject *parent)
     : QObject(parent), user_unit(user_unit), probe(std::move(probe))
 {
-    connect(this, &ModbusAddressThread::reportsWaiting, this, &ModbusAddressThread::deliverWaiting,
-            Qt::QueuedConnection);
 }
 
 ModbusAddressThread::~ModbusAddressThread()
 {
     stop();
-    if (worker.joinable())
-        worker.join();
+    worker.stop();
 }
 
 void ModbusAddressThread::start()
 {
-    if (worker.joinable())
+    if (started)
         return;
-    worker = std::thread(&ModbusAddressThread::run, this);
+    started = true;
+    worker.start(std::chrono::milliseconds(0), {}, [this] {
+        run();
+        worker.finish();
+    });
 }
 
 void ModbusAddressThread::stop()
@@ -60,18 +61,7 @@ void ModbusAddressThread::run()
     if (scanning)
         --*scanning;
     finished = true;
-    report([this, unit] { emit modbus_address_signal(unit); });
-}
-
-void ModbusAddressThread::report(std::function<void()> emitSignal)
-{
-    reports.put(std::move(emitSignal), [this] { emit reportsWaiting(QPrivateSignal()); });
-}
-
-void ModbusAddressThread::deliverWaiting()
-{
-    for (const std::function<void()> &emitSignal : reports.takeAll())
-        emitSignal();
+    toOwner.post([this, unit] { emit modbus_address_signal(unit); });
 }
 
 bool ModbusAddressThread::answers(int unit, QString *error)
@@ -95,7 +85,7 @@ int ModbusAddressThread::find()
     for (int unit = 0; unit <= 255 && !cancel_scan && !linkGone; ++unit) {
         const QString progress = keyText("WarnModbus", {QString::number(user_unit), QString::number(unit)});
         custom_print(progress);
-        report([this, progress] { emit modbus_text_signal(progress); });
+        toOwner.post([this, progress] { emit modbus_text_signal(progress); });
         QString error;
         if (answers(unit, &error))
             return unit;

@@ -1,19 +1,19 @@
 #pragma once
 // Address scan, one per login attempt: probes the unit the user gave (twice), then units 0 to 255 in
 // order until one answers, and emits the unit found or -1.
-// Thread: its own std::thread, started once; stop() may come from the main thread at any time and takes
-// effect before the next scan step (the probe in progress is finished first). The probe takes the bus
-// lock for one probe only; over a client, the client's data poll pauses while the scan runs. Results
-// are emitted from the thread that owns the scan.
-// A probe that finds the link closed ends the scan: a closed link cannot answer at any unit.
-#include "Mailbox.h"
+// Thread: a PeriodicWorker that runs the scan as its one step, started once; stop() may come from the main
+// thread at any time and takes effect before the next scan step (the probe in progress is finished first).
+// The probe takes the bus lock for one probe only; over a client, the client's data poll pauses while the
+// scan runs. Results are emitted from the thread that owns the scan. A probe that finds the link closed ends
+// the scan: a closed link cannot answer at any unit.
+#include "HandOff.h"
+#include "PeriodicWorker.h"
 
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <functional>
-#include <thread>
 
 class Client;
 
@@ -54,13 +54,9 @@ public:
 signals:
     void modbus_address_signal(int unit);
     void modbus_text_signal(const QString &text);
-    void reportsWaiting(QPrivateSignal);
 
 private:
     void run();
-    // Has `emitSignal` run in the owner's thread.
-    void report(std::function<void()> emitSignal);
-    void deliverWaiting();
     // The unit that answered, or -1.
     int find();
     // True when `unit` answered; prints "InfoModbus" then.
@@ -71,6 +67,7 @@ private:
     std::atomic<bool> cancel_scan{false};
     bool linkGone = false; // worker only
     std::atomic<bool> finished{false};
-    Mailbox<std::function<void()>> reports;
-    std::thread worker;
+    bool started = false; // owner's thread only
+    HandOff toOwner{this};
+    PeriodicWorker worker;
 };

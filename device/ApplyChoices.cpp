@@ -1,5 +1,7 @@
 #include "ApplyChoices.h"
 
+#include "ParameterRecord.h"
+
 #include <cmath>
 
 namespace {
@@ -22,7 +24,7 @@ template <typename Visit> void eachField(Visit &&visit)
     visit("20mAEquivalent", &ApplyChoices::custom_analog_max, &ApplyDict::custom_analog_max);
     visit("AvgGranularity", &ApplyChoices::avg_granularity, &ApplyDict::avg_granularity);
     visit("VeldrinOnxModbusAddress", &ApplyChoices::modbus_address, &ApplyDict::modbus_address);
-    visit("VeldrinOnxSerialNumber", &ApplyChoices::system_serial, &ApplyDict::system_serial);
+    visit(Reg::SerialNumberKey, &ApplyChoices::system_serial, &ApplyDict::system_serial);
 }
 
 // Bounds travel as single-precision reals: a value read back counts as taken within that rounding.

@@ -9,8 +9,6 @@ DataDownloader::DataDownloader(Client &client, QObject *parent) : DataDownloader
 DataDownloader::DataDownloader(Client &client, Schedule schedule, QObject *parent)
     : QObject(parent), client(client), schedule(schedule)
 {
-    connect(this, &DataDownloader::reportsWaiting, this, &DataDownloader::deliverReports,
-            Qt::QueuedConnection);
 }
 
 DataDownloader::~DataDownloader()
@@ -50,17 +48,15 @@ void DataDownloader::poll()
 
 void DataDownloader::report(bool stale, quint64 link)
 {
-    reports.put({stale, link}, [this] { emit reportsWaiting(QPrivateSignal()); });
+    toOwner.post([this, stale, link] { deliver(stale, link); });
 }
 
-void DataDownloader::deliverReports()
+void DataDownloader::deliver(bool stale, quint64 link)
 {
-    for (const Report &next : reports.takeAll()) {
-        if (!client.connected || next.link != client.linkGeneration())
-            continue; // about a link that has been closed or replaced since
-        if (next.stale)
-            emit stale_data_signal();
-        else
-            emit USB_signal();
-    }
+    if (!client.connected || link != client.linkGeneration())
+        return; // about a link that has been closed or replaced since
+    if (stale)
+        emit stale_data_signal();
+    else
+        emit USB_signal();
 }

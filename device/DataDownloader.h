@@ -5,10 +5,10 @@
 // once the stale count passes the limit (on every poll from then on), and reports a lost link once per
 // connection. A link that reconnects (TCP) rides out an outage within that limit: its polls are stale,
 // and only past the limit is it reported lost, instead of stale, while still down. A report names the link
-// its poll ran on and goes through a Mailbox; the thread that owns this object (the GUI thread) emits its
+// its poll ran on and goes through a HandOff; the thread that owns this object (the GUI thread) emits its
 // signal only while that link is still open and current, so a report still on its way when the user logged
 // out cannot end the next login. Destroying it stops and joins the worker.
-#include "Mailbox.h"
+#include "HandOff.h"
 #include "PeriodicWorker.h"
 
 #include <QObject>
@@ -40,21 +40,14 @@ public:
 signals:
     void stale_data_signal();
     void USB_signal();
-    void reportsWaiting(QPrivateSignal);
 
 private:
-    struct Report
-    {
-        bool stale; // else the link was lost
-        quint64 link;
-    };
-
     void poll();
     void report(bool stale, quint64 link);
-    void deliverReports();
+    void deliver(bool stale, quint64 link);
 
     Client &client;
     const Schedule schedule;
+    HandOff toOwner{this};
     PeriodicWorker worker;
-    Mailbox<Report> reports;
 };

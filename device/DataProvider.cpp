@@ -8,7 +8,6 @@ DataProvider::DataProvider(Client &client, Schedule schedule, QObject *parent)
     : QObject(parent), client(client), schedule(schedule)
 {
     qRegisterMetaType<Records>("Records");
-    connect(this, &DataProvider::recordsWaiting, this, &DataProvider::deliverWaiting, Qt::QueuedConnection);
 }
 
 DataProvider::~DataProvider()
@@ -43,11 +42,5 @@ void DataProvider::pass()
     const Records records = client.provideData(passDate(now), passTime(now));
     if (records.DataDict->isEmpty())
         return;
-    waiting.put(records, [this] { emit recordsWaiting(QPrivateSignal()); });
-}
-
-void DataProvider::deliverWaiting()
-{
-    for (const Records &records : waiting.takeAll())
-        emit data_provided(records);
+    toOwner.post([this, records] { emit data_provided(records); });
 }

@@ -4,7 +4,7 @@
 // records it got, when there are any, from the thread that owns it. Records are immutable and shared, so a
 // hand-off copies only three pointers.
 // Destroying it stops and joins the worker.
-#include "Mailbox.h"
+#include "HandOff.h"
 #include "PeriodicWorker.h"
 #include "Records.h"
 
@@ -38,14 +38,12 @@ public:
 
 signals:
     void data_provided(Records records);
-    void recordsWaiting(QPrivateSignal);
 
 private:
     void pass();
-    void deliverWaiting();
 
     Client &client;
     const Schedule schedule;
+    HandOff toOwner{this};
     PeriodicWorker worker;
-    Mailbox<Records> waiting;
 };

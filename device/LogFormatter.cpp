@@ -41,17 +41,7 @@ const QStringList &LogFormatter::validationValueKeys()
 
 const QStringList &LogFormatter::outputParamsLog()
 {
-    static const QStringList keys{"ReferenceConditions",
-                                  "VeldrinOnxSerialNumber",
-                                  "Status1Register",
-                                  "Status2Register",
-                                  "ModbusMovingAverage",
-                                  "ModbusMovingAverageCount",
-                                  "Unit",
-                                  "CorrelativeModel",
-                                  "FirmwareVersion",
-                                  "VeldrinOnxHardwareModel",
-                                  "MNModel"};
+    static const QStringList keys = Reg::loggedParameterKeys();
     return keys;
 }
 

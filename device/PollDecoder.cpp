@@ -1,5 +1,7 @@
 #include "PollDecoder.h"
 
+#include "ParameterRecord.h"
+
 #include "Client.h"
 #include "Defines.h"
 #include "Language.h"
@@ -294,7 +296,7 @@ PollDecoder::Result PollDecoder::run(bool validation)
                                 .add(QStringLiteral("CorrelativeModel"), correlative)
                                 .add(QStringLiteral("Unit"), unitCode)
                                 .add(QStringLiteral("FirmwareVersion"), firmware)
-                                .add(QStringLiteral("VeldrinOnxSerialNumber"), serial)
+                                .add(QLatin1String(Reg::SerialNumberKey), serial)
                                 .add(QStringLiteral("OnxBoardSerial"), client.get_board_serial())
                                 .add(QStringLiteral("VeldrinOnxModbusAddress"), address)
                                 .add(QStringLiteral("VeldrinOnxHardwareModel"), editionName)

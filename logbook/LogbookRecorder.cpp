@@ -1,5 +1,7 @@
 #include "LogbookRecorder.h"
 
+#include "ParameterRecord.h"
+
 #include "Client.h"
 #include "Logbook.h"
 #include "custom_print.h"
@@ -27,7 +29,7 @@ std::vector<std::pair<QString, QString>> named(const ApplyDict &d)
         {"4-20mAOutputParameter", n(d.analog_output)},
         {"AvgGranularity", n(d.avg_granularity)},
         {"VeldrinOnxModbusAddress", n(d.modbus_address)},
-        {"VeldrinOnxSerialNumber", n(static_cast<double>(d.system_serial))},
+        {Reg::SerialNumberKey, n(static_cast<double>(d.system_serial))},
     };
     if (d.custom_analog_bound) {
         out.emplace_back("4mAEquivalent", n(d.custom_analog_min));

@@ -3,6 +3,7 @@
 #include "EventLog.h"
 #include "LogFormatter.h"
 #include "MeasuredValues.h"
+#include "ParameterRecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,7 +63,7 @@ QByteArray payload(const QString &sensor, const Records &records, const QDateTim
     };
     const auto object = [](const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
     return "{\"sensor\":" + text(sensor) +
-           ",\"serial\":" + text(params.text(QStringLiteral("VeldrinOnxSerialNumber"))) +
+           ",\"serial\":" + text(params.text(QString::fromLatin1(Reg::SerialNumberKey))) +
            ",\"time\":" + text(EventLog::isoTime(time)) + ",\"values\":" +
            object(values(*records.DataDict, static_cast<int>(params.number(QStringLiteral("Unit"))))) +
            ",\"parameters\":" + object(parameters(params)) + '}';

@@ -1,8 +1,10 @@
 #include "CertificateAssembler.h"
 
+#include "ParameterRecord.h"
+
 namespace {
 
-const QString SerialKey = QStringLiteral("VeldrinOnxSerialNumber");
+const QString SerialKey = QLatin1String(Reg::SerialNumberKey);
 
 // Settings the report's rows carry, then those only the device's parameter record holds.
 const QStringList FileSettings{"Unit",    "ReferenceConditions", "CorrelativeModel",

@@ -1,6 +1,8 @@
 #include "CertificateDocument.h"
 
 #include "BuildVersion.h"
+#include "ParameterRecord.h"
+
 #include "Language.h"
 #include "ParameterText.h"
 #include "ReportAnalyzer.h"
@@ -114,7 +116,7 @@ QString CertificateDocument::html() const
 QString CertificateDocument::identity() const
 {
     const QList<QPair<QString, QString>> lines{
-        {"VeldrinOnxSerialNumber", data.serial},
+        {Reg::SerialNumberKey, data.serial},
         {"OnxBoardSerial", data.boardSerial},
         {"FirmwareVersion", data.firmware},
         {"VeldrinOnxHardwareModel", names.valueOf(QStringLiteral("VeldrinOnxHardwareModel"), data.hardware)}};

@@ -1,5 +1,7 @@
 #include "ReportAnalyzer.h"
 
+#include "ParameterRecord.h"
+
 #include "Defines.h"
 #include "LogFormatter.h"
 #include "ReportFamily.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-const QString SerialKey = QStringLiteral("VeldrinOnxSerialNumber");
+const QString SerialKey = QLatin1String(Reg::SerialNumberKey);
 const QString UnitKey = QStringLiteral("Unit");
 const QString ConditionsKey = QStringLiteral("ReferenceConditions");
 

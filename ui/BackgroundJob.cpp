@@ -2,9 +2,8 @@
 
 BackgroundJob::BackgroundJob(std::function<Continuation()> work, QObject *parent) : QObject(parent)
 {
-    connect(this, &BackgroundJob::workDone, this, &BackgroundJob::finish, Qt::QueuedConnection);
-    worker = std::thread(
-        [this, work = std::move(work)] { next.put(work(), [this] { emit workDone(QPrivateSignal()); }); });
+    worker =
+        std::thread([this, work = std::move(work)] { done.post([this, then = work()] { finish(then); }); });
 }
 
 BackgroundJob::~BackgroundJob()
@@ -13,10 +12,9 @@ BackgroundJob::~BackgroundJob()
         worker.join();
 }
 
-void BackgroundJob::finish()
+void BackgroundJob::finish(const Continuation &then)
 {
     worker.join();
-    for (const Continuation &then : next.takeAll())
-        then();
+    then();
     deleteLater();
 }

@@ -3,7 +3,7 @@
 // (the main thread). The continuation crosses through a locked mailbox, so everything the work wrote is
 // seen whole. The job deletes itself after the continuation; destroyed earlier (with its parent), it
 // waits for the work and drops the continuation.
-#include "Mailbox.h"
+#include "HandOff.h"
 
 #include <QObject>
 
@@ -20,12 +20,9 @@ public:
     BackgroundJob(std::function<Continuation()> work, QObject *parent);
     ~BackgroundJob() override;
 
-signals:
-    void workDone(QPrivateSignal);
-
 private:
-    void finish();
+    void finish(const Continuation &then);
 
-    Mailbox<Continuation> next;
+    HandOff done{this};
     std::thread worker;
 };

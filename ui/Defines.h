@@ -3,6 +3,7 @@
 // the look's font family and colours. Entries that a page shows are catalogue keys. The lists of
 // device facts are views of the register tables (RegisterMap.h), built once. Immutable; any thread.
 #include "MeasuredValues.h"
+#include "ParameterRecord.h"
 #include "RegisterMap.h"
 
 #include <QList>
@@ -31,30 +32,8 @@ inline const QList<int> unitsVal = outputValuesField(&Reg::MeasuredValue::unitCo
 QList<QStringList> unitRows();
 inline const QList<QStringList> units = unitRows();
 
-// The 23 keys of the parameter record; position 18 is the watched serial number.
-inline const QStringList outputParams{"ReferenceConditions",
-                                      "ViscositySensorID",
-                                      "TCDSensorID",
-                                      "Status1Register",
-                                      "Status2Register",
-                                      "VeldrinOnxTime",
-                                      "VeldrinOnxDate",
-                                      "4mAEquivalent",
-                                      "20mAEquivalent",
-                                      "4mACalibrationCounter",
-                                      "20mACalibrationCounter",
-                                      "4-20mAOutputParameter",
-                                      "ModbusMovingAverage",
-                                      "ModbusMovingAverageCount",
-                                      "4-20mAMovingAverage",
-                                      "4-20mAMovingAverageCount",
-                                      "CorrelativeModel",
-                                      "FirmwareVersion",
-                                      "VeldrinOnxSerialNumber",
-                                      "OnxBoardSerial",
-                                      "VeldrinOnxModbusAddress",
-                                      "VeldrinOnxHardwareModel",
-                                      "MNModel"};
+// The keys of the parameter record the device panel shows; position 18 is the watched serial number.
+inline const QStringList outputParams = Reg::shownParameterKeys();
 
 // The 17 keys of the raw-sensor record.
 QStringList rawKeys();

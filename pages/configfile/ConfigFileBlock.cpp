@@ -1,5 +1,7 @@
 #include "ConfigFileBlock.h"
 
+#include "ParameterRecord.h"
+
 #include "BackgroundRead.h"
 #include "Client.h"
 #include "ConfigFields.h"
@@ -290,7 +292,7 @@ void ConfigFileBlock::loadPlan(const QString &name, const DeviceConfiguration &f
     emit deviceRead(device);
     DeviceConfiguration target = device;
     for (const QString &key : r.plan.keys) {
-        if (key == QLatin1String("VeldrinOnxSerialNumber"))
+        if (key == QLatin1String(Reg::SerialNumberKey))
             target.identity.serial = file.identity.serial;
         else
             target.values[key] = file.values.at(key);
@@ -300,7 +302,7 @@ void ConfigFileBlock::loadPlan(const QString &name, const DeviceConfiguration &f
     for (const ConfigRow &row : change.differences)
         changed << row.key;
     if (target.identity.serial != device.identity.serial)
-        changed << QStringLiteral("VeldrinOnxSerialNumber");
+        changed << QLatin1String(Reg::SerialNumberKey);
     QStringList message{langua.translate("InfoConfigLoaded").arg(name)};
     for (const KeptValue &kept : r.plan.kept)
         message << langua.translate("InfoConfigKept").arg(kept.key, langua.translate(kept.reasonKey));

@@ -1,5 +1,7 @@
 #include "OutputNumerical.h"
 
+#include "ParameterRecord.h"
+
 #include "Client.h"
 #include "ConnectionFrame.h"
 #include "Defines.h"
@@ -307,7 +309,7 @@ QString OutputNumerical::selectedKey() const
 
 void OutputNumerical::identityStep(const Record &paramDict)
 {
-    const bool flag = identity.next(paramDict.text(QStringLiteral("VeldrinOnxSerialNumber")));
+    const bool flag = identity.next(paramDict.text(QLatin1String(Reg::SerialNumberKey)));
     set_password_OK_for_VEL_ID(flag);
     client.set_password_OK(flag);
 }

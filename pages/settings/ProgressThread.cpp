@@ -5,8 +5,6 @@
 ProgressThread::ProgressThread(int total_sec, std::chrono::milliseconds tick, QObject *parent)
     : QObject(parent), total_sec(std::max(1, total_sec)), tick(tick)
 {
-    connect(this, &ProgressThread::valuesWaiting, this, &ProgressThread::deliverWaiting,
-            Qt::QueuedConnection);
 }
 
 ProgressThread::~ProgressThread()
@@ -25,7 +23,7 @@ void ProgressThread::start()
 void ProgressThread::stop()
 {
     worker.stop();
-    waiting.takeAll();
+    toOwner.drop();
 }
 
 void ProgressThread::step()
@@ -33,11 +31,5 @@ void ProgressThread::step()
     const int percent = static_cast<int>(qint64(ticked) * 100 / total_sec);
     if (++ticked > total_sec)
         worker.finish();
-    waiting.put(percent, [this] { emit valuesWaiting(QPrivateSignal()); });
-}
-
-void ProgressThread::deliverWaiting()
-{
-    for (int percent : waiting.takeAll())
-        emit _signal(percent);
+    toOwner.post([this, percent] { emit _signal(percent); });
 }

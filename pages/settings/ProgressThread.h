@@ -6,7 +6,7 @@
 // Ticks in a PeriodicWorker; `_signal` reaches receivers from the thread that owns the timer, so a slow
 // receiver never shifts the ticks. stop() and destruction end the ticking at once and drop any value
 // not yet delivered.
-#include "Mailbox.h"
+#include "HandOff.h"
 #include "PeriodicWorker.h"
 
 #include <QObject>
@@ -31,13 +31,11 @@ public:
 
 signals:
     void _signal(int percent);
-    void valuesWaiting(QPrivateSignal);
 
 private:
     void step();
-    void deliverWaiting();
 
     int ticked = 0; // worker only while it runs
-    Mailbox<int> waiting;
+    HandOff toOwner{this};
     PeriodicWorker worker;
 };

@@ -1,5 +1,7 @@
 #include "SetupFrame.h"
 
+#include "ParameterRecord.h"
+
 #include "AnalogCalib.h"
 #include "AnalogOutput.h"
 #include "Client.h"
@@ -479,7 +481,7 @@ QList<QWidget *> SetupFrame::fieldsOf(const QString &key) const
         {F::ModbusAddress, {OnxModbusAddressLabel}},
         {F::DAC4mA, {analogCalib->min_DAC}},
         {F::DAC20mA, {analogCalib->max_DAC}},
-        {"VeldrinOnxSerialNumber", {systemSerialLabel}},
+        {Reg::SerialNumberKey, {systemSerialLabel}},
     };
     for (const auto &[name, widgets] : fields)
         if (key == QLatin1String(name))

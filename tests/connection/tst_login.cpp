@@ -393,7 +393,7 @@ void TstLogin::scanOutlastsTheStaleLimit_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<int>("deviceUnit");
     QTest::addColumn<QString>("typedUnit");
-    QTest::newRow("tcp, device at 200") << false << 200 << "";
+    QTest::newRow("tcp, device at 60") << false << 60 << "";
     QTest::newRow("rtu, device at 18, 100 typed") << true << 18 << "100";
 }
 

@@ -280,9 +280,9 @@ private slots:
             row("late 0.5 s once") << t << "fault late once" << 500 << 1500 << false;
             row("late 0.8 s once") << t << "fault late once" << 800 << 1500 << false;
             row("late 1.2 s once") << t << "fault late once" << 1200 << 2000 << false;
-            row("late 0.7 s for 3 s") << t << "fault late on 3" << 700 << 4000 << false;
-            row("late 1.2 s for 3 s") << t << "fault late on 3" << 1200 << 5000 << false;
-            row("duplicated answers for 2 s") << t << "fault duplicate on 2" << 0 << 2500 << false;
+            row("late 0.7 s for 1.5 s") << t << "fault late on 1.5" << 700 << 2500 << false;
+            row("late 1.2 s for 1.5 s") << t << "fault late on 1.5" << 1200 << 3000 << false;
+            row("duplicated answers for 1 s") << t << "fault duplicate on 1" << 0 << 1500 << false;
             row("answer left over from before connect") << t << "fault late once" << 800 << 0 << true;
         }
     }

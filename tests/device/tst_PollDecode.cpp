@@ -5,6 +5,7 @@
 #include "FakeLink.h"
 #include "Language.h"
 #include "NumberText.h"
+#include "ParameterRecord.h"
 #include "PollDecoder.h"
 
 #include <QtTest>
@@ -220,8 +221,9 @@ private slots:
         QStringList paramKeys;
         for (const auto &e : r.ParamDict->entries())
             paramKeys << e.first;
-        QStringList expected = Defines::outputParams;
-        expected.insert(17, "Unit");
+        QStringList expected;
+        for (const Reg::ParameterKey &p : Reg::parameterRecord)
+            expected << QString::fromLatin1(p.key);
         QCOMPARE(paramKeys, expected);
 
         freshClient("", true);

@@ -1,4 +1,5 @@
 #include "MeasuredValues.h"
+#include "ParameterRecord.h"
 #include "RegisterMap.h"
 
 #include <QtTest>
@@ -21,6 +22,7 @@ private slots:
     void displayOrdersListEveryCodeOnce();
     void measuredValuesKeepTheRecordOrders();
     void measuredValuesHaveTheirOwnRegisters();
+    void parameterRecordViews();
     void accessLevels_data();
     void accessLevels();
 };
@@ -208,6 +210,23 @@ void tst_RegisterMap::measuredValuesHaveTheirOwnRegisters()
     }
     QCOMPARE(int(used.size()), 2 * 18);
     QVERIFY(!Reg::measuredValue("SAFR"));
+}
+
+// Logs already written are read back by column, so the log's parameter columns must not move.
+void tst_RegisterMap::parameterRecordViews()
+{
+    std::set<int> columns;
+    for (const Reg::ParameterKey &p : Reg::parameterRecord)
+        if (p.logColumn != Reg::NotLogged)
+            QVERIFY2(columns.insert(p.logColumn).second, p.key);
+    QCOMPARE(Reg::loggedParameterKeys(),
+             QStringList({"ReferenceConditions", Reg::SerialNumberKey, "Status1Register", "Status2Register",
+                          "ModbusMovingAverage", "ModbusMovingAverageCount", "Unit", "CorrelativeModel",
+                          "FirmwareVersion", "VeldrinOnxHardwareModel", "MNModel"}));
+    const QStringList shown = Reg::shownParameterKeys();
+    QCOMPARE(shown.size(), int(Reg::parameterRecord.size()) - 1);
+    QVERIFY(!shown.contains("Unit"));
+    QCOMPARE(shown.at(18), QString(Reg::SerialNumberKey));
 }
 
 void tst_RegisterMap::accessLevels_data()

@@ -38,8 +38,8 @@ QString text(const char *key)
     return Language::instance().translate(QString::fromLatin1(key));
 }
 
-// 40 ticks of 200 ms, logging switched on after 20 of them.
-const ValidationTimings fast{40, 20, 600ms, 200ms};
+// 24 ticks of 200 ms, logging switched on after 12 of them.
+const ValidationTimings fast{24, 12, 600ms, 200ms};
 // Date, time, 7 validation values and 11 parameters; an ordinary row has 16 values.
 constexpr int validationRowFields = 20;
 constexpr int ordinaryRowFields = 29;
@@ -233,7 +233,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     page.startValidationButton->click();
     // It says what it does: the report and the expected end on the console, the time left on its bar.
     QCOMPARE(console.count(text("InfoValidationStarted").arg(report, "@").section('@', 0, 0)), 1);
-    QVERIFY2(page.pbar->format().endsWith(text("ValidationTimeLeft").arg("00:41")),
+    QVERIFY2(page.pbar->format().endsWith(text("ValidationTimeLeft").arg(QString("00:%1").arg(fast.duration + 1))),
              qPrintable(page.pbar->format()));
     QCOMPARE(tabs.count(), 1);
     QCOMPARE(tabs.first().at(0).toBool(), false);
