@@ -233,8 +233,9 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     page.startValidationButton->click();
     // It says what it does: the report and the expected end on the console, the time left on its bar.
     QCOMPARE(console.count(text("InfoValidationStarted").arg(report, "@").section('@', 0, 0)), 1);
-    QVERIFY2(page.pbar->format().endsWith(text("ValidationTimeLeft").arg(QString("00:%1").arg(fast.duration + 1))),
-             qPrintable(page.pbar->format()));
+    QVERIFY2(
+        page.pbar->format().endsWith(text("ValidationTimeLeft").arg(QString("00:%1").arg(fast.duration + 1))),
+        qPrintable(page.pbar->format()));
     QCOMPARE(tabs.count(), 1);
     QCOMPARE(tabs.first().at(0).toBool(), false);
     QVERIFY(!page.startValidationButton->isEnabled());
