@@ -34,10 +34,7 @@ void DebugWindow::control()
 
 void DebugWindow::appearance()
 {
-    group->setStyleSheet(
-        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 14px; "
-                       "margin-bottom: 0px; padding: 0px}") +
-        Defines::groupTitleStyle);
+    group->setStyleSheet(Defines::consoleBlockStyle);
     group->setFont(shared_font());
     auto *grid = new QGridLayout(group);
     grid->addWidget(debug_output, 0, 0);

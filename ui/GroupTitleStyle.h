@@ -7,6 +7,11 @@ namespace Defines {
 // margin is cut off.
 inline const QString groupTitleStyle{
     "QGroupBox::title {subcontrol-origin: margin; left: 10px; padding: 0px 3px;}"};
+// The console and the link panel beside it.
+inline const QString consoleBlockStyle{
+    QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 14px; "
+                   "margin-bottom: 0px; padding: 0px}") +
+    groupTitleStyle};
 // The configuration-file block and the logbook: a thin white frame with room above it for the title.
 inline const QString fileBlockStyle{
     QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 15px; "

@@ -76,10 +76,7 @@ void LinkPanel::control()
 
 void LinkPanel::appearance()
 {
-    group->setStyleSheet(
-        QStringLiteral("QGroupBox { border: 0.5px solid white; border-radius: 0px; margin-top: 14px; "
-                       "margin-bottom: 0px; padding: 0px}") +
-        Defines::groupTitleStyle);
+    group->setStyleSheet(Defines::consoleBlockStyle);
     group->setFont(shared_font());
     auto *grid = new QGridLayout(group);
     int r = 0;

@@ -9,10 +9,9 @@
 #include "LineLabel.h"
 #include "MemoryCredentialStore.h"
 #include "OnxGUI.h"
-#include "Palette.h"
 #include "ProcedureGroups.h"
-#include "UI_helper.h"
 #include "Validation.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,26 +25,8 @@
 
 namespace {
 
-// Runs the event loop until `signal` of `sender` fires or `ms` pass; false on time-out.
-template <typename Sender, typename Signal> bool waitFor(Sender *sender, Signal signal, int ms)
-{
-    QEventLoop loop;
-    bool fired = false;
-    QObject::connect(sender, signal, &loop, [&] {
-        fired = true;
-        loop.quit();
-    });
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-    return fired;
-}
-
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using WindowDriver::waitFor;
+using WindowDriver::waitMs;
 
 // Presses `button` and waits for the certificate; prints the block's message and the PDF's path under
 // `tag`. False when no certificate was written.
@@ -75,9 +56,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
-    QApplication::setPalette(setup_color(0));
-    install_font_fallbacks();
+    WindowDriver::applyWindowLook();
     const QString outDir = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
     QDir().mkpath(outDir);
     const QString report = outDir + "/validation_report.csv";
@@ -86,9 +65,7 @@ int main(int argc, char *argv[])
     window.resize(1450, 900);
     window.show();
     ConnectionFrame &frame = *window.connection();
-    frame.ipAddressTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[1]));
-    frame.tcpPortTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[2]));
-    frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+    WindowDriver::fillConnection(frame, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     frame.levelPasswordBox->lineEdit->setText("LEVEL5");
     frame.on_loginButton_clicked();
     if (!waitFor(&frame, &ConnectionFrame::loginInfoSignalTabs, 15000)) {

@@ -15,6 +15,7 @@
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
 #include "ConnectionFrame.h"
+#include "DebugWindow.h"
 #include "DropDownLabel.h"
 #include "LineLabel.h"
 #include "LinkPanel.h"
@@ -23,10 +24,9 @@
 #include "Menu.h"
 #include "MyQComboBox.h"
 #include "OnxGUI.h"
-#include "Palette.h"
 #include "SetupFrame.h"
 #include "TrafficWindow.h"
-#include "UI_helper.h"
+#include "WindowDriver.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -41,12 +41,7 @@
 
 namespace {
 
-void waitMs(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
+using WindowDriver::waitMs;
 
 void login(ConnectionFrame &frame, const QString &levelPassword)
 {
@@ -182,9 +177,7 @@ int tabsMain(const QString &host, const QString &port, const QString &outDir)
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
     window.show();
     ConnectionFrame &frame = *window.connection();
-    frame.ipAddressTextBox->lineEdit->setText(host);
-    frame.tcpPortTextBox->lineEdit->setText(port);
-    frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+    WindowDriver::fillConnection(frame, host, port);
     login(frame, "LEVEL5");
     const bool ok = saveEveryTabPerLanguage(window, outDir);
     window.close();
@@ -202,9 +195,7 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
-    QApplication::setPalette(setup_color(0));
-    install_font_fallbacks();
+    WindowDriver::applyWindowLook();
     const QString outDir = QString::fromLocal8Bit(argv[tabs ? 4 : 3]);
     QDir().mkpath(outDir);
     if (tabs)
@@ -214,9 +205,7 @@ int main(int argc, char *argv[])
     window.resize(1450, 900);
     window.show();
     ConnectionFrame &frame = *window.connection();
-    frame.ipAddressTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[1]));
-    frame.tcpPortTextBox->lineEdit->setText(QString::fromLocal8Bit(argv[2]));
-    frame.GUIPasswordBox->lineEdit->setText("ONXGUI");
+    WindowDriver::fillConnection(frame, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     login(frame, "LEVEL0");
 
     bool ok = save(window, 0, outDir + "/login.png");
