@@ -21,11 +21,12 @@ deb=$(ls "$work"/out/onx-service-tool_"$version"_*.deb 2>/dev/null | head -1)
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
 app=com.pmr.OnxGui
 expected=(
-  /usr/bin/onx-gui /usr/bin/onx-config /usr/bin/onx-report /usr/bin/onx-sim
+  /usr/bin/onx-gui /usr/bin/onx-config /usr/bin/onx-report /usr/bin/onx-sim /usr/bin/onx-logger
+  /usr/lib/systemd/system/onx-logger.service /usr/share/onx-logger/sample.conf
   /usr/share/onx-gui/Images/Languages.csv /usr/share/onx-gui/Images/AnalogMinMax.csv
   /usr/share/onx-gui/Images/icon_p0.png
   /usr/share/applications/$app.desktop /usr/share/metainfo/$app.metainfo.xml
-  /usr/share/man/man1/onx-config.1.gz /usr/share/man/man1/onx-sim.1.gz
+  /usr/share/man/man1/onx-config.1.gz /usr/share/man/man1/onx-sim.1.gz /usr/share/man/man1/onx-logger.1.gz
   /usr/share/doc/onx-service-tool/copyright /usr/share/doc/onx-service-tool/changelog.gz
 )
 for side in 16 24 32 48 64 128 256; do
@@ -64,7 +65,7 @@ cat "$work/lintian.log"
 export QT_QPA_PLATFORM=offscreen
 out=$("$root/usr/bin/onx-gui" --version) || fail "onx-gui --version"
 [[ $out == "onx-gui $version"* && $out == *"libmodbus "* && $out == *"Qwt "* ]] || fail "onx-gui --version: $out"
-for program in onx-config onx-report onx-sim; do
+for program in onx-config onx-report onx-sim onx-logger; do
   out=$("$root/usr/bin/$program" --version) || fail "$program --version: $out"
   [[ $out == "$program $version"* ]] || fail "$program --version: $out"
 done
