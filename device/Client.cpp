@@ -663,3 +663,11 @@ Records Client::provideData(const QString &date, const QString &time)
     front_action();
     return latest.records;
 }
+
+bool Client::busFree()
+{
+    if (!lock.try_lock())
+        return false;
+    lock.unlock();
+    return true;
+}

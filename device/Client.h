@@ -68,7 +68,9 @@ public:
 
     std::atomic<bool> connected{false};
     std::atomic<int> unit{Reg::DefaultUnit};
-    std::mutex lock; // the bus lock; take it through BusSession
+    // True when no bus session is open now: for checks that a notification or an operation's end
+    // leaves the bus to others.
+    bool busFree();
 
     // What the current link has been through, from its connect (each connect starts them afresh), and
     // its frames while the traffic monitor is open. Thread-safe.
@@ -246,6 +248,8 @@ public:
 private:
     friend class BusSession;
     friend class PollDecoder;
+
+    std::mutex lock; // the bus lock; taken only through BusSession
 
     bool requireConnection() const;
     bool unlock(class BusSession &bus);

@@ -19,11 +19,8 @@ struct Recorder : ClientObserver
     void note(const QString &call, bool acknowledged)
     {
         calls << call + (acknowledged ? ":ack" : ":nak");
-        if (!client->lock.try_lock()) {
+        if (!client->busFree())
             busWasFree = false;
-            return;
-        }
-        client->lock.unlock();
     }
     void configurationApplied(const ApplyDict &d, const WriteOutcome &o) override
     {

@@ -53,13 +53,7 @@ class TestClientOperations : public QObject
         client->connectLink(std::make_unique<FakeLink>(device));
     }
 
-    bool busFree()
-    {
-        if (!client->lock.try_lock())
-            return false;
-        client->lock.unlock();
-        return true;
-    }
+    bool busFree() { return client->busFree(); }
 
 private slots:
     void init() { connected(); }

@@ -232,8 +232,7 @@ private slots:
         t.start();
         rig.client->span_CO2_sensor(5.0);
         killer.join();
-        QVERIFY(rig.client->lock.try_lock());
-        rig.client->lock.unlock();
+        QVERIFY(rig.client->busFree());
         QCOMPARE(rig.client->getData(), 1);
         // TCP gets the stale allowance to come back: down, but not yet reported lost.
         QVERIFY(rig.client->link_down());
