@@ -50,6 +50,11 @@ LogbookView::LogbookView(Logbook &logbook, Client &client, QWidget *parent)
     update_text();
 }
 
+LogbookView::~LogbookView()
+{
+    table->setModel(nullptr);
+}
+
 void LogbookView::geometry()
 {
     kindFilter = new QComboBox(this);

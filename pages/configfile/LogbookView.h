@@ -24,6 +24,8 @@ class LogbookView : public QGroupBox
     Q_OBJECT
 public:
     LogbookView(Logbook &logbook, Client &client, QWidget *parent = nullptr);
+    // Detaches the table first: hiding it at destruction asks the model for texts this view gives.
+    ~LogbookView() override;
 
     // Shows the entries of the device the client is connected to, now or, while hidden, once shown.
     void refresh();
