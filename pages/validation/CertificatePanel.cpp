@@ -239,8 +239,7 @@ void CertificatePanel::certify(const QString &reportPath, AnalysisOptions option
     options.cancel = &cancelled;
     // Called in the worker; the job, and so the worker, ends before this block is destroyed.
     options.progress = [this](int percent) {
-        QMetaObject::invokeMethod(
-            progress, [this, percent] { progress->setValue(percent); }, Qt::QueuedConnection);
+        progressReports.post([this, percent] { progress->setValue(percent); });
     };
     cancelled = false;
     message->setText(langua.translate("CertWorking"));

@@ -6,6 +6,7 @@
 // thread and lands beside the report. A cancelled analysis writes no certificate. Destroying the block
 // cancels an analysis under way and waits only for the block being read.
 // Refusals and results show in the block's message line.
+#include "HandOff.h"
 #include "ReportAnalyzer.h"
 #include "RunTimeline.h"
 
@@ -106,4 +107,5 @@ private:
     bool busy = false;
     QPointer<BackgroundJob> job;
     std::atomic<bool> cancelled{false};
+    HandOff progressReports{this}; // the worker's progress, shown in this thread
 };
