@@ -244,6 +244,9 @@ void ConnectionFrame::update_text()
     levelPasswordBox->label->setText(langua.translate("LevelPass"));
     loginButton->setText(langua.translate(login.buttonKey()));
     group->setTitle(langua.translate("LoginTitle"));
+    // The pages' header line follows the language; a login under way says its own progress.
+    if (login.state() == LoginSequence::State::LoggedIn || login.state() == LoginSequence::State::LoggedOut)
+        emit loginInfoSignal(login.loginInfoText());
 }
 
 void ConnectionFrame::fill_remembered_passwords()

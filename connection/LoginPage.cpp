@@ -111,8 +111,7 @@ void LoginPage::show_console(QTextDocument *console)
 
 void LoginPage::update_text()
 {
-    loginInfoLabel->setText(langua.translate("InfoNotLogin"));
-    connectionFrame.update_text();
+    connectionFrame.update_text(); // sets the login line in the new language
     contact_label->setText(langua.translate(contact_info));
     copyrightLabel->setText(langua.translate("CopyrightText"));
     if (consolePane)

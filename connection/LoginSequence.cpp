@@ -260,24 +260,28 @@ void LoginSequence::continue_login(bool connected)
         finish(false);
 }
 
+QString LoginSequence::loginInfoText() const
+{
+    if (current != State::LoggedIn)
+        return langua.translate("InfoNotLogin");
+    return keyText("InfoLogin", {Onx_serial_number, QString::number(client.authorization_level)});
+}
+
 void LoginSequence::finish(bool connected)
 {
-    QString loginText;
     ConnectionCheck::Found found;
     if (connected) {
         found = ConnectionCheck::run(client);
         error.clear();
         Onx_serial_number = client.get_Onx_serial_number();
-        loginText = keyText("InfoLogin", {Onx_serial_number, QString::number(client.authorization_level)});
         enter(State::LoggedIn);
         emit startCheckSignal(true);
         com_port_thread->stop();
     } else {
         enter(State::LoggedOut);
         emit startCheckSignal(false);
-        loginText = langua.translate("InfoNotLogin");
     }
-    emit loginInfoSignal(loginText);
+    emit loginInfoSignal(loginInfoText());
     emit loginInfoSignalTabs(client.authorization_level, connected);
     if (connected)
         emit deviceCheckedSignal(found);
@@ -381,7 +385,7 @@ void LoginSequence::logout(const QString &message)
     if (!message.isEmpty())
         error = message;
     enter(State::LoggedOut);
-    emit loginInfoSignal(langua.translate("InfoNotLogin"));
+    emit loginInfoSignal(loginInfoText());
     emit loginInfoSignalTabs(client.authorization_level, false);
     emit startCheckSignal(false);
     com_port_thread->start();

@@ -83,6 +83,8 @@ public:
 
     // ---- What the frame shows ----------------------------------------------------------------------------
     State state() const { return current; }
+    // The header line of every page for the login as it stands, in the current language.
+    QString loginInfoText() const;
     bool waiting() const { return current == State::OpeningLink || current == State::CheckingPasswords; }
     // True from the moment the link is open until the attempt fails or a logout.
     bool login_OK() const

@@ -390,6 +390,9 @@ private slots:
         QCOMPARE(menu.debugWindow->group->title(), langua.translate("STATUS"));
         QCOMPARE(menu.linkPanel->group->title(), langua.translate("LinkTitle"));
         QCOMPARE(menu.linkPanel->trafficWindow->windowTitle(), langua.translate("LinkTraffic"));
+        // The pages' login line is in the new language too, not only the Login tab's.
+        QCOMPARE(menu.header->loginInfoLabel->text(), langua.translate("InfoNotLogin"));
+        QCOMPARE(window.loginPage()->loginInfoLabel->text(), langua.translate("InfoNotLogin"));
         QCOMPARE(window.findChild<OutputNumerical *>()->valuesGroup->title(),
                  langua.translate("REPORTEDVALUES"));
         QCOMPARE(window.findChild<Validation *>()->startValidationButton->text(),
