@@ -1,6 +1,7 @@
 #include "Logbook.h"
 
 #include "BuildVersion.h"
+#include "SpreadsheetCell.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +19,6 @@
 namespace {
 
 // Without it a spreadsheet (Excel) reads the file in the system's code page and garbles every non-ASCII text.
-const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
-
 const char *const Schema[] = {
     "CREATE TABLE IF NOT EXISTS entries ("
     " id INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -51,31 +50,6 @@ QVariant text(const QString &s)
 std::optional<bool> flagOf(const QVariant &v)
 {
     return v.isNull() ? std::nullopt : std::optional<bool>(v.toInt() != 0);
-}
-
-// A cell a spreadsheet would run as a formula. A finite number as it stands ("-3.5", "+2") is read as
-// a number, whatever the column, so it stays one.
-bool runsAsFormula(const QString &text)
-{
-    static const QString leads = QStringLiteral("=+-@\t\r");
-    if (text.isEmpty() || !leads.contains(text.front()))
-        return false;
-    bool number = false;
-    const double value = text.toDouble(&number);
-    return !number || !std::isfinite(value) || text != text.trimmed();
-}
-
-QString csvCell(QString text, QChar separator, bool decimalComma)
-{
-    bool number = false;
-    text.toDouble(&number);
-    if (runsAsFormula(text))
-        text.prepend('\'');
-    else if (decimalComma && number)
-        text.replace('.', ',');
-    if (text.contains(separator) || text.contains('"') || text.contains('\n') || text.contains('\r'))
-        text = '"' + text.replace('"', "\"\"") + '"';
-    return text;
 }
 
 QString flagText(const std::optional<bool> &b)
@@ -275,12 +249,12 @@ bool Logbook::exportCsv(const std::vector<LogbookEntry> &entries, const QString 
                                  e.detail};
         QStringList row;
         for (const QString &c : cells)
-            row << csvCell(c, separator, decimalComma);
+            row << SpreadsheetCell::of(c, separator, decimalComma);
         lines << row.join(separator);
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(Utf8Bom + (lines.join("\r\n") + "\r\n").toUtf8()) < 0 ||
-        !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write(SpreadsheetCell::Utf8Bom + (lines.join("\r\n") + "\r\n").toUtf8()) < 0 || !out.commit()) {
         if (error)
             *error = out.errorString();
         return false;

@@ -2,6 +2,7 @@
 
 #include "LogFamilyLines.h"
 #include "LogRow.h"
+#include "SpreadsheetCell.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -19,14 +20,6 @@ QByteArray isoStamp(qint64 seconds)
 }
 
 // A spreadsheet takes a title beginning with one of these as a formula.
-QString quoted(QString text)
-{
-    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.front()))
-        text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')))
-        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return text;
-}
 
 QByteArray cellText(LogRow::Cell cell, double scale)
 {
@@ -55,10 +48,10 @@ bool LogCsvExport::write(const QString &source, const QString &target, const Log
         *error = out.errorString();
         return false;
     }
-    QStringList titles{quoted(timeTitle)};
+    QStringList titles{SpreadsheetCell::of(timeTitle, QLatin1Char(','))};
     for (const Column &c : columns)
-        titles << quoted(titleOf(c));
-    out.write("\xEF\xBB\xBF");
+        titles << SpreadsheetCell::of(titleOf(c), QLatin1Char(','));
+    out.write(SpreadsheetCell::Utf8Bom);
     out.write((titles.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
 
     LogRow row;
