@@ -1,8 +1,8 @@
 #include "AboutDialog.h"
 
-#include "BuildVersion.h"
-#include "Language.h"
 #include "LibraryVersions.h"
+#include "catalogue/Language.h"
+#include "version/BuildVersion.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

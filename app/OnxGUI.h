@@ -1,8 +1,8 @@
 #pragma once
 // The one top-level window: a scroll area around the five tabs, the settings store, the tab gating
 // by access level, and the console redirection. Main thread only.
-#include "CredentialStore.h"
-#include "MeasurementLogger.h"
+#include "connection/CredentialStore.h"
+#include "device/MeasurementLogger.h"
 
 #include <QMainWindow>
 #include <QSettings>

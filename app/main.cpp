@@ -1,13 +1,13 @@
-#include "BuildVersion.h"
 #include "DpiAwareness.h"
 #include "GlIntegration.h"
-#include "Language.h"
 #include "LibraryVersions.h"
-#include "LogViewer.h"
 #include "OnxGUI.h"
 #include "Palette.h"
-#include "QtMessageRelay.h"
-#include "UI_helper.h"
+#include "catalogue/Language.h"
+#include "catalogue/QtMessageRelay.h"
+#include "pages/viewer/LogViewer.h"
+#include "ui/UI_helper.h"
+#include "version/BuildVersion.h"
 
 #include <QApplication>
 #include <cstdio>

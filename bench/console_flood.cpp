@@ -2,10 +2,10 @@
 // the console is shown (offscreen). A 5 ms timer in the GUI thread measures how long the window goes
 // without serving its event loop. Prints the longest and the 99th-percentile gap, the time until the last
 // line is shown, the lines kept, and the peak resident memory.
-#include "ConsoleLog.h"
-#include "InMain.h"
-#include "TextRedirecor.h"
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
+#include "threading/InMain.h"
+#include "ui/ConsoleLog.h"
+#include "ui/TextRedirecor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

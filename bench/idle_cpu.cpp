@@ -2,15 +2,15 @@
 // TCP, the Output tab shown, one record a second. Prints the GUI thread's CPU milliseconds per wall-clock
 // second over 30 s, and the whole process's for comparison. Offscreen unless QT_QPA_PLATFORM says
 // otherwise. Linux only (thread CPU clock).
-#include "ConnectionFrame.h"
-#include "DropDownLabel.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "MemoryCredentialStore.h"
-#include "MyQComboBox.h"
-#include "OnxGUI.h"
-#include "SimProcess.h"
-#include "WindowLogin.h"
+#include "app/OnxGUI.h"
+#include "catalogue/Language.h"
+#include "connection/ConnectionFrame.h"
+#include "connection/MemoryCredentialStore.h"
+#include "tests/support/SimProcess.h"
+#include "tests/support/WindowLogin.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

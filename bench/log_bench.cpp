@@ -3,9 +3,9 @@
 // Then the pending-row bound: a log in a folder that does not exist takes no row, so rows wait until
 // the queue reaches its bound; prints how many wait there and the heap and resident memory they hold.
 // Usage: log_bench [rows]
-#include "Defines.h"
-#include "Language.h"
-#include "MeasurementLogger.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/MeasurementLogger.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 // and prints the median and the worst of each over the rounds. Memory: the resident set before the view
 // exists, after opening it, and after 1000 Applies with the window open.
 // Usage: logbook_bench [entries=100000] [rounds=20]
-#include "Client.h"
-#include "Language.h"
-#include "Logbook.h"
-#include "LogbookModel.h"
-#include "LogbookRecorder.h"
-#include "LogbookView.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "logbook/Logbook.h"
+#include "logbook/LogbookRecorder.h"
+#include "pages/configfile/LogbookModel.h"
+#include "pages/configfile/LogbookView.h"
 
 #include <QApplication>
 #include <QDialog>

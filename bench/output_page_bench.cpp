@@ -2,12 +2,12 @@
 // refreshed and the full 3601-point graph replaced and drawn. Prints the median and the 90th
 // percentile of two figures: the record followed by the event loop's own repaint of what changed, and
 // the record followed by a repaint of the whole page.
-#include "Client.h"
-#include "ConnectionFrame.h"
-#include "Defines.h"
-#include "Language.h"
-#include "OutputNumerical.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "connection/ConnectionFrame.h"
+#include "device/Client.h"
+#include "pages/output/OutputNumerical.h"
+#include "ui/SharedFont.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,11 +7,11 @@
 // microsecond, so the cost of the link's diagnostics is also timed alone: the counting and monitor
 // calls that one poll makes (two reads of 100 and 99 registers), a million times, closed and open.
 // Usage: poll_bench [polls]
-#include "Client.h"
-#include "Language.h"
-#include "LinkDiagnostics.h"
-#include "RegisterMap.h"
-#include "TrafficMonitor.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "device/LinkDiagnostics.h"
+#include "device/TrafficMonitor.h"
+#include "registers/RegisterMap.h"
 
 #include <QCoreApplication>
 #include <QProcess>

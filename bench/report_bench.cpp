@@ -1,7 +1,7 @@
 // Analysis of a validation report of N rows (default 300,000, about 53 MB) as the certificate reads it:
 // wall and CPU time, throughput, and the peak resident memory of the process.
 // Usage: report_bench [rows]
-#include "ReportAnalyzer.h"
+#include "report/ReportAnalyzer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

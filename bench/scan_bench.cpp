@@ -3,11 +3,11 @@
 // allows; then the same with nothing on the line at all (258 unanswered probes, result -1). Prints the
 // time from the scan's start to its result and the mean cost of a probe. The scan's console lines go
 // to standard output. Usage: scan_bench [device|none|both]
-#include "Client.h"
-#include "Language.h"
-#include "ModbusAddressThread.h"
-#include "PtyPair.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "connection/ModbusAddressThread.h"
+#include "device/Client.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

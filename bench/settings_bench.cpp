@@ -5,16 +5,16 @@
 // button texts, console lines, repaints) is timed at the top of QApplication::notify and summed per
 // wall-clock second. Prints the median and the 99th percentile of those sums.
 // Usage: settings_bench [seconds=120] [console lines a second=2] [console lines before=5000]
-#include "Client.h"
-#include "ConnectionFrame.h"
-#include "LineLabel.h"
-#include "Logging.h"
-#include "MemoryCredentialStore.h"
-#include "Menu.h"
-#include "OnxGUI.h"
-#include "Palette.h"
-#include "SharedFont.h"
-#include "custom_print.h"
+#include "app/OnxGUI.h"
+#include "app/Palette.h"
+#include "catalogue/custom_print.h"
+#include "connection/ConnectionFrame.h"
+#include "connection/MemoryCredentialStore.h"
+#include "device/Client.h"
+#include "pages/settings/Logging.h"
+#include "pages/settings/Menu.h"
+#include "ui/LineLabel.h"
+#include "ui/SharedFont.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

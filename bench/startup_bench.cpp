@@ -1,10 +1,10 @@
 // Start-up to the first painted frame of the main window, and peak resident memory, for one launch.
 // bench/startup.sh runs it repeatedly and summarises. ONX_BENCH_T0 holds the launch time (epoch ns)
 // taken by the launcher just before exec, so process loading is counted too.
-#include "GlIntegration.h"
-#include "OnxGUI.h"
-#include "Palette.h"
-#include "UI_helper.h"
+#include "app/GlIntegration.h"
+#include "app/OnxGUI.h"
+#include "app/Palette.h"
+#include "ui/UI_helper.h"
 
 #include <QApplication>
 #include <QDateTime>

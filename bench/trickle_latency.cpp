@@ -3,12 +3,12 @@
 // polls once a second as the program does, and the main thread presses Boost at a different moment
 // of a trickling poll each round. Prints, over TCP and over a socat pty pair (RTU at 19200 baud), the
 // poll's duration and the press's latency (median and worst). Usage: trickle_latency [rounds]
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "Language.h"
-#include "PtyPair.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QStandardPaths>

@@ -7,10 +7,10 @@
 // Usage: viewer_bench [DIR] [runs]
 //        viewer_bench --screenshot PNG  (the README's picture: a 3-hour log with an outage, Hs and Hi,
 //                                        a recording window and the cursor; run it under Xvfb)
-#include "GeneratedLog.h"
-#include "Language.h"
-#include "LogPlot.h"
-#include "LogViewer.h"
+#include "catalogue/Language.h"
+#include "pages/viewer/LogPlot.h"
+#include "pages/viewer/LogViewer.h"
+#include "tests/support/GeneratedLog.h"
 
 #include <QApplication>
 #include <QDir>

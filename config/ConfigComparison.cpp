@@ -1,6 +1,6 @@
 #include "ConfigComparison.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
 #include "ConfigFields.h"
 

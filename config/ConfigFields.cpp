@@ -1,8 +1,8 @@
 #include "ConfigFields.h"
 
-#include "Defines.h"
-#include "Language.h"
-#include "RegisterMap.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "registers/RegisterMap.h"
 
 #include <QHash>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "ConfigFile.h"
 
-#include "BuildVersion.h"
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
+#include "version/BuildVersion.h"
 
 #include "ConfigFields.h"
-#include "SerialFileName.h"
+#include "device/SerialFileName.h"
 
 #include <QFile>
 #include <QFileInfo>

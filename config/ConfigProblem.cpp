@@ -1,6 +1,6 @@
 #include "ConfigProblem.h"
 
-#include "KeyText.h"
+#include "catalogue/KeyText.h"
 
 QString ConfigProblem::text(const Language &language) const
 {

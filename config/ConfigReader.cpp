@@ -1,10 +1,10 @@
 #include "ConfigReader.h"
 
-#include "BusSession.h"
-#include "Client.h"
 #include "ConfigRestore.h"
-#include "Language.h"
-#include "custom_print.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/BusSession.h"
+#include "device/Client.h"
 
 #include <algorithm>
 

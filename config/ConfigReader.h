@@ -5,7 +5,7 @@
 #include "ConfigProblem.h"
 #include "DeviceConfiguration.h"
 
-#include "ApplyDict.h"
+#include "device/ApplyDict.h"
 
 #include <optional>
 #include <variant>

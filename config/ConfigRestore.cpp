@@ -1,11 +1,11 @@
 #include "ConfigRestore.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
-#include "Client.h"
 #include "ConfigFields.h"
 #include "ConfigReader.h"
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
 
 #include <algorithm>
 #include <thread>

@@ -4,11 +4,11 @@
 // staged configuration, and the read-back that says "verified" or lists each value that did not take.
 // The Modbus address, the system serial and the 4-20 mA calibration codes belong to one particular
 // device: they are kept unless the caller asks for them. Runs in the caller's thread and blocks it.
-#include "ApplyChoices.h"
 #include "ConfigComparison.h"
 #include "ConfigProblem.h"
 #include "DeviceConfiguration.h"
-#include "WriteOutcome.h"
+#include "device/ApplyChoices.h"
+#include "device/WriteOutcome.h"
 
 #include <chrono>
 #include <optional>

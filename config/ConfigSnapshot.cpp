@@ -1,7 +1,7 @@
 #include "ConfigSnapshot.h"
 
 #include "ConfigFields.h"
-#include "Language.h"
+#include "catalogue/Language.h"
 
 namespace ConfigSnapshot {
 

@@ -3,7 +3,7 @@
 // login, so that loading a file into the form takes the form's own road. The device's availability,
 // model lock, firmware and clock stay the device's: they describe the device, not the file.
 #include "DeviceConfiguration.h"
-#include "SettingsList.h"
+#include "device/SettingsList.h"
 
 class Language;
 

@@ -1,19 +1,19 @@
 #include "ConfigTool.h"
 
-#include "BuildVersion.h"
-#include "Client.h"
 #include "ConfigComparison.h"
 #include "ConfigFields.h"
 #include "ConfigFile.h"
 #include "ConfigReader.h"
 #include "ConfigRestore.h"
-#include "ConnectionCheck.h"
 #include "DeviceLogin.h"
-#include "KeyText.h"
-#include "Language.h"
-#include "Logbook.h"
-#include "LogbookRecorder.h"
-#include "custom_print.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
+#include "device/ConnectionCheck.h"
+#include "logbook/Logbook.h"
+#include "logbook/LogbookRecorder.h"
+#include "version/BuildVersion.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "DeviceConfiguration.h"
 
 #include "ConfigFields.h"
-#include "Language.h"
-#include "ModelAvailability.h"
-#include "NumberText.h"
-#include "PollDecoder.h"
+#include "catalogue/Language.h"
+#include "device/NumberText.h"
+#include "device/PollDecoder.h"
+#include "registers/ModelAvailability.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // One device's configuration at one moment: who the device is (identity, never counted as a
 // difference) and every configuration value by its register map name. A plain value, any thread.
 #include "ConfigProblem.h"
-#include "RegisterMap.h"
+#include "registers/RegisterMap.h"
 
 #include <QDateTime>
 #include <QString>

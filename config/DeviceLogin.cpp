@@ -1,7 +1,7 @@
 #include "DeviceLogin.h"
 
-#include "BusSession.h"
-#include "Client.h"
+#include "device/BusSession.h"
+#include "device/Client.h"
 
 #include <thread>
 

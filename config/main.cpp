@@ -1,7 +1,7 @@
 // onx-config: configuration files from the command line (see ConfigTool.h and README.md).
 #include "ConfigTool.h"
-#include "Language.h"
-#include "custom_print.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
 
 #include <QCoreApplication>
 

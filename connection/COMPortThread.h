@@ -5,9 +5,9 @@
 // Thread: a PeriodicWorker; start()/stop() from the owning thread only. ports_text is touched by the
 // worker only while it runs, so it survives a stop and a start: a change made while stopped is reported
 // by the first pass after start.
-#include "HandOff.h"
-#include "PeriodicWorker.h"
 #include "SerialPortEnumerator.h"
+#include "threading/HandOff.h"
+#include "threading/PeriodicWorker.h"
 
 #include <QObject>
 #include <QStringList>

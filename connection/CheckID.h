@@ -4,9 +4,9 @@
 // Thread: a PeriodicWorker. start()/stop() from the main thread only. stop() only clears `watching`: the
 // worker ends at its next check, and a start() before that keeps the same worker (and its schedule) for
 // the new login. The destructor cuts any wait short and joins.
-#include "HandOff.h"
 #include "IdentityFlagSource.h"
-#include "PeriodicWorker.h"
+#include "threading/HandOff.h"
+#include "threading/PeriodicWorker.h"
 
 #include <QObject>
 

@@ -1,16 +1,16 @@
 #include "ConnectionFrame.h"
 
 #include "COMPortThread.h"
-#include "Client.h"
-#include "Defines.h"
-#include "DropDownLabel.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "MyQComboBox.h"
 #include "QtSerialPortEnumerator.h"
-#include "RegisterMap.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "registers/RegisterMap.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
+#include "ui/SharedFont.h"
 
 #include <QGroupBox>
 #include <QIntValidator>

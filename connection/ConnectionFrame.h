@@ -8,7 +8,7 @@
 #include "HeldInput.h"
 #include "LoginSequence.h"
 #include "SerialPortEnumerator.h"
-#include "SettingsList.h"
+#include "device/SettingsList.h"
 
 #include <QString>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "CredentialStore.h"
 
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
 
 void CredentialStore::report(const QString &problem) const
 {

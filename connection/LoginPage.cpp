@@ -1,11 +1,11 @@
 #include "LoginPage.h"
 
-#include "Client.h"
 #include "ConnectionFrame.h"
-#include "ConsolePane.h"
-#include "FittedPicture.h"
-#include "Language.h"
-#include "Logos.h"
+#include "catalogue/Language.h"
+#include "catalogue/Logos.h"
+#include "device/Client.h"
+#include "ui/ConsolePane.h"
+#include "ui/FittedPicture.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // The Login tab: the shared connection frame between the profile's pictures, the login state, and the
 // profile's contact and copyright texts. Re-translates itself and the frame after a language change.
 // Main thread.
-#include "SiblingPages.h"
+#include "pages/common/SiblingPages.h"
 
 #include <QPointer>
 #include <QWidget>

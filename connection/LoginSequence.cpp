@@ -1,13 +1,13 @@
 #include "LoginSequence.h"
 
-#include "BusSession.h"
 #include "COMPortThread.h"
-#include "Client.h"
-#include "KeyText.h"
-#include "Language.h"
 #include "ModbusAddressThread.h"
-#include "RegisterMap.h"
-#include "custom_print.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/BusSession.h"
+#include "device/Client.h"
+#include "registers/RegisterMap.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 // A press that reaches it during a wait is ignored; the frame holds the user's own clicks back until then.
 //
 // Main thread only. The scan and the serial-port watcher reach it by queued signals.
-#include "ConnectionCheck.h"
 #include "SerialPortEnumerator.h"
-#include "SettingsList.h"
+#include "device/ConnectionCheck.h"
+#include "device/SettingsList.h"
 
 #include <QObject>
 #include <QString>

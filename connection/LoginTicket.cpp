@@ -1,8 +1,8 @@
 #include "LoginTicket.h"
 
-#include "KeyText.h"
 #include "LoginSequence.h"
-#include "custom_print.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/custom_print.h"
 
 LoginTicket::LoginTicket(const LoginSequence &login) : login(&login), number(login.loginNumber()) {}
 

@@ -1,9 +1,9 @@
 #include "ModbusAddressThread.h"
 
-#include "BusSession.h"
-#include "Client.h"
-#include "KeyText.h"
-#include "custom_print.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/custom_print.h"
+#include "device/BusSession.h"
+#include "device/Client.h"
 
 ModbusAddressThread::ModbusAddressThread(Client &client, QObject *parent)
     : ModbusAddressThread(

@@ -6,8 +6,8 @@
 // The probe takes the bus lock for one probe only; over a client, the client's data poll pauses while the
 // scan runs. Results are emitted from the thread that owns the scan. A probe that finds the link closed ends
 // the scan: a closed link cannot answer at any unit.
-#include "HandOff.h"
-#include "PeriodicWorker.h"
+#include "threading/HandOff.h"
+#include "threading/PeriodicWorker.h"
 
 #include <QObject>
 #include <QString>

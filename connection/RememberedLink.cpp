@@ -1,9 +1,9 @@
 #include "RememberedLink.h"
 
 #include "ConnectionFrame.h"
-#include "DropDownLabel.h"
-#include "LineLabel.h"
-#include "MyQComboBox.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QLineEdit>
 #include <QSettings>

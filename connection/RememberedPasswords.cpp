@@ -1,6 +1,6 @@
 #include "RememberedPasswords.h"
 
-#include "Client.h"
+#include "device/Client.h"
 
 RememberedPasswords::RememberedPasswords(CredentialStore &store) : store(store) {}
 

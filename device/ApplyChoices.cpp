@@ -1,6 +1,6 @@
 #include "ApplyChoices.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
 #include <cmath>
 

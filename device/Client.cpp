@@ -1,14 +1,14 @@
 #include "Client.h"
 
 #include "BusSession.h"
-#include "Defines.h"
-#include "InMain.h"
-#include "KeyText.h"
-#include "Language.h"
 #include "LibModbusLink.h"
 #include "NumberText.h"
 #include "PollDecoder.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "threading/InMain.h"
 
 #include <algorithm>
 #include <limits>

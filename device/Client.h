@@ -10,18 +10,18 @@
 // no thread takes the bus lock while it holds a value lock. Published records are never changed.
 #include "ApplyChoices.h"
 #include "ClientObserver.h"
-#include "Guarded.h"
 #include "LinkDiagnostics.h"
 #include "MeasurementLogger.h"
 #include "ModbusLink.h"
 #include "Records.h"
-#include "RegisterMap.h"
 #include "SettingsList.h"
 #include "TrafficMonitor.h"
 #include "TranslationCache.h"
 #include "WriteOutcome.h"
+#include "registers/RegisterMap.h"
+#include "threading/Guarded.h"
 
-#include "LinkStatus.h"
+#include "catalogue/LinkStatus.h"
 
 #include <QDateTime>
 #include <QObject>

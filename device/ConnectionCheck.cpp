@@ -2,9 +2,9 @@
 
 #include "BusSession.h"
 #include "Client.h"
-#include "Language.h"
-#include "RegisterMap.h"
-#include "custom_print.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "registers/RegisterMap.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 // its poll ran on and goes through a HandOff; the thread that owns this object (the GUI thread) emits its
 // signal only while that link is still open and current, so a report still on its way when the user logged
 // out cannot end the next login. Destroying it stops and joins the worker.
-#include "HandOff.h"
-#include "PeriodicWorker.h"
+#include "threading/HandOff.h"
+#include "threading/PeriodicWorker.h"
 
 #include <QObject>
 

@@ -4,9 +4,9 @@
 // records it got, when there are any, from the thread that owns it. Records are immutable and shared, so a
 // hand-off copies only three pointers.
 // Destroying it stops and joins the worker.
-#include "HandOff.h"
-#include "PeriodicWorker.h"
 #include "Records.h"
+#include "threading/HandOff.h"
+#include "threading/PeriodicWorker.h"
 
 #include <QObject>
 

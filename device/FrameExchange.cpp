@@ -1,7 +1,7 @@
 #include "FrameExchange.h"
 
-#include "ModbusCrc.h"
 #include "TrafficMonitor.h"
+#include "registers/ModbusCrc.h"
 
 #include <modbus.h>
 

@@ -1,8 +1,8 @@
 #include "LogFormatter.h"
 
-#include "Defines.h"
-#include "Language.h"
 #include "NumberText.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
 
 namespace {
 

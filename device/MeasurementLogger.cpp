@@ -1,9 +1,9 @@
 #include "MeasurementLogger.h"
 
-#include "Defines.h"
-#include "Language.h"
 #include "LogAppender.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
 
 #include <QDir>
 #include <QFileInfo>

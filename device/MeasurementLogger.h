@@ -14,10 +14,10 @@
 // the console, never dropped silently. At close, `flush` tries the files once more and sends what
 // still waits to the fallback files, saying where the rows went and which ones no file took.
 // Runs in the distribution thread only, or once that thread has stopped; takes no lock.
-#include "Defines.h"
 #include "LogFileChooser.h"
 #include "LogFormatter.h"
 #include "Records.h"
+#include "catalogue/Defines.h"
 
 #include <QSet>
 #include <QString>

@@ -1,12 +1,12 @@
 #include "PollDecoder.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
 #include "Client.h"
-#include "Defines.h"
-#include "Language.h"
 #include "NumberText.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
 
 #include <charconv>
 #include <cmath>

@@ -5,8 +5,8 @@
 // in decode order, so values decoded before a failure stay published. Throws DecodeError for register
 // values it cannot use. Polling thread, after the poll's reads and off the bus lock.
 #include "Records.h"
-#include "RegisterMap.h"
 #include "SettingsList.h"
+#include "registers/RegisterMap.h"
 
 #include <QString>
 

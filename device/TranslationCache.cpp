@@ -1,6 +1,6 @@
 #include "TranslationCache.h"
 
-#include "Language.h"
+#include "catalogue/Language.h"
 
 QString TranslationCache::text(const QString &key)
 {

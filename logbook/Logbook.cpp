@@ -1,7 +1,7 @@
 #include "Logbook.h"
 
-#include "BuildVersion.h"
-#include "SpreadsheetCell.h"
+#include "device/SpreadsheetCell.h"
+#include "version/BuildVersion.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "LogbookRecorder.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
-#include "Client.h"
 #include "Logbook.h"
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
 
 #include <cmath>
 

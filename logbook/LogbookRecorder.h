@@ -4,10 +4,10 @@
 // pages and tools add logins, zero/span verdicts and restores through the record* calls. A logbook that
 // cannot take an entry never stops anything: the console says what was not recorded. Runs in the thread
 // of the device operations (the GUI thread, or a tool's main thread).
-#include "ClientObserver.h"
-#include "ConnectionCheck.h"
 #include "LogbookEntry.h"
-#include "RunTimeline.h"
+#include "device/ClientObserver.h"
+#include "device/ConnectionCheck.h"
+#include "report/RunTimeline.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "EventLog.h"
 
-#include "LogAppender.h"
+#include "device/LogAppender.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #include "MessageStore.h"
 
-#include "LogAppender.h"
+#include "device/LogAppender.h"
 
 #include <QDir>
 #include <QFile>

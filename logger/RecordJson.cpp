@@ -1,9 +1,9 @@
 #include "RecordJson.h"
 
 #include "EventLog.h"
-#include "LogFormatter.h"
-#include "MeasuredValues.h"
-#include "ParameterRecord.h"
+#include "device/LogFormatter.h"
+#include "registers/MeasuredValues.h"
+#include "registers/ParameterRecord.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

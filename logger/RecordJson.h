@@ -4,7 +4,7 @@
 //   {"sensor":"north","serial":"1234567","time":"2026-12-15T22:01:03+01:00",
 //    "values":{"Hs":{"value":11.19,"unit":"kWh/m³"},...},"parameters":{"Status1Register":"0b0 - 0x0",...}}
 // Pure; any thread.
-#include "Records.h"
+#include "device/Records.h"
 
 #include <QByteArray>
 #include <QDateTime>

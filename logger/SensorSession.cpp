@@ -1,10 +1,10 @@
 #include "SensorSession.h"
 
-#include "BackgroundJob.h"
-#include "DeviceLogin.h"
-#include "Language.h"
 #include "MqttPublisher.h"
 #include "RecordJson.h"
+#include "catalogue/Language.h"
+#include "config/DeviceLogin.h"
+#include "threading/BackgroundJob.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -5,11 +5,11 @@
 // is closed and made again with back-off, and the outage's start (with its reason) and end go to the
 // sensor's event log, never into its rows. Fresh records also go to the publisher, when there is one.
 // Main thread; the connection and login run in a background job.
-#include "Client.h"
-#include "DataDownloader.h"
-#include "DataProvider.h"
 #include "EventLog.h"
 #include "LoggerConfig.h"
+#include "device/Client.h"
+#include "device/DataDownloader.h"
+#include "device/DataProvider.h"
 
 #include <QObject>
 #include <QPointer>

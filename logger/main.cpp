@@ -1,9 +1,9 @@
 // onx-logger: logs many sensors without a display and publishes their records to an MQTT broker.
 // See README.md in this folder.
-#include "BuildVersion.h"
 #include "FleetLogger.h"
-#include "Language.h"
-#include "custom_print.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "version/BuildVersion.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

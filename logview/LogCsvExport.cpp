@@ -2,7 +2,7 @@
 
 #include "LogFamilyLines.h"
 #include "LogRow.h"
-#include "SpreadsheetCell.h"
+#include "device/SpreadsheetCell.h"
 
 #include <QDateTime>
 #include <QLocale>

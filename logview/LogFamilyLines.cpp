@@ -1,6 +1,6 @@
 #include "LogFamilyLines.h"
 
-#include "ReportFamily.h"
+#include "report/ReportFamily.h"
 
 #include <QFile>
 #include <QFileInfo>

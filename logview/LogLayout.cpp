@@ -1,8 +1,8 @@
 #include "LogLayout.h"
 
-#include "Defines.h"
-#include "LogFormatter.h"
-#include "MeasuredValues.h"
+#include "catalogue/Defines.h"
+#include "device/LogFormatter.h"
+#include "registers/MeasuredValues.h"
 
 namespace {
 

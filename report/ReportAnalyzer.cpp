@@ -1,10 +1,10 @@
 #include "ReportAnalyzer.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
-#include "Defines.h"
-#include "LogFormatter.h"
 #include "ReportFamily.h"
+#include "catalogue/Defines.h"
+#include "device/LogFormatter.h"
 
 #include <QCryptographicHash>
 #include <QFile>

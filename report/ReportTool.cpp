@@ -1,11 +1,11 @@
 #include "ReportTool.h"
 
-#include "BuildVersion.h"
-#include "CertificateAssembler.h"
-#include "CertificateDocument.h"
-#include "CertificateWriter.h"
-#include "Language.h"
 #include "ReportAnalyzer.h"
+#include "catalogue/Language.h"
+#include "certificate/CertificateAssembler.h"
+#include "certificate/CertificateDocument.h"
+#include "certificate/CertificateWriter.h"
+#include "version/BuildVersion.h"
 
 #include <QDateTime>
 #include <QFileInfo>

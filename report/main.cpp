@@ -1,6 +1,6 @@
 // onx-report: certificates of report and log files from the command line (see ReportTool.h).
-#include "Language.h"
 #include "ReportTool.h"
+#include "catalogue/Language.h"
 
 #include <QGuiApplication>
 

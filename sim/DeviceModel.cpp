@@ -1,7 +1,7 @@
 #include "DeviceModel.h"
 
 #include "GasMeasurements.h"
-#include "MeasuredValues.h"
+#include "registers/MeasuredValues.h"
 
 #include <algorithm>
 #include <cmath>

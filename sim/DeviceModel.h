@@ -4,8 +4,8 @@
 // the protected-write bracket). Time is passed in by the caller so tests can step it.
 // Used from the server thread only; not thread-safe.
 #include "FaultInjector.h"
-#include "RegisterMap.h"
 #include "SimConfig.h"
+#include "registers/RegisterMap.h"
 
 #include <QDateTime>
 #include <array>

@@ -1,6 +1,6 @@
 #include "GasMeasurements.h"
 
-#include "RegisterMap.h"
+#include "registers/RegisterMap.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "ResponseFrames.h"
 
-#include "RegisterMap.h"
+#include "registers/RegisterMap.h"
 
 #include <utility>
 

@@ -2,7 +2,7 @@
 // The frames the simulator sends (good answers, exceptions, and for the fault paths bytes a device would
 // never produce: a broken check, half a frame) and the framing facts the server needs to cut requests
 // out of the byte stream. Pure functions.
-#include "ModbusCrc.h"
+#include "registers/ModbusCrc.h"
 
 #include <cstdint>
 #include <vector>

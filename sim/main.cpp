@@ -1,8 +1,8 @@
 // onx-sim: a Modbus server that behaves like the gas-quality sensor, for tests and demonstrations.
 // See README.md in this folder.
-#include "BuildVersion.h"
 #include "SimConfig.h"
 #include "SimDevice.h"
+#include "version/BuildVersion.h"
 
 #include <QCoreApplication>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "ConsoleLog.h"
 
 #include "FolderLink.h"
-#include "InMain.h"
+#include "threading/InMain.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

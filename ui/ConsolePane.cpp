@@ -2,8 +2,8 @@
 
 #include "FolderLink.h"
 #include "FollowNewest.h"
-#include "Language.h"
 #include "SharedFont.h"
+#include "catalogue/Language.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,11 +1,11 @@
 #include "DebugWindow.h"
 
-#include "Defines.h"
 #include "FolderLink.h"
 #include "FollowNewest.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
 #include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "FolderLink.h"
 
-#include "Language.h"
+#include "catalogue/Language.h"
 
 #include <QDesktopServices>
 #include <QTextBrowser>

@@ -2,7 +2,7 @@
 // The "Open folder" action after a console line that names a file the program wrote
 // (print_file_written): shown as a link, and a console view opens the folder in the desktop's file
 // manager when it is clicked. Main thread.
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
 
 class QTextCursor;
 class QTextEdit;

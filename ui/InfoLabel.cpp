@@ -1,8 +1,8 @@
 #include "InfoLabel.h"
 
-#include "Language.h"
 #include "Picture.h"
 #include "SharedFont.h"
+#include "catalogue/Language.h"
 
 #include <QLabel>
 #include <QMessageBox>

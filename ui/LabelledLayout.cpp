@@ -1,8 +1,8 @@
 #include "LabelledLayout.h"
 
-#include "Defines.h"
-#include "GroupTitleStyle.h"
 #include "InfoLabel.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 #include "NRadioButtons.h"
 
-#include "Defines.h"
 #include "FormController.h"
 #include "InfoLabel.h"
-#include "Language.h"
 #include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

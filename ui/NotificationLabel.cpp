@@ -1,6 +1,6 @@
 #include "NotificationLabel.h"
 
-#include "LinkStatus.h"
+#include "catalogue/LinkStatus.h"
 
 NotificationLabel::NotificationLabel(const LinkStatus *client, const QString &, QWidget *parent)
     : QLabel(parent), client(client)

@@ -1,6 +1,6 @@
 #include "PasswordEdit.h"
 
-#include "ImagePath.h"
+#include "catalogue/ImagePath.h"
 
 PasswordEdit::PasswordEdit(bool show_visibility, QWidget *parent)
     : QLineEdit(parent), visibleIcon(ImagePath::instance().of("eye_white.png")),

@@ -1,6 +1,6 @@
 #include "Picture.h"
 
-#include "ImagePath.h"
+#include "catalogue/ImagePath.h"
 
 #include <QImage>
 

@@ -1,10 +1,10 @@
 #include "RadioSetup.h"
 
-#include "Defines.h"
 #include "FormController.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
 #include "NRadioButtons.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "SharedFont.h"
 
-#include "Defines.h"
+#include "catalogue/Defines.h"
 
 #include <QApplication>
 

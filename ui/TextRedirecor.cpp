@@ -1,6 +1,6 @@
 #include "TextRedirecor.h"
 
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
 
 TextRedirecor::TextRedirecor(QTextEdit *widget, InMain *mainThread)
     : widget(widget), mainThread(mainThread),

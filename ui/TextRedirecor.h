@@ -10,7 +10,7 @@
 #include <QTextEdit>
 
 #include "ConsoleLog.h"
-#include "InMain.h"
+#include "threading/InMain.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "sleep_x_msec.h"
 
-#include "Defines.h"
+#include "catalogue/Defines.h"
 
 #include <QAbstractButton>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "LogFileDialog.h"
 
-#include "Language.h"
-#include "SaveFolder.h"
+#include "catalogue/Language.h"
+#include "ui/SaveFolder.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,9 +1,9 @@
 #include "PageHeader.h"
 
-#include "FittedPicture.h"
-#include "Language.h"
-#include "Logos.h"
-#include "SharedFont.h"
+#include "catalogue/Language.h"
+#include "catalogue/Logos.h"
+#include "ui/FittedPicture.h"
+#include "ui/SharedFont.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

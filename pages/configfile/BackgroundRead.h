@@ -2,7 +2,7 @@
 // Runs one device read or read-back away from the GUI thread and hands its result back to the GUI
 // thread, so the window keeps painting while the two Modbus reads wait for their answers. The work takes
 // the client's bus lock like any other transaction; it must not touch widgets. Main thread.
-#include "BackgroundJob.h"
+#include "threading/BackgroundJob.h"
 
 #include <QObject>
 

@@ -1,20 +1,20 @@
 #include "ConfigFileBlock.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
 #include "BackgroundRead.h"
-#include "Client.h"
-#include "ConfigFields.h"
-#include "ConfigFile.h"
-#include "ConfigReader.h"
-#include "ConfigSnapshot.h"
-#include "Defines.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
-#include "LoginTicket.h"
-#include "SaveFolder.h"
-#include "SharedFont.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "config/ConfigFields.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigReader.h"
+#include "config/ConfigSnapshot.h"
+#include "connection/LoginTicket.h"
+#include "device/Client.h"
+#include "ui/SaveFolder.h"
+#include "ui/SharedFont.h"
 
 #include <QCheckBox>
 #include <QDialog>

@@ -5,8 +5,8 @@
 // configuration back and shows "verified" or each value that did not take. The block itself is one row
 // of buttons and a message line; tables open in a window of their own, so the page stays short. Device
 // reads run off the GUI thread (BackgroundRead); everything else is main thread.
-#include "ConfigRestore.h"
-#include "SettingsList.h"
+#include "config/ConfigRestore.h"
+#include "device/SettingsList.h"
 
 #include <QGroupBox>
 #include <QStringList>

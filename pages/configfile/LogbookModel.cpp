@@ -1,6 +1,6 @@
 #include "LogbookModel.h"
 
-#include "Logbook.h"
+#include "logbook/Logbook.h"
 
 LogbookModel::LogbookModel(Logbook &logbook, CellText cellText, HeaderText header, QObject *parent)
     : QAbstractTableModel(parent), logbook(logbook), cellText(std::move(cellText)), header(std::move(header))

@@ -3,7 +3,7 @@
 // newest page only, and a view asks for the next page (fetchMore) when it scrolls to the end. So what a
 // reset or a new entry costs does not grow with the logbook, and the memory held grows only as far as
 // the user scrolls. Main thread.
-#include "LogbookEntry.h"
+#include "logbook/LogbookEntry.h"
 
 #include <QAbstractTableModel>
 

@@ -1,7 +1,7 @@
 #include "LogbookText.h"
 
-#include "ConfigFields.h"
-#include "Language.h"
+#include "catalogue/Language.h"
+#include "config/ConfigFields.h"
 
 #include <QHash>
 

@@ -1,16 +1,16 @@
 #include "LogbookView.h"
 
-#include "Client.h"
-#include "Defines.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
-#include "Logbook.h"
 #include "LogbookModel.h"
 #include "LogbookText.h"
-#include "SaveFolder.h"
-#include "SerialFileName.h"
-#include "SharedFont.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
+#include "device/SerialFileName.h"
+#include "logbook/Logbook.h"
+#include "ui/SaveFolder.h"
+#include "ui/SharedFont.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -4,7 +4,7 @@
 // the main thread (a local database: a page costs a few milliseconds however long the logbook), and
 // only while it is shown: what happens meanwhile marks it stale, and showing it reads the newest page
 // again. Main thread.
-#include "LogbookEntry.h"
+#include "logbook/LogbookEntry.h"
 
 #include <QGroupBox>
 

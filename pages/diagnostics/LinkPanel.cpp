@@ -1,10 +1,10 @@
 #include "LinkPanel.h"
 
-#include "Defines.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
-#include "SharedFont.h"
 #include "TrafficWindow.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "ui/SharedFont.h"
 
 #include <QDateTime>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // and p99, polls fresh and stale, and the latest failure with its time. It reads the link's counters
 // twice a second while it is shown, and not at all while hidden. A button resets the counters, another
 // opens the traffic monitor. Main thread.
-#include "LinkDiagnostics.h"
+#include "device/LinkDiagnostics.h"
 
 #include <QTimer>
 #include <QWidget>

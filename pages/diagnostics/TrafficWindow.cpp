@@ -1,9 +1,9 @@
 #include "TrafficWindow.h"
 
-#include "Defines.h"
-#include "Language.h"
-#include "SharedFont.h"
-#include "TrafficMonitor.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/TrafficMonitor.h"
+#include "ui/SharedFont.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "InfoFrame.h"
 
-#include "Language.h"
-#include "SharedFont.h"
+#include "catalogue/Language.h"
+#include "ui/SharedFont.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,14 +1,14 @@
 #include "InfoPage.h"
 
-#include "Client.h"
-#include "ConnectionFrame.h"
-#include "Defines.h"
-#include "GroupTitleStyle.h"
 #include "InfoFrame.h"
-#include "Language.h"
-#include "PageHeader.h"
-#include "Picture.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "connection/ConnectionFrame.h"
+#include "device/Client.h"
+#include "pages/common/PageHeader.h"
+#include "ui/Picture.h"
+#include "ui/SharedFont.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

@@ -2,7 +2,7 @@
 // The Information tab: fixed lines on the reported values and on standards, and the figure of the
 // reference conditions in the current language. Shows no device data; follows the login text and the
 // language. Main thread.
-#include "SiblingPages.h"
+#include "pages/common/SiblingPages.h"
 
 #include <QString>
 #include <QWidget>

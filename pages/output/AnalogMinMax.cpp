@@ -1,7 +1,7 @@
 #include "AnalogMinMax.h"
 
-#include "MeasuredValues.h"
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
+#include "registers/MeasuredValues.h"
 
 #include <QFile>
 #include <QTextStream>

@@ -1,10 +1,10 @@
 #include "NumericalData.h"
 
-#include "Defines.h"
-#include "Language.h"
 #include "OutputFormat.h"
-#include "Record.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/Record.h"
+#include "ui/SharedFont.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "OutputFormat.h"
 
-#include "Defines.h"
-#include "MeasuredValues.h"
-#include "NumberText.h"
+#include "catalogue/Defines.h"
+#include "device/NumberText.h"
+#include "registers/MeasuredValues.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // How the live output page turns record values into label texts and graph points: rounding, the unit
 // system 4 and pressure rules, the placeholder overrides and the boost flag. Pure functions; any thread.
-#include "Record.h"
+#include "device/Record.h"
 
 #include <QString>
 

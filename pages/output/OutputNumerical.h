@@ -6,13 +6,13 @@
 // Main thread; records and link failures arrive as signals emitted in the main thread. The identity flag is
 // also read by the identity watcher's thread, under lock_CheckID.
 #include "AnalogMinMax.h"
-#include "DataDownloader.h"
-#include "DataProvider.h"
 #include "GraphWindow.h"
-#include "IdentityCounter.h"
-#include "IdentityFlagSource.h"
-#include "Records.h"
-#include "SiblingPages.h"
+#include "connection/IdentityCounter.h"
+#include "connection/IdentityFlagSource.h"
+#include "device/DataDownloader.h"
+#include "device/DataProvider.h"
+#include "device/Records.h"
+#include "pages/common/SiblingPages.h"
 
 #include <QWidget>
 

@@ -1,17 +1,17 @@
 #include "AnalogCalib.h"
 
-#include "Client.h"
-#include "Defines.h"
 #include "ForcedOutputGuard.h"
-#include "GroupTitleStyle.h"
 #include "GuidedCalibration.h"
-#include "InfoLabel.h"
-#include "KeyText.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "SharedFont.h"
-#include "custom_print.h"
-#include "sleep_x_msec.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
+#include "ui/InfoLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/SharedFont.h"
+#include "ui/sleep_x_msec.h"
 
 #include <QDialog>
 #include <QGridLayout>

@@ -1,14 +1,14 @@
 #include "AnalogOutput.h"
 
-#include "Defines.h"
-#include "DropDownLabel.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "MyQComboBox.h"
 #include "Refill.h"
-#include "RegisterMap.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "registers/RegisterMap.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
+#include "ui/SharedFont.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>

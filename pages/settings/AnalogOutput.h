@@ -4,7 +4,7 @@
 // Apply through this block (their controller); the bound fields belong to the form directly. The bound
 // fields start hidden and disabled; "Manual" picked with the mouse enables them, "Default" disables them.
 // Main thread.
-#include "FormController.h"
+#include "ui/FormController.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,13 +1,13 @@
 #include "Boosting.h"
 
-#include "Client.h"
-#include "Defines.h"
-#include "InMain.h"
-#include "Language.h"
-#include "ProgressThread.h"
 #include "SettingsSection.h"
-#include "SharedFont.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
+#include "pages/common/ProgressThread.h"
+#include "threading/InMain.h"
+#include "ui/SharedFont.h"
 
 #include <QGroupBox>
 #include <QPointer>

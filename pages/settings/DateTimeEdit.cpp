@@ -1,8 +1,8 @@
 #include "DateTimeEdit.h"
 
-#include "ImagePath.h"
-#include "Language.h"
 #include "SetupFrame.h"
+#include "catalogue/ImagePath.h"
+#include "catalogue/Language.h"
 
 #include <QDateTimeEdit>
 #include <QIcon>

@@ -1,7 +1,7 @@
 #include "ForcedOutputBanner.h"
 
 #include "ForcedOutputGuard.h"
-#include "Language.h"
+#include "catalogue/Language.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "ForcedOutputGuard.h"
 
-#include "Client.h"
-#include "ConnectionFrame.h"
-#include "KeyText.h"
-#include "Language.h"
-#include "custom_print.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "connection/ConnectionFrame.h"
+#include "device/Client.h"
 
 #include <algorithm>
 

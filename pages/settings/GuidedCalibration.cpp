@@ -1,14 +1,14 @@
 #include "GuidedCalibration.h"
 
 #include "CalibrationLine.h"
-#include "Client.h"
-#include "Defines.h"
 #include "ForcedOutputGuard.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "NumberText.h"
-#include "SharedFont.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
+#include "device/NumberText.h"
+#include "ui/LineLabel.h"
+#include "ui/SharedFont.h"
 
 #include <QDoubleValidator>
 #include <QGridLayout>

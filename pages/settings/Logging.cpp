@@ -1,16 +1,16 @@
 #include "Logging.h"
 
-#include "Client.h"
-#include "Defines.h"
-#include "DropDownLabel.h"
-#include "Language.h"
-#include "LogFileDialog.h"
-#include "Logos.h"
-#include "MyQComboBox.h"
 #include "SettingsSection.h"
-#include "SharedFont.h"
-#include "custom_print.h"
-#include "sleep_x_msec.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "catalogue/Logos.h"
+#include "catalogue/custom_print.h"
+#include "device/Client.h"
+#include "pages/common/LogFileDialog.h"
+#include "ui/DropDownLabel.h"
+#include "ui/MyQComboBox.h"
+#include "ui/SharedFont.h"
+#include "ui/sleep_x_msec.h"
 
 #include <QDir>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // and the button that starts and stops recording. It only sets the client's logging state; the
 // distribution thread writes the rows. File name, period and format are handed over before the
 // logging flag, so the first pass that sees the flag also sees them. Main thread.
-#include "LogFileDialog.h"
+#include "pages/common/LogFileDialog.h"
 
 #include <QList>
 #include <QString>

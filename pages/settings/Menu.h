@@ -3,7 +3,7 @@
 // blocks, and the debug console that the program's standard output is written into, with the link's
 // diagnostics beside it. It enables the controls by the access level of the last login; the main
 // window gates the tab itself. Main thread.
-#include "SiblingPages.h"
+#include "pages/common/SiblingPages.h"
 
 #include <QWidget>
 

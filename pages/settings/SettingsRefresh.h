@@ -5,7 +5,7 @@
 // that does not fit stops the refresh: the console says which, the fields filled so far keep their new
 // values, the later ones what they had, and the form's notification says that it is partly stale.
 // Main thread.
-#include "SettingsList.h"
+#include "device/SettingsList.h"
 
 #include <QString>
 #include <QStringList>

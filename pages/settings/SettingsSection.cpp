@@ -1,8 +1,8 @@
 #include "SettingsSection.h"
 
-#include "Defines.h"
-#include "GroupTitleStyle.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "ui/SharedFont.h"
 
 #include <QGroupBox>
 #include <QVBoxLayout>

@@ -6,10 +6,10 @@
 // client the values the user changed since the login's refresh (and may change at this level), and the
 // client writes them over what the device holds then, in one protected write (the clock goes first, on
 // its own). A value the form cannot read is not staged and says so on the console. Main thread.
-#include "ApplyChoices.h"
 #include "FieldMarks.h"
-#include "FormController.h"
-#include "SettingsList.h"
+#include "device/ApplyChoices.h"
+#include "device/SettingsList.h"
+#include "ui/FormController.h"
 
 #include <QDateTime>
 #include <QPointer>

@@ -1,11 +1,11 @@
 #include "CalibrationProcedure.h"
 
-#include "Client.h"
-#include "Defines.h"
-#include "Language.h"
-#include "NumberText.h"
-#include "SharedFont.h"
-#include "sleep_x_msec.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "device/NumberText.h"
+#include "ui/SharedFont.h"
+#include "ui/sleep_x_msec.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

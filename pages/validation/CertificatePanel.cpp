@@ -1,16 +1,16 @@
 #include "CertificatePanel.h"
 
-#include "BackgroundJob.h"
-#include "CertificateAssembler.h"
-#include "CertificateDocument.h"
-#include "CertificateWriter.h"
-#include "Client.h"
-#include "Defines.h"
-#include "Language.h"
-#include "LogViewer.h"
-#include "SaveFolder.h"
-#include "SharedFont.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "certificate/CertificateAssembler.h"
+#include "certificate/CertificateDocument.h"
+#include "certificate/CertificateWriter.h"
+#include "device/Client.h"
+#include "pages/viewer/LogViewer.h"
+#include "threading/BackgroundJob.h"
+#include "ui/SaveFolder.h"
+#include "ui/SharedFont.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -6,9 +6,9 @@
 // thread and lands beside the report. A cancelled analysis writes no certificate. Destroying the block
 // cancels an analysis under way and waits only for the block being read.
 // Refusals and results show in the block's message line.
-#include "HandOff.h"
-#include "ReportAnalyzer.h"
-#include "RunTimeline.h"
+#include "report/ReportAnalyzer.h"
+#include "report/RunTimeline.h"
+#include "threading/HandOff.h"
 
 #include <QDateTime>
 #include <QGroupBox>

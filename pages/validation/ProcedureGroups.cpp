@@ -1,9 +1,9 @@
 #include "ProcedureGroups.h"
 
-#include "Defines.h"
-#include "GroupTitleStyle.h"
-#include "Language.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/GroupTitleStyle.h"
+#include "catalogue/Language.h"
+#include "ui/SharedFont.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

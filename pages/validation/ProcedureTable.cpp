@@ -1,6 +1,6 @@
 #include "ProcedureTable.h"
 
-#include "Client.h"
+#include "device/Client.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "RunProgressText.h"
 
-#include "KeyText.h"
+#include "catalogue/KeyText.h"
 
 #include <QDir>
 

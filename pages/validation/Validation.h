@@ -7,12 +7,12 @@
 // changes and the validation-running flag live in the client, read by the distribution thread each
 // pass; the end restores name, format and granularity before logging goes back on, so no row of the
 // user's log reaches the report and none of the report reaches the user's log.
-#include "LogFileDialog.h"
 #include "ProcedureGroups.h"
 #include "RunProgressText.h"
-#include "RunTimeline.h"
-#include "SiblingPages.h"
 #include "ValidationTimings.h"
+#include "pages/common/LogFileDialog.h"
+#include "pages/common/SiblingPages.h"
+#include "report/RunTimeline.h"
 
 #include <QString>
 #include <QWidget>

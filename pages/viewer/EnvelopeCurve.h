@@ -3,7 +3,7 @@
 // the columns joined by a line except across a gap. Draws from the decimated index, never row by row,
 // so a month of rows paints as fast as an hour. x is milliseconds since 1970 (the logged wall clock as
 // UTC). Main thread.
-#include "LogIndex.h"
+#include "logview/LogIndex.h"
 
 #include <qwt_plot_item.h>
 

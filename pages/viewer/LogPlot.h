@@ -2,7 +2,7 @@
 // The viewer's plot: chosen series of a log index against the logged time, at most two units (left and
 // right axis), wheel or right-drag zooms the time, left-drag pans it, and the value axes follow what is
 // in view. A cursor line follows the mouse; a validation run's recording window is shaded. Main thread.
-#include "LogIndex.h"
+#include "logview/LogIndex.h"
 
 #include <qwt_plot.h>
 

@@ -1,13 +1,13 @@
 #include "LogViewer.h"
 
-#include "BackgroundJob.h"
-#include "Defines.h"
 #include "EnvelopeCurve.h"
-#include "Language.h"
-#include "LogCsvExport.h"
-#include "LogLoader.h"
 #include "LogPlot.h"
-#include "SharedFont.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "logview/LogCsvExport.h"
+#include "logview/LogLoader.h"
+#include "threading/BackgroundJob.h"
+#include "ui/SharedFont.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -3,7 +3,7 @@
 // continuation files), reads it in a worker thread with progress, and plots the chosen columns against
 // time with a cursor that reads time and values. Exports the view as PNG and its rows as CSV. Reached
 // from the Settings and Validation tabs and by `onx-gui --view FILE`. Main thread.
-#include "LogIndex.h"
+#include "logview/LogIndex.h"
 
 #include <QDateTime>
 #include <QWidget>

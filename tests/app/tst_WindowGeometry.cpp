@@ -1,5 +1,5 @@
 // Restored window geometry against the screens that are connected now.
-#include "WindowGeometry.h"
+#include "app/WindowGeometry.h"
 
 #include <QtTest>
 

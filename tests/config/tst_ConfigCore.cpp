@@ -1,13 +1,13 @@
 // Configuration files without a device: the JSON round trip, files that must be refused, the decode of
 // values a file cannot hold, the comparison, and the restore plan (what is written, what is kept).
-#include "BuildVersion.h"
-#include "Client.h"
-#include "ConfigComparison.h"
-#include "ConfigFields.h"
-#include "ConfigFile.h"
-#include "ConfigRestore.h"
-#include "FakeLink.h"
-#include "Language.h"
+#include "catalogue/Language.h"
+#include "config/ConfigComparison.h"
+#include "config/ConfigFields.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigRestore.h"
+#include "device/Client.h"
+#include "tests/support/FakeLink.h"
+#include "version/BuildVersion.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,16 +1,16 @@
 // Configuration files against onx-sim over TCP: save, change, compare, restore in one protected write
 // with a read-back equal to the file, an exception answer during the restore, a clone to a second
 // simulator at another unit, and files the device must refuse without a single write.
-#include "Client.h"
-#include "ConfigComparison.h"
-#include "ConfigFields.h"
-#include "ConfigFile.h"
-#include "ConfigReader.h"
-#include "ConfigRestore.h"
-#include "ConsoleCapture.h"
-#include "DeviceLogin.h"
-#include "Language.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "config/ConfigComparison.h"
+#include "config/ConfigFields.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigReader.h"
+#include "config/ConfigRestore.h"
+#include "config/DeviceLogin.h"
+#include "device/Client.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/SimProcess.h"
 
 #include <QtTest>
 

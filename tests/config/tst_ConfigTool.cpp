@@ -1,11 +1,11 @@
 // onx-config as a user runs it, against onx-sim: the exit code of each outcome, passwords from the
 // environment and from standard input, and what it prints; what it finds left on the device.
-#include "KeyText.h"
-#include "Language.h"
-#include "Logbook.h"
-#include "ModbusTestClient.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "logbook/Logbook.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/ModbusTestClient.h"
+#include "tests/support/SimProcess.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

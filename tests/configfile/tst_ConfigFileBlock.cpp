@@ -2,17 +2,17 @@
 // compare after a change, load into the form and the read-back after Apply (verified, and not verified
 // under an exception answer), a foreign file refused without touching the form, and the logbook view's
 // order, filter and CSV export.
-#include "Client.h"
-#include "ConfigFile.h"
-#include "ConfigFileBlock.h"
-#include "ConfigReader.h"
-#include "ConfigRestore.h"
-#include "DeviceLogin.h"
-#include "Language.h"
-#include "Logbook.h"
-#include "LogbookModel.h"
-#include "LogbookView.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "config/ConfigFile.h"
+#include "config/ConfigReader.h"
+#include "config/ConfigRestore.h"
+#include "config/DeviceLogin.h"
+#include "device/Client.h"
+#include "logbook/Logbook.h"
+#include "pages/configfile/ConfigFileBlock.h"
+#include "pages/configfile/LogbookModel.h"
+#include "pages/configfile/LogbookView.h"
+#include "tests/support/SimProcess.h"
 
 #include <QCheckBox>
 #include <QComboBox>

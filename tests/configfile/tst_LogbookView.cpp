@@ -1,12 +1,12 @@
 // The logbook view over a logbook longer than a page, offscreen and without a device: nothing is read
 // while the view is hidden, showing it reads the newest page, scrolling reads the next pages in order
 // (also of a rare kind), and new entries go on top of what was read without reading it again.
-#include "Client.h"
-#include "ConfigFields.h"
-#include "Language.h"
-#include "Logbook.h"
-#include "LogbookModel.h"
-#include "LogbookView.h"
+#include "catalogue/Language.h"
+#include "config/ConfigFields.h"
+#include "device/Client.h"
+#include "logbook/Logbook.h"
+#include "pages/configfile/LogbookModel.h"
+#include "pages/configfile/LogbookView.h"
 
 #include <QComboBox>
 #include <QTemporaryDir>

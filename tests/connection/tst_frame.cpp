@@ -1,10 +1,10 @@
 // The connection frame without a device: its widgets and initial states, every way an attempt can end
 // before the device is reached, the Return-key rule, the port list and the language choice.
-#include "ConsoleCapture.h"
-#include "FrameHarness.h"
-#include "KeyText.h"
-#include "PasswordEdit.h"
-#include "RememberedLink.h"
+#include "catalogue/KeyText.h"
+#include "connection/RememberedLink.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FrameHarness.h"
+#include "ui/PasswordEdit.h"
 
 #include <QGroupBox>
 #include <QRegularExpression>

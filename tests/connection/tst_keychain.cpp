@@ -1,10 +1,10 @@
 // The keychain-backed credential store. ONX_KEYCHAIN_MODE=live: against a private Secret Service (see
 // keychain_live.sh). Otherwise the store is unreachable, and must say so without hanging or leaking.
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "KeychainCredentialStore.h"
-#include "Language.h"
-#include "RememberedPasswords.h"
+#include "catalogue/Language.h"
+#include "connection/KeychainCredentialStore.h"
+#include "connection/RememberedPasswords.h"
+#include "device/Client.h"
+#include "tests/support/ConsoleCapture.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,15 +1,15 @@
 // The login sequence against onx-sim, over TCP and over a pseudo-terminal pair: access levels, refused
 // and malformed passwords (checked on the wire through the simulator's write log), the address scan and
 // its cancel, reuse of an open link, logouts, and which passwords are remembered.
-#include "ConsoleCapture.h"
-#include "DataDownloader.h"
-#include "FrameHarness.h"
-#include "KeyText.h"
-#include "MemoryCredentialStore.h"
-#include "ModbusAddressThread.h"
-#include "PtyPair.h"
-#include "RememberedPasswords.h"
-#include "SimProcess.h"
+#include "catalogue/KeyText.h"
+#include "connection/MemoryCredentialStore.h"
+#include "connection/ModbusAddressThread.h"
+#include "connection/RememberedPasswords.h"
+#include "device/DataDownloader.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FrameHarness.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The login page under branding profile 1: its pictures and texts, the login line following the frame,
 // the German titles after a language change, and the close that takes the other pages along.
-#include "FrameHarness.h"
-#include "ImagePath.h"
-#include "KeyText.h"
-#include "LoginPage.h"
-#include "Logos.h"
+#include "catalogue/ImagePath.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Logos.h"
+#include "connection/LoginPage.h"
+#include "tests/support/FrameHarness.h"
 
 #include <QGroupBox>
 #include <QImage>

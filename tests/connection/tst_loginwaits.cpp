@@ -2,9 +2,9 @@
 // the state after the wait; a forced logout or the identity watch's reaction ends the attempt at once
 // and clears passwords already sent; a second press starts no second login; a language change leaves
 // every text in the new language. Each case ends ready for a clean next login.
-#include "FrameHarness.h"
-#include "KeyText.h"
-#include "SimProcess.h"
+#include "catalogue/KeyText.h"
+#include "tests/support/FrameHarness.h"
+#include "tests/support/SimProcess.h"
 
 #include <QGroupBox>
 #include <QtTest>

@@ -1,13 +1,13 @@
 // The address scan, the serial-port watcher, the identity counting and the identity watcher, each over a
 // fake of what it watches.
-#include "COMPortThread.h"
-#include "CheckID.h"
-#include "ConsoleCapture.h"
-#include "FakePorts.h"
-#include "IdentityCounter.h"
-#include "KeyText.h"
-#include "Language.h"
-#include "ModbusAddressThread.h"
+#include "catalogue/KeyText.h"
+#include "catalogue/Language.h"
+#include "connection/COMPortThread.h"
+#include "connection/CheckID.h"
+#include "connection/IdentityCounter.h"
+#include "connection/ModbusAddressThread.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FakePorts.h"
 
 #include <QSignalSpy>
 #include <QtTest>

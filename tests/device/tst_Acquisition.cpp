@@ -1,11 +1,11 @@
 // The polling and distribution threads: stale-data and link-lost signals, record delivery to the GUI
 // thread, mid-second alignment and clean stops, on an in-process fake link with short periods.
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "DataDownloader.h"
-#include "DataProvider.h"
-#include "FakeLink.h"
-#include "Language.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "device/DataDownloader.h"
+#include "device/DataProvider.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FakeLink.h"
 
 #include <QtTest>
 

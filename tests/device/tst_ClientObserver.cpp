@@ -1,10 +1,10 @@
 // What the client tells its observer: one call per device operation, after the bus lock is released,
 // with `acknowledged` false when the unlock or any write of the sequence failed.
-#include "BusSession.h"
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "FakeLink.h"
-#include "Language.h"
+#include "catalogue/Language.h"
+#include "device/BusSession.h"
+#include "device/Client.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FakeLink.h"
 
 #include <QtTest>
 

@@ -1,11 +1,11 @@
 // Protected write sequences as they reach the link, staged configuration, boost text, and the bus lock
 // after failures, on an in-process fake link.
-#include "BusSession.h"
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "FakeLink.h"
-#include "InMain.h"
-#include "Language.h"
+#include "catalogue/Language.h"
+#include "device/BusSession.h"
+#include "device/Client.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FakeLink.h"
+#include "threading/InMain.h"
 
 #include <QtTest>
 

@@ -2,14 +2,14 @@
 // the simulator logs them, no answer ever taken for another request under late, repeated, left-over,
 // corrupt, truncated and other units' answers, stale data and a gap in the log under silence, and a server or
 // pty that goes away in the middle of a sequence.
-#include "Client.h"
-#include "ConfigReader.h"
-#include "ConsoleCapture.h"
-#include "DataDownloader.h"
-#include "Language.h"
-#include "PtyPair.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "config/ConfigReader.h"
+#include "device/Client.h"
+#include "device/DataDownloader.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "FloatUtility.h"
+#include "registers/FloatUtility.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The link's counters and round-trip quantiles, their consistency under concurrent counting, and the
 // traffic monitor's bound, switches and file.
-#include "LinkDiagnostics.h"
-#include "TrafficMonitor.h"
+#include "device/LinkDiagnostics.h"
+#include "device/TrafficMonitor.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 // fault moves its own failure counter and marks the poll stale; a late answer inside the time-out moves
 // the round trip instead; the monitor shows the requests as sent, the answers, and a repeated answer
 // dropped before the next request.
-#include "Client.h"
-#include "Language.h"
-#include "ModbusCrc.h"
-#include "PtyPair.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "registers/ModbusCrc.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QtTest>
 

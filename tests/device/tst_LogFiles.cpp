@@ -1,13 +1,13 @@
 // Log cells, rows and headers in both formats, averaging windows, continuation files, no rows from
 // stale passes, whole rows on a full disk, headers for files left empty, and rows kept queued (then
 // diverted to a fallback file, and flushed there at close) while a file cannot be written.
-#include "ConsoleCapture.h"
-#include "Defines.h"
-#include "Language.h"
-#include "LogFileChooser.h"
-#include "LogFormatter.h"
-#include "MeasurementLogger.h"
-#include "NumberText.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/LogFileChooser.h"
+#include "device/LogFormatter.h"
+#include "device/MeasurementLogger.h"
+#include "device/NumberText.h"
+#include "tests/support/ConsoleCapture.h"
 
 #include <QtTest>
 

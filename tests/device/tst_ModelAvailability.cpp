@@ -1,5 +1,5 @@
 // The correlative models a device offers, built from its availability word and additional-models number.
-#include "ModelAvailability.h"
+#include "registers/ModelAvailability.h"
 
 #include <QtTest>
 

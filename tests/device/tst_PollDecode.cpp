@@ -1,12 +1,12 @@
 // Decode of complete polls into records, snapshot and client state, and the polls that end early.
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "Defines.h"
-#include "FakeLink.h"
-#include "Language.h"
-#include "NumberText.h"
-#include "ParameterRecord.h"
-#include "PollDecoder.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "device/NumberText.h"
+#include "device/PollDecoder.h"
+#include "registers/ParameterRecord.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FakeLink.h"
 
 #include <QtTest>
 

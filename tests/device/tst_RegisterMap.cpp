@@ -1,6 +1,6 @@
-#include "MeasuredValues.h"
-#include "ParameterRecord.h"
-#include "RegisterMap.h"
+#include "registers/MeasuredValues.h"
+#include "registers/ParameterRecord.h"
+#include "registers/RegisterMap.h"
 
 #include <QtTest>
 #include <set>

@@ -1,6 +1,6 @@
 // The serial port name handed to libmodbus: Windows COM ports in the device-namespace form, which COM10
 // and above need; everything else as given.
-#include "SerialPortName.h"
+#include "device/SerialPortName.h"
 
 #include <QtTest>
 

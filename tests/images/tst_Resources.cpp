@@ -1,8 +1,8 @@
 // Checks the shipped resource folder "Images": the text catalogue, read as the program reads it,
 // against the keys the program translates and the way it uses their texts, and every picture against
 // the size its page lays out.
-#include "CatalogueKeys.h"
-#include "Language.h"
+#include "catalogue/CatalogueKeys.h"
+#include "catalogue/Language.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -1,16 +1,16 @@
 // The service logbook: entries of a session against onx-sim in order after a restart, no password in
 // the database, an unusable database that does not stop an Apply, the schema version guard, the kind
 // filter and the CSV export in both separator formats.
-#include "BuildVersion.h"
-#include "Client.h"
-#include "ConfigReader.h"
-#include "ConfigRestore.h"
-#include "ConsoleCapture.h"
-#include "DeviceLogin.h"
-#include "Language.h"
-#include "Logbook.h"
-#include "LogbookRecorder.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "config/ConfigReader.h"
+#include "config/ConfigRestore.h"
+#include "config/DeviceLogin.h"
+#include "device/Client.h"
+#include "logbook/Logbook.h"
+#include "logbook/LogbookRecorder.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/SimProcess.h"
+#include "version/BuildVersion.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

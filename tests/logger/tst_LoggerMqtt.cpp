@@ -3,7 +3,7 @@
 // that dies is shown offline by its last will. Skipped when mosquitto is not installed.
 #include "Broker.h"
 #include "LoggerProcess.h"
-#include "SimProcess.h"
+#include "tests/support/SimProcess.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

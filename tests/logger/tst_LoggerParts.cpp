@@ -1,11 +1,11 @@
 // The logger's parts without a device: the configuration file and its problems, the password sources,
 // the on-disk message store (order, bound, a restart) and the published record.
-#include "EventLog.h"
-#include "LoggerConfig.h"
-#include "MessageStore.h"
-#include "MqttPublisher.h"
-#include "RecordJson.h"
-#include "Secrets.h"
+#include "logger/EventLog.h"
+#include "logger/LoggerConfig.h"
+#include "logger/MessageStore.h"
+#include "logger/MqttPublisher.h"
+#include "logger/RecordJson.h"
+#include "logger/Secrets.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 // onx-logger against onx-sim over TCP and over a pty pair (RTU): its rows are the rows the GUI writes,
 // one per fresh second; a sensor that goes silent is an outage in the event log, not rows, and its
 // rows come back with it.
-#include "Language.h"
-#include "LogFormatter.h"
 #include "LoggerProcess.h"
-#include "PtyPair.h"
-#include "SimProcess.h"
+#include "catalogue/Language.h"
+#include "device/LogFormatter.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QDateTime>
 #include <QtTest>

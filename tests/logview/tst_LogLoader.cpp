@@ -1,8 +1,8 @@
 // The viewer's loader and export on files written through the logger's own formatter: both separator
 // formats, the three kinds of file, continuation files, gaps, unit changes and decimation.
-#include "GeneratedLog.h"
-#include "LogCsvExport.h"
-#include "LogLoader.h"
+#include "logview/LogCsvExport.h"
+#include "logview/LogLoader.h"
+#include "tests/support/GeneratedLog.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #pragma once
 // Record triples as the distribution thread hands them to the output page: every measured value and
 // parameter present, with defaults a test overrides key by key.
-#include "Defines.h"
-#include "Records.h"
+#include "catalogue/Defines.h"
+#include "device/Records.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "AnalogMinMax.h"
-#include "Defines.h"
-#include "custom_print.h"
+#include "catalogue/Defines.h"
+#include "catalogue/custom_print.h"
+#include "pages/output/AnalogMinMax.h"
 
 #include <QtTest>
 

@@ -2,14 +2,14 @@
 // and keeps the button grey until the bar has run to 100; a press while disconnected gives the button
 // back at once; the client's per-second texts reach the button, and a block that is gone is no longer
 // fed. The bar runs on a short tick.
-#include "Boosting.h"
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "Defines.h"
-#include "Language.h"
-#include "ProgressThread.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "pages/common/ProgressThread.h"
+#include "pages/settings/Boosting.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/SimProcess.h"
 
 #include <QGroupBox>
 #include <QProgressBar>

@@ -1,13 +1,13 @@
 // The Validation page's certificate block: which references it accepts, the certificate of a chosen file
 // and of the last run (only the run's rows, with the rows it should have written), beside the report;
 // the same verdict for a run's report read again from disk; progress and cancel of the analysis.
-#include "CertificatePanel.h"
-#include "Client.h"
-#include "Language.h"
-#include "LogPlot.h"
-#include "LogViewer.h"
-#include "Logbook.h"
-#include "LogbookRecorder.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "logbook/Logbook.h"
+#include "logbook/LogbookRecorder.h"
+#include "pages/validation/CertificatePanel.h"
+#include "pages/viewer/LogPlot.h"
+#include "pages/viewer/LogViewer.h"
 
 #include <qwt_plot_zoneitem.h>
 

@@ -1,11 +1,11 @@
 // The 4-20 mA output test is released when asked, stays owed while the device cannot take it, ends by
 // itself after its time-out (warned first), and the guided calibration's straight line.
-#include "CalibrationLine.h"
-#include "Client.h"
-#include "FakeLink.h"
-#include "ForcedOutputBanner.h"
-#include "ForcedOutputGuard.h"
-#include "Language.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "pages/settings/CalibrationLine.h"
+#include "pages/settings/ForcedOutputBanner.h"
+#include "pages/settings/ForcedOutputGuard.h"
+#include "tests/support/FakeLink.h"
 
 #include <QLabel>
 #include <QSignalSpy>

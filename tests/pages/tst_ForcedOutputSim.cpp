@@ -3,12 +3,12 @@
 // again (the release is the first write of the next login) and after a shortened time-out; the block
 // and the guard follow what the device took; the guided calibration's codes reach the device through
 // the calibration Apply.
-#include "AnalogCalib.h"
-#include "ForcedOutputGuard.h"
-#include "FrameHarness.h"
-#include "GuidedCalibration.h"
-#include "SimProcess.h"
 #include "SimWrites.h"
+#include "pages/settings/AnalogCalib.h"
+#include "pages/settings/ForcedOutputGuard.h"
+#include "pages/settings/GuidedCalibration.h"
+#include "tests/support/FrameHarness.h"
+#include "tests/support/SimProcess.h"
 
 #include <QDialog>
 #include <QtTest>

@@ -1,4 +1,4 @@
-#include "GraphWindow.h"
+#include "pages/output/GraphWindow.h"
 
 #include <QtTest>
 

@@ -1,10 +1,10 @@
 // The information page: its description and standards lines, the figure of the current language, the
 // login text and the language change.
-#include "FrameHarness.h"
-#include "ImagePath.h"
-#include "InfoFrame.h"
-#include "InfoPage.h"
-#include "PageHeader.h"
+#include "catalogue/ImagePath.h"
+#include "pages/common/PageHeader.h"
+#include "pages/info/InfoFrame.h"
+#include "pages/info/InfoPage.h"
+#include "tests/support/FrameHarness.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 // The link diagnostics panel and the traffic monitor's window: the counters as shown and their reset,
 // the monitor recording only while its window is shown and not paused, and the view and file of it.
-#include "Language.h"
-#include "LinkPanel.h"
-#include "TrafficMonitor.h"
-#include "TrafficWindow.h"
+#include "catalogue/Language.h"
+#include "device/TrafficMonitor.h"
+#include "pages/diagnostics/LinkPanel.h"
+#include "pages/diagnostics/TrafficWindow.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

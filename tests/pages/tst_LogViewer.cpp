@@ -1,10 +1,10 @@
 // The log viewer window on generated files: loading in the background, two units on two axes and a
 // third refused, the cursor's reading, the recording window, both exports and a file without rows.
-#include "EnvelopeCurve.h"
-#include "GeneratedLog.h"
-#include "Language.h"
-#include "LogPlot.h"
-#include "LogViewer.h"
+#include "catalogue/Language.h"
+#include "pages/viewer/EnvelopeCurve.h"
+#include "pages/viewer/LogPlot.h"
+#include "pages/viewer/LogViewer.h"
+#include "tests/support/GeneratedLog.h"
 
 #include <qwt_plot_zoneitem.h>
 

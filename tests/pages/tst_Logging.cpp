@@ -1,12 +1,12 @@
 // The logging block over a private client, with the save dialog replaced: what a start hands the client,
 // the idle and logging looks, stop and cancel, the default file per profile, and a language change in
 // the middle of a recording.
-#include "Client.h"
-#include "ConsoleCapture.h"
-#include "DropDownLabel.h"
-#include "Language.h"
-#include "Logging.h"
-#include "MyQComboBox.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "pages/settings/Logging.h"
+#include "tests/support/ConsoleCapture.h"
+#include "ui/DropDownLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,15 +1,15 @@
 // The Settings page over a connection frame of its own: the controls each access level leaves usable in
 // its blocks and in the configuration form, a later login undoing what an earlier one disabled, the login
 // line and the logging block following the frame's login and logout.
-#include "AnalogCalib.h"
-#include "Boosting.h"
-#include "DebugWindow.h"
-#include "FrameHarness.h"
-#include "LineLabel.h"
-#include "Logging.h"
-#include "Menu.h"
-#include "PageHeader.h"
-#include "SetupFrame.h"
+#include "pages/common/PageHeader.h"
+#include "pages/settings/AnalogCalib.h"
+#include "pages/settings/Boosting.h"
+#include "pages/settings/Logging.h"
+#include "pages/settings/Menu.h"
+#include "pages/settings/SetupFrame.h"
+#include "tests/support/FrameHarness.h"
+#include "ui/DebugWindow.h"
+#include "ui/LineLabel.h"
 
 #include <QGroupBox>
 #include <QPushButton>

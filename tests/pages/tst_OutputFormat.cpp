@@ -1,5 +1,5 @@
-#include "Defines.h"
-#include "OutputFormat.h"
+#include "catalogue/Defines.h"
+#include "pages/output/OutputFormat.h"
 
 #include <QtTest>
 #include <cmath>

@@ -1,16 +1,16 @@
 // The output page fed by onx-sim over TCP through the real acquisition threads it owns: records reach
 // both panels and the graph with the shipped graph limits, and the page ends the login when the link
 // is lost or the data go stale. A serial number that keeps changing trips the identity flag.
-#include "Defines.h"
-#include "FrameHarness.h"
-#include "ImagePath.h"
-#include "LineLabel.h"
-#include "LinePlot.h"
-#include "NumericalData.h"
-#include "NumericalParam.h"
-#include "OutputNumerical.h"
-#include "PageHeader.h"
-#include "SimProcess.h"
+#include "catalogue/Defines.h"
+#include "catalogue/ImagePath.h"
+#include "pages/common/PageHeader.h"
+#include "pages/output/LinePlot.h"
+#include "pages/output/NumericalData.h"
+#include "pages/output/NumericalParam.h"
+#include "pages/output/OutputNumerical.h"
+#include "tests/support/FrameHarness.h"
+#include "tests/support/SimProcess.h"
+#include "ui/LineLabel.h"
 
 #include <QLabel>
 #include <QLineEdit>

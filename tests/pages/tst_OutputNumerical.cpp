@@ -1,17 +1,17 @@
 // The output page fed with records directly, as the distribution thread would hand them over: both
 // panels, the graph window and its limits, the limit controls, the forced logouts, the identity step
 // and the language change.
-#include "ConsoleCapture.h"
-#include "DropDownLabel.h"
-#include "FrameHarness.h"
-#include "LineLabel.h"
-#include "LinePlot.h"
-#include "MyQComboBox.h"
-#include "NumericalData.h"
-#include "NumericalParam.h"
-#include "OutputNumerical.h"
-#include "PageHeader.h"
 #include "PageRecords.h"
+#include "pages/common/PageHeader.h"
+#include "pages/output/LinePlot.h"
+#include "pages/output/NumericalData.h"
+#include "pages/output/NumericalParam.h"
+#include "pages/output/OutputNumerical.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FrameHarness.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The four zero and span procedures against onx-sim: a refused check list sends nothing and shows its
 // message for the wait, a good start sends the procedure's command inside unlock and relock, and the
 // button then shows the device's verdict, success or failure, from the polled flag.
-#include "CH4_span.h"
-#include "CH4_zero.h"
-#include "CO2_span.h"
-#include "CO2_zero.h"
-#include "Client.h"
-#include "DataDownloader.h"
-#include "Defines.h"
-#include "Language.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
 #include "SimWrites.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/Client.h"
+#include "device/DataDownloader.h"
+#include "pages/validation/CH4_span.h"
+#include "pages/validation/CH4_zero.h"
+#include "pages/validation/CO2_span.h"
+#include "pages/validation/CO2_zero.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/SimProcess.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

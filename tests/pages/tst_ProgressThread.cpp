@@ -1,7 +1,7 @@
 // The progress timer with a short tick: how many values, which ones, when they come (each on its own
 // deadline counted from the start, so a slow receiver does not push the later ones back), and how
 // stop() and destruction end it. Values arrive in the test's thread, from its event loop.
-#include "ProgressThread.h"
+#include "pages/common/ProgressThread.h"
 
 #include <QElapsedTimer>
 #include <QtTest>

@@ -1,7 +1,7 @@
 // What a validation run says while it runs: the expected end at the start, the minute marks and the time
 // left, for the default run of 1800 one-second ticks.
-#include "Language.h"
-#include "RunProgressText.h"
+#include "catalogue/Language.h"
+#include "pages/validation/RunProgressText.h"
 
 #include <QtTest>
 

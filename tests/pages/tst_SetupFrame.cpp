@@ -1,17 +1,17 @@
 // The configuration form over a private client and an in-process device: the change rule of Apply, the
 // refresh from a settings snapshot (model availability, selections, the stop on a value that does not
 // fit), language changes, the date and time window and the 4-20 mA calibration and output test.
-#include "AnalogCalib.h"
-#include "AnalogOutput.h"
-#include "ConsoleCapture.h"
-#include "DateTimeEdit.h"
-#include "FakeLink.h"
-#include "FrameHarness.h"
-#include "KeyText.h"
-#include "NRadioButtons.h"
-#include "NotificationLabel.h"
-#include "RadioSetup.h"
-#include "SetupFrame.h"
+#include "catalogue/KeyText.h"
+#include "pages/settings/AnalogCalib.h"
+#include "pages/settings/AnalogOutput.h"
+#include "pages/settings/DateTimeEdit.h"
+#include "pages/settings/SetupFrame.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FakeLink.h"
+#include "tests/support/FrameHarness.h"
+#include "ui/NRadioButtons.h"
+#include "ui/NotificationLabel.h"
+#include "ui/RadioSetup.h"
 
 #include <QAbstractItemView>
 #include <QDateTimeEdit>

@@ -1,18 +1,18 @@
 // The configuration form against onx-sim over TCP, logged in through the connection frame: what each
 // Apply puts on the wire (read from the simulator's write log), the round trip of a change through the
 // device to the next login, and that a new login never shows the settings of the device before.
-#include "AnalogCalib.h"
-#include "AnalogOutput.h"
-#include "ConfigReader.h"
-#include "ConfigSnapshot.h"
-#include "ConsoleCapture.h"
-#include "FrameHarness.h"
-#include "KeyText.h"
-#include "Menu.h"
-#include "NRadioButtons.h"
-#include "RadioSetup.h"
-#include "SetupFrame.h"
-#include "SimProcess.h"
+#include "catalogue/KeyText.h"
+#include "config/ConfigReader.h"
+#include "config/ConfigSnapshot.h"
+#include "pages/settings/AnalogCalib.h"
+#include "pages/settings/AnalogOutput.h"
+#include "pages/settings/Menu.h"
+#include "pages/settings/SetupFrame.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FrameHarness.h"
+#include "tests/support/SimProcess.h"
+#include "ui/NRadioButtons.h"
+#include "ui/RadioSetup.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

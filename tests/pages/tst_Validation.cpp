@@ -1,21 +1,21 @@
 // The validation run against onx-sim through the real acquisition threads, five times faster than in
 // the program and over a shortened run: what the run sends to the device, which file every row lands
 // in and in which shape, what the user's logging looks like afterwards, and the refusals before a run.
-#include "CH4_span.h"
-#include "CO2_span.h"
-#include "CO2_zero.h"
-#include "CertificatePanel.h"
-#include "ConsoleCapture.h"
-#include "DropDownLabel.h"
-#include "FrameHarness.h"
-#include "ImagePath.h"
-#include "KeyText.h"
-#include "MyQComboBox.h"
-#include "OutputNumerical.h"
-#include "PageHeader.h"
-#include "SimProcess.h"
 #include "SimWrites.h"
-#include "Validation.h"
+#include "catalogue/ImagePath.h"
+#include "catalogue/KeyText.h"
+#include "pages/common/PageHeader.h"
+#include "pages/output/OutputNumerical.h"
+#include "pages/validation/CH4_span.h"
+#include "pages/validation/CO2_span.h"
+#include "pages/validation/CO2_zero.h"
+#include "pages/validation/CertificatePanel.h"
+#include "pages/validation/Validation.h"
+#include "tests/support/ConsoleCapture.h"
+#include "tests/support/FrameHarness.h"
+#include "tests/support/SimProcess.h"
+#include "ui/DropDownLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,13 +1,13 @@
 // The certificate PDF of the fixture report in each language: its text (through pdftotext) against a
 // golden text, no word or figure broken across lines, its file name, and a serial that must not steer
 // the path; the units and names it prints for the report's values and codes.
-#include "BuildVersion.h"
-#include "CertificateAssembler.h"
-#include "CertificateDocument.h"
-#include "CertificateWriter.h"
-#include "Language.h"
-#include "ParameterText.h"
-#include "ReportAnalyzer.h"
+#include "catalogue/Language.h"
+#include "certificate/CertificateAssembler.h"
+#include "certificate/CertificateDocument.h"
+#include "certificate/CertificateWriter.h"
+#include "certificate/ParameterText.h"
+#include "report/ReportAnalyzer.h"
+#include "version/BuildVersion.h"
 
 #include <QProcess>
 #include <QRegularExpression>

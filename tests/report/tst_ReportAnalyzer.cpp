@@ -1,8 +1,8 @@
 // Statistics of a small hand-computed report in both formats (the semicolon one split over a
 // continuation file), the verdict table, the file digests against sha256sum, progress and cancel, and
 // (with ONX_LARGE_FILE_TESTS set) a report over 2 GiB.
-#include "ReportAnalyzer.h"
-#include "RunningStatistics.h"
+#include "report/ReportAnalyzer.h"
+#include "report/RunningStatistics.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // onx-report certify: exit codes, what goes to standard output and to standard error, and the JSON.
-#include "Language.h"
-#include "ReportTool.h"
+#include "catalogue/Language.h"
+#include "report/ReportTool.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "ControlCommands.h"
-#include "DeviceModel.h"
-#include "FaultInjector.h"
-#include "ResponseFrames.h"
+#include "sim/ControlCommands.h"
+#include "sim/DeviceModel.h"
+#include "sim/FaultInjector.h"
+#include "sim/ResponseFrames.h"
 
 #include <QtTest>
 #include <cmath>

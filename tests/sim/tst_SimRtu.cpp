@@ -1,7 +1,7 @@
-#include "ModbusTestClient.h"
-#include "PtyPair.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/ModbusTestClient.h"
+#include "tests/support/PtyPair.h"
+#include "tests/support/SimProcess.h"
 
 #include <QElapsedTimer>
 #include <QThread>

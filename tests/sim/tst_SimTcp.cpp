@@ -1,6 +1,6 @@
-#include "ModbusTestClient.h"
-#include "RegisterMap.h"
-#include "SimProcess.h"
+#include "registers/RegisterMap.h"
+#include "tests/support/ModbusTestClient.h"
+#include "tests/support/SimProcess.h"
 
 #include <QFileInfo>
 #include <QtTest>

@@ -1,7 +1,7 @@
 #pragma once
 // Collects what the program writes to its standard output (custom_print and friends) for the life of
 // the object. Any thread may print; the lines may be read from the test thread at any time.
-#include "custom_print.h"
+#include "catalogue/custom_print.h"
 
 #include <QStringList>
 

@@ -2,8 +2,8 @@
 // An in-process device behind the ModbusLink interface: 200 input registers that tests fill, a record
 // of every write with its time, and scripted faults (silence, a failing write, a lost link, a slow
 // read). The client owns the link; the test keeps the shared state. Safe from any thread.
-#include "ModbusLink.h"
-#include "RegisterMap.h"
+#include "device/ModbusLink.h"
+#include "registers/RegisterMap.h"
 
 #include <atomic>
 #include <chrono>

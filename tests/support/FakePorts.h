@@ -1,6 +1,6 @@
 #pragma once
 // A serial-port list that the test sets; safe to read from the watcher's thread.
-#include "SerialPortEnumerator.h"
+#include "connection/SerialPortEnumerator.h"
 
 #include <mutex>
 

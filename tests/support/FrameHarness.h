@@ -2,15 +2,15 @@
 // A connection frame over a private client and a port list of the test's own, with the frame's signals
 // recorded and its waits cut short: at the start of the verdict wait the harness runs one poll of the
 // device, so the verdict is there when the wait ends, in the same order as with the polling thread.
-#include "COMPortThread.h"
-#include "Client.h"
-#include "ConnectionFrame.h"
-#include "Defines.h"
-#include "DropDownLabel.h"
 #include "FakePorts.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "MyQComboBox.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "connection/COMPortThread.h"
+#include "connection/ConnectionFrame.h"
+#include "device/Client.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 #include "GeneratedLog.h"
 
-#include "Defines.h"
-#include "LogFormatter.h"
-#include "Record.h"
+#include "catalogue/Defines.h"
+#include "device/LogFormatter.h"
+#include "device/Record.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Fills the connection frame for a TCP login to onx-sim on this machine and presses Login, as a user
 // does; the caller waits for the result it cares about.
-#include "ConnectionFrame.h"
-#include "DropDownLabel.h"
-#include "LineLabel.h"
-#include "MyQComboBox.h"
+#include "connection/ConnectionFrame.h"
+#include "ui/DropDownLabel.h"
+#include "ui/LineLabel.h"
+#include "ui/MyQComboBox.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 // Qt's messages reach the console writer from any thread, and one raised by the writer itself neither
 // deadlocks nor loops.
-#include "QtMessageRelay.h"
-#include "custom_print.h"
+#include "catalogue/QtMessageRelay.h"
+#include "catalogue/custom_print.h"
 
 #include <QtTest>
 #include <mutex>

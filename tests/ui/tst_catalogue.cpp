@@ -1,11 +1,11 @@
 // Catalogue parsing and lookup, branding names, single instances and the shared definitions.
-#include "CatalogueKeys.h"
-#include "Defines.h"
-#include "ImagePath.h"
-#include "Language.h"
-#include "Logos.h"
-#include "custom_print.h"
-#include "filePathLanguages.h"
+#include "catalogue/CatalogueKeys.h"
+#include "catalogue/Defines.h"
+#include "catalogue/ImagePath.h"
+#include "catalogue/Language.h"
+#include "catalogue/Logos.h"
+#include "catalogue/custom_print.h"
+#include "catalogue/filePathLanguages.h"
 
 #include "TestCatalogue.h"
 

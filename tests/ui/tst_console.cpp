@@ -1,11 +1,11 @@
 // The console path: time-stamped printing, the redirected standard output, the main-thread dispatcher
 // and the console frame.
-#include "ConsoleLog.h"
-#include "DebugWindow.h"
-#include "InMain.h"
-#include "Language.h"
-#include "TextRedirecor.h"
-#include "custom_print.h"
+#include "catalogue/Language.h"
+#include "catalogue/custom_print.h"
+#include "threading/InMain.h"
+#include "ui/ConsoleLog.h"
+#include "ui/DebugWindow.h"
+#include "ui/TextRedirecor.h"
 
 #include "TestCatalogue.h"
 

@@ -1,5 +1,5 @@
 // Calls handed between threads: order, no loss, the receiver's thread, and a receiver that is gone.
-#include "HandOff.h"
+#include "threading/HandOff.h"
 
 #include <QSignalSpy>
 #include <QThread>

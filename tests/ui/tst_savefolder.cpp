@@ -1,6 +1,6 @@
 // Where the file dialogs start: the documents folder at first, then the folder of the last file
 // chosen; never the working folder.
-#include "SaveFolder.h"
+#include "ui/SaveFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -1,6 +1,6 @@
 // The labelled widget kit: user edits versus programmatic changes, the controller contract, the bound
 // fields of the 4-20 mA range, radio groups, password fields, connected-only labels and button blocking.
-#include "UI_helper.h"
+#include "ui/UI_helper.h"
 
 #include "TestCatalogue.h"
 

@@ -3,15 +3,15 @@
 // that run in English and in German, and the same report certified again from disk. Prints each verdict
 // and PDF. With --certify-only no run is made: the last run is the logbook's (the same settings store and
 // logbook as the run's), so a run's report can be certified again by a later build.
-#include "CertificatePanel.h"
-#include "ConnectionFrame.h"
-#include "Language.h"
-#include "LineLabel.h"
-#include "MemoryCredentialStore.h"
-#include "OnxGUI.h"
-#include "ProcedureGroups.h"
-#include "Validation.h"
-#include "WindowDriver.h"
+#include "app/OnxGUI.h"
+#include "catalogue/Language.h"
+#include "connection/ConnectionFrame.h"
+#include "connection/MemoryCredentialStore.h"
+#include "pages/validation/CertificatePanel.h"
+#include "pages/validation/ProcedureGroups.h"
+#include "pages/validation/Validation.h"
+#include "tools/driver/WindowDriver.h"
+#include "ui/LineLabel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 #include "WindowDriver.h"
 
-#include "ConnectionFrame.h"
-#include "LineLabel.h"
-#include "Palette.h"
-#include "UI_helper.h"
+#include "app/Palette.h"
+#include "connection/ConnectionFrame.h"
+#include "ui/LineLabel.h"
+#include "ui/UI_helper.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "CertificateWriter.h"
 
 #include "CertificateDocument.h"
-#include "Defines.h"
-#include "Language.h"
-#include "SerialFileName.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "device/SerialFileName.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 // Everything a commissioning certificate states: the analysed report, the device's identity and
 // configuration, its 4-20 mA calibration, the latest zero and span verdicts, who made it and when.
 // Texts that are not known (a file chosen while logged out) stay empty and print as "not known".
-#include "ReportSummary.h"
+#include "report/ReportSummary.h"
 
 #include <QDateTime>
 #include <QList>

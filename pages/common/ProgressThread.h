@@ -6,8 +6,8 @@
 // Ticks in a PeriodicWorker; `_signal` reaches receivers from the thread that owns the timer, so a slow
 // receiver never shifts the ticks. stop() and destruction end the ticking at once and drop any value
 // not yet delivered.
-#include "HandOff.h"
-#include "PeriodicWorker.h"
+#include "threading/HandOff.h"
+#include "threading/PeriodicWorker.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 // 4-20 mA codes from the report's last row, completed from the device's latest parameter record when
 // that record comes from the same device (a file chosen from disk may belong to another sensor).
 #include "CertificateData.h"
-#include "Record.h"
+#include "device/Record.h"
 
 struct ZeroSpanFlags
 {

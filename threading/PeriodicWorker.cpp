@@ -1,6 +1,6 @@
 #include "PeriodicWorker.h"
 
-#include "custom_print.h"
+#include <QtGlobal>
 
 namespace {
 // Longer than any step: two reads with their time-outs and resynchronisation, or a span's pauses.
@@ -36,7 +36,8 @@ void PeriodicWorker::stop()
         running = false;
         wake.notify_all();
         if (thread.joinable() && !finishedSignal.wait_for(hold, JoinWarning, [this] { return finished; }))
-            custom_print("A worker thread is slow to stop; waiting for its step to end.");
+            // qWarning reaches the console through the message relay; this layer sits below the console.
+            qWarning("A worker thread is slow to stop; waiting for its step to end.");
     }
     if (thread.joinable())
         thread.join();

@@ -1,11 +1,11 @@
 #include "CertificateDocument.h"
 
-#include "BuildVersion.h"
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
+#include "version/BuildVersion.h"
 
-#include "Language.h"
 #include "ParameterText.h"
-#include "ReportAnalyzer.h"
+#include "catalogue/Language.h"
+#include "report/ReportAnalyzer.h"
 
 #include <QFileInfo>
 

@@ -2,9 +2,9 @@
 // Constant lists shared by every layer: measured values, parameter and raw-sensor keys, units, models,
 // the look's font family and colours. Entries that a page shows are catalogue keys. The lists of
 // device facts are views of the register tables (RegisterMap.h), built once. Immutable; any thread.
-#include "MeasuredValues.h"
-#include "ParameterRecord.h"
-#include "RegisterMap.h"
+#include "registers/MeasuredValues.h"
+#include "registers/ParameterRecord.h"
+#include "registers/RegisterMap.h"
 
 #include <QList>
 #include <QString>

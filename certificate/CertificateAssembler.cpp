@@ -1,6 +1,6 @@
 #include "CertificateAssembler.h"
 
-#include "ParameterRecord.h"
+#include "registers/ParameterRecord.h"
 
 namespace {
 

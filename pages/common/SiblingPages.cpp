@@ -1,6 +1,6 @@
 #include "SiblingPages.h"
 
-#include "Client.h"
+#include "device/Client.h"
 
 void SiblingPages::set(QWidget *first, QWidget *second, QWidget *third, QWidget *fourth)
 {

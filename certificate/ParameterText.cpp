@@ -1,8 +1,8 @@
 #include "ParameterText.h"
 
-#include "Defines.h"
-#include "Language.h"
-#include "MeasuredValues.h"
+#include "catalogue/Defines.h"
+#include "catalogue/Language.h"
+#include "registers/MeasuredValues.h"
 
 namespace {
 
