@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "WindowGeometry.h"
+#include "catalogue/BrandingProfile.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ImagePath.h"
 #include "catalogue/Language.h"
@@ -9,32 +10,24 @@
 #include "catalogue/custom_print.h"
 #include "catalogue/filePathLanguages.h"
 #include "config/ConfigRestore.h"
+#include "config/DeviceConfiguration.h"
 #include "connection/CheckID.h"
 #include "connection/ConnectionFrame.h"
 #include "connection/KeychainCredentialStore.h"
-#include "connection/LoginPage.h"
 #include "connection/RememberedLink.h"
 #include "connection/RememberedPasswords.h"
 #include "device/Client.h"
 #include "logbook/Logbook.h"
 #include "logbook/LogbookRecorder.h"
-#include "pages/configfile/ConfigFileBlock.h"
-#include "pages/configfile/LogbookView.h"
-#include "pages/diagnostics/LinkPanel.h"
 #include "pages/info/InfoPage.h"
+#include "pages/login/LoginPage.h"
 #include "pages/output/OutputNumerical.h"
-#include "pages/settings/AnalogCalib.h"
-#include "pages/settings/Boosting.h"
 #include "pages/settings/ForcedOutputBanner.h"
 #include "pages/settings/ForcedOutputGuard.h"
-#include "pages/settings/Logging.h"
 #include "pages/settings/Menu.h"
-#include "pages/settings/SetupFrame.h"
-#include "pages/validation/CertificatePanel.h"
 #include "pages/validation/Validation.h"
 #include "registers/RegisterMap.h"
 #include "threading/InMain.h"
-#include "ui/DebugWindow.h"
 #include "ui/TextRedirecor.h"
 #include "ui/UserActions.h"
 
@@ -70,11 +63,6 @@ enum Tab
 };
 
 // The store names come from the profile tables one entry back, -1 meaning the last entry.
-int storeNameIndex(int profile, int entries)
-{
-    return ((profile - 1) % entries + entries) % entries;
-}
-
 // A stored whole number within [low, high], or nothing.
 std::optional<int> storedChoice(const QSettings &settings, const QString &key, int low, int high)
 {
@@ -90,14 +78,12 @@ std::optional<int> storedChoice(const QSettings &settings, const QString &key, i
 
 QString OnxGUI::settingsOrganization(int profile)
 {
-    const QStringList names{"Orvessa SA", "Dravik", "PMR"};
-    return names.at(storeNameIndex(profile, names.size()));
+    return BrandingProfile::store(profile).organization;
 }
 
 QString OnxGUI::settingsApplication(int profile)
 {
-    const QStringList names{"Veldrin™ On-X", "KLT 5", "PMR On-X"};
-    return names.at(storeNameIndex(profile, names.size()));
+    return BrandingProfile::store(profile).deviceName;
 }
 
 OnxGUI::OnxGUI(int profile, std::unique_ptr<CredentialStore> credentials, QWidget *parent)
@@ -249,7 +235,7 @@ void OnxGUI::assemblePages()
 
     loginpage = new LoginPage(client, *connectionFrame, this);
     menu = new Menu(client, *connectionFrame);
-    menu->setupFrame->analogCalib->attachGuard(*guard);
+    menu->attachForcedOutputGuard(*guard);
     logbook = std::make_unique<Logbook>(
         Logbook::defaultPath(langua.name_distributor.value(langua.current_distributor),
                              langua.device_name.value(langua.current_distributor)));
@@ -269,7 +255,7 @@ void OnxGUI::assemblePages()
     redirectStandardOutput();
     if (!logbook->isOpen())
         custom_print(langua.translate("ErrLogbookUnavailable").arg(logbook->lastError()));
-    loginpage->show_console(menu->debugOutput->document());
+    loginpage->show_console(menu->console()->document());
 }
 
 void OnxGUI::addTabs(const QList<QWidget *> &pages)
@@ -297,17 +283,17 @@ void OnxGUI::wireSignals()
 void OnxGUI::wireLogbook()
 {
     LogbookRecorder &recorder = *logbookRecorder;
-    recorder.recorded = [view = QPointer<LogbookView>(menu->logbookView)](const LogbookEntry &entry) {
-        if (view)
-            view->add(entry);
+    recorder.recorded = [page = QPointer<Menu>(menu)](const LogbookEntry &entry) {
+        if (page)
+            page->showLogbookEntry(entry);
     };
     connect(connectionFrame.get(), &ConnectionFrame::loginInfoSignalTabs, this,
             [this, &recorder](int level, bool in) {
                 if (in && Reg::accessLevel(Reg::passwordResultFor(level))) {
                     recorder.recordLogin(level);
-                    menu->configFile->learnDevice(); // the old values of the first Apply's entries
+                    menu->learnDevice(); // the old values of the first Apply's entries
                 }
-                menu->logbookView->refresh();
+                menu->refreshLogbook();
             });
     connect(connectionFrame.get(), &ConnectionFrame::deviceCheckedSignal, this,
             [&recorder](const ConnectionCheck::Found &found) {
@@ -315,11 +301,10 @@ void OnxGUI::wireLogbook()
                     found, QStringLiteral("forced before this login; taken over, released "
                                           "at logout, close, time-out or Release"));
             });
-    connect(menu->configFile, &ConfigFileBlock::deviceRead, this,
-            [&recorder](const DeviceConfiguration &device) {
-                recorder.setKnownConfiguration(device.identity.serial, ConfigRestore::applyDictOf(device));
-            });
-    connect(menu->configFile, &ConfigFileBlock::restoreChecked, this,
+    connect(menu, &Menu::deviceRead, this, [&recorder](const DeviceConfiguration &device) {
+        recorder.setKnownConfiguration(device.identity.serial, ConfigRestore::applyDictOf(device));
+    });
+    connect(menu, &Menu::restoreChecked, this,
             [&recorder](const QString &file, bool verified, const QStringList &notTaken) {
                 recorder.recordVerification(file, verified, notTaken.join(QStringLiteral("; ")));
             });
@@ -329,13 +314,13 @@ void OnxGUI::wireLogbook()
             });
     connect(validation, &Validation::validationRunEnded, this,
             [&recorder](const RunTimeline &run) { recorder.recordValidationRun(run); });
-    validation->certificatePanel->recordedRun = [&recorder] { return recorder.lastValidationRun(); };
+    validation->setRecordedRun([&recorder] { return recorder.lastValidationRun(); });
 }
 
 void OnxGUI::redirectStandardOutput()
 {
     onMainThread = std::make_unique<InMain>();
-    redirector = std::make_unique<TextRedirecor>(menu->debugOutput, onMainThread.get());
+    redirector = std::make_unique<TextRedirecor>(menu->console(), onMainThread.get());
     redirector->install();
     // Each click or key press starts an operation of the user: its lines never fold into the last ones.
     userActions = std::make_unique<UserActions>([redirect = redirector.get()] { redirect->separate(); });
@@ -397,12 +382,7 @@ void OnxGUI::update_text()
     if (about)
         about->update_text();
     loginpage->update_text();
-    menu->setupFrame->update_text();
-    menu->logging->update_text();
-    menu->boostButton->update_text();
-    menu->debugWindow->update_text();
-    menu->linkPanel->update_text();
-    menu->update_service_text();
+    menu->update_text();
     outputNumerical->update_text();
     validation->update_text();
     infopage->update_text();
@@ -425,7 +405,7 @@ void OnxGUI::checking_ID(bool flag)
         return;
     accept(0, false);
     connectionFrame->login.identity_lost();
-    loginpage->loginInfoLabel->setText(langua.translate("InfoNotLogin"));
+    loginpage->updateLoginInfo(langua.translate("InfoNotLogin"));
 }
 
 // The remembered passwords may take the store a while (2 s at most): the window stays until it has

@@ -1,5 +1,7 @@
 #include "Palette.h"
 
+#include "catalogue/BrandingProfile.h"
+
 #include <QApplication>
 #include <QStyle>
 #include <QStyleFactory>
@@ -64,7 +66,8 @@ QPalette setup_color(int profile)
     setAll(p, QPalette::ButtonText, Qt::white);
     setAll(p, QPalette::BrightText, Qt::red);
     setAll(p, QPalette::HighlightedText, Qt::black);
-    if (profile == 1)
+    const BrandingProfile *branding = BrandingProfile::find(profile);
+    if (branding && branding->palette == BrandingProfile::Palette::Navy)
         setNavy(p);
     else
         setDarkGrey(p);

@@ -1,5 +1,5 @@
 #pragma once
 #include <QPalette>
 
-// The application palette of a branding profile: dark grey for profiles 0 and 2, navy for profile 1.
+// The application palette of a branding profile: its family (dark grey or navy) from the profile table.
 QPalette setup_color(int profile);

@@ -5,6 +5,8 @@
 // catalogue file of their own.
 // Thread use: rows never change after construction; current_language and HardwareName are read and
 // written as whole values from any thread.
+#include "BrandingProfile.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -52,8 +54,8 @@ public:
     std::atomic<int> current_language{1};
     std::atomic<int> current_connection_type{2};
     const int current_distributor;
-    const QStringList name_distributor{"Orvessa SA", "Dravik", "PMR"};
-    const QStringList device_name{"Veldrin™ On-X", "KLT 5", "PMR On-X"};
+    const QStringList name_distributor = BrandingProfile::organizations();
+    const QStringList device_name = BrandingProfile::deviceNames();
     const QStringList contact_distributor{"ContactORV", "ContactDRV", "ContactPMR"};
     // Figure per language (English, German, Chinese), indexed by current_language - 1.
     const QStringList info_figures{"info_figure_en.png", "info_figure_de.png", "info_figure_zh.png"};

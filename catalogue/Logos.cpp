@@ -1,12 +1,14 @@
 #include "Logos.h"
 
+#include "BrandingProfile.h"
+
 #include "custom_print.h"
 
 namespace {
 
 bool known(int profile)
 {
-    return profile >= 0 && profile <= 2;
+    return BrandingProfile::find(profile) != nullptr;
 }
 
 // "<role>_p<profile>.png", or empty for an unknown profile.

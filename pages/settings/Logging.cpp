@@ -1,6 +1,7 @@
 #include "Logging.h"
 
 #include "SettingsSection.h"
+#include "catalogue/BrandingProfile.h"
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
 #include "catalogue/Logos.h"
@@ -33,7 +34,6 @@ QString withCsvEnding(const QString &path)
 
 } // namespace
 
-const QStringList Logging::fileNames{"Veldrin_On-X.csv", "KLT5.csv"};
 const QStringList Logging::granularityKeys{"1Second",   "1Minute",   "2Minutes",  "3Minutes", "5Minutes",
                                            "10Minutes", "15Minutes", "30Minutes", "60Minutes"};
 const QList<int> Logging::logging_granularity{1, 60, 120, 180, 300, 600, 900, 1800, 3600};
@@ -51,7 +51,8 @@ Logging::Logging(Client &client, QWidget *parent)
 
 QString Logging::defaultFileName(int profile)
 {
-    return profile >= 0 && profile < fileNames.size() ? fileNames.at(profile) : fileNames.first();
+    const BrandingProfile *branding = BrandingProfile::find(profile);
+    return (branding ? branding : BrandingProfile::find(0))->logFileName;
 }
 
 void Logging::geometry()

@@ -42,7 +42,6 @@ public:
 
     Client &client;
     Language &langua;
-    static const QStringList fileNames;
     QString saveFile;
     QGroupBox *group = nullptr;
     QLineEdit *saveFileDialog = nullptr;

@@ -143,6 +143,8 @@ void Menu::addServiceBlocks(Logbook &logbook)
 {
     configFile = new ConfigFileBlock(client, this);
     configFile->followLogin(connectionFrame.login);
+    connect(configFile, &ConfigFileBlock::deviceRead, this, &Menu::deviceRead);
+    connect(configFile, &ConfigFileBlock::restoreChecked, this, &Menu::restoreChecked);
     logbookView = new LogbookView(logbook, client);
     logbookWindow = new QDialog(this);
     auto *window = new QVBoxLayout(logbookWindow);
@@ -182,6 +184,39 @@ void Menu::addServiceBlocks(Logbook &logbook)
     // After the form's own Apply handler: the write is done when this runs.
     connect(setupFrame->applyButton, &QPushButton::clicked, configFile, &ConfigFileBlock::formApplied);
     update_service_text();
+}
+
+void Menu::update_text()
+{
+    setupFrame->update_text();
+    logging->update_text();
+    boostButton->update_text();
+    debugWindow->update_text();
+    linkPanel->update_text();
+    update_service_text();
+}
+
+void Menu::attachForcedOutputGuard(ForcedOutputGuard &guard)
+{
+    setupFrame->analogCalib->attachGuard(guard);
+}
+
+void Menu::learnDevice()
+{
+    if (configFile)
+        configFile->learnDevice();
+}
+
+void Menu::refreshLogbook()
+{
+    if (logbookView)
+        logbookView->refresh();
+}
+
+void Menu::showLogbookEntry(const LogbookEntry &entry)
+{
+    if (logbookView)
+        logbookView->add(entry);
 }
 
 void Menu::update_service_text()

@@ -11,12 +11,15 @@ class Boosting;
 class ConfigFileBlock;
 class Logbook;
 class LogbookView;
+struct LogbookEntry;
 class LogViewer;
 class QDialog;
 class QPushButton;
 class Client;
 class ConnectionFrame;
 class DebugWindow;
+struct DeviceConfiguration;
+class ForcedOutputGuard;
 class Language;
 class LinkPanel;
 class Logging;
@@ -43,8 +46,17 @@ public:
     // logbook view in a window of its own, and fills the form from a loaded file. Called once by the
     // main window, which wires the logbook's recording.
     void addServiceBlocks(Logbook &logbook);
-    // The texts of those blocks after a language change; nothing before addServiceBlocks.
-    void update_service_text();
+    // The texts of every block after a language change (the service blocks once they are added).
+    void update_text();
+    // The 4-20 mA calibration block follows the output guard's forced state.
+    void attachForcedOutputGuard(ForcedOutputGuard &guard);
+    // After a login with an access level: the device's configuration as the first Apply's logbook
+    // entries compare against. Nothing before addServiceBlocks.
+    void learnDevice();
+    void refreshLogbook();
+    void showLogbookEntry(const LogbookEntry &entry);
+    // Where the program's standard output is written.
+    QTextEdit *console() const { return debugOutput; }
 
     Client &client;
     ConnectionFrame &connectionFrame;
@@ -67,6 +79,11 @@ public:
     QPushButton *viewerButton = nullptr; // the log viewer, on the current log file when there is one
     LogViewer *viewer = nullptr;
 
+signals:
+    // Passed on from the configuration-file block.
+    void deviceRead(const DeviceConfiguration &device);
+    void restoreChecked(const QString &file, bool verified, const QStringList &notTaken);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -75,6 +92,7 @@ private:
     void control();
     void appearance();
     void activateForm(int level);
+    void update_service_text();
 
     QGridLayout *grid = nullptr;
     SiblingPages otherPages;

@@ -265,6 +265,11 @@ void Validation::stop_validation(bool stoppedEarly)
     emit validationRunEnded(*certificatePanel->lastRun());
 }
 
+void Validation::setRecordedRun(std::function<std::optional<RunTimeline>()> lastRun)
+{
+    certificatePanel->recordedRun = std::move(lastRun);
+}
+
 void Validation::stopAtClose()
 {
     certificatePanel->cancelAnalysis();

@@ -59,6 +59,8 @@ public:
     // The window closes: a run under way is stopped like at its end, its output switched off, and a
     // certificate analysis is cancelled.
     void stopAtClose();
+    // The last run the logbook recorded, which the certificate block offers when this page made none.
+    void setRecordedRun(std::function<std::optional<RunTimeline>()> lastRun);
     void start_output();
     void stop_output();
     bool allChecked() const;

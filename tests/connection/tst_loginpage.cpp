@@ -3,7 +3,7 @@
 #include "catalogue/ImagePath.h"
 #include "catalogue/KeyText.h"
 #include "catalogue/Logos.h"
-#include "connection/LoginPage.h"
+#include "pages/login/LoginPage.h"
 #include "tests/support/FrameHarness.h"
 
 #include <QGroupBox>

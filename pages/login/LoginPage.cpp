@@ -1,8 +1,8 @@
 #include "LoginPage.h"
 
-#include "ConnectionFrame.h"
 #include "catalogue/Language.h"
 #include "catalogue/Logos.h"
+#include "connection/ConnectionFrame.h"
 #include "device/Client.h"
 #include "ui/ConsolePane.h"
 #include "ui/FittedPicture.h"
