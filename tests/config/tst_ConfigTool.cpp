@@ -426,13 +426,14 @@ private slots:
     // (another tool's unlock alike) relocks it at once and says so.
     void leftUnlockedIsRelockedAndReported()
     {
-        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "250"});
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "100"});
         QVERIFY(other.waitReady());
         const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
         const QString file = dir.filePath("unlock.json");
         QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
 
-        // Every answer comes late, so the restore's bracket takes seconds: room to kill it inside.
+        // Every answer comes late, so the restore's bracket of ten payload writes takes a second: room
+        // to kill it inside.
         QCOMPARE(other.control("fault late on"), QString("ok"));
         QProcess restore;
         startOnxConfig(restore, QStringList{"restore", file} + at, Passwords);
