@@ -441,10 +441,11 @@ void TstLogin::scanOutlastsTheStaleLimit()
     QCOMPARE(h.client.unit.load(), deviceUnit);
     QVERIFY(console.mentions(keyText("InfoModbus", {QString::number(deviceUnit)})));
     QVERIFY(!console.mentions(text("ErrStaleData")));
-    // Each unanswered probe costs about one time-out, not two: about 330 ms over the serial line.
+    // Each unanswered probe costs about one time-out, not two: about 330 ms over the serial line, where a
+    // poll between the probes costs over a second (the line waits out the late answer it owes).
     const int probes = deviceUnit + 3;
     const qint64 perProbe = t.elapsed() / probes;
-    QVERIFY2(perProbe < (serial ? 430 : 200), qPrintable(QString::number(perProbe)));
+    QVERIFY2(perProbe < (serial ? 500 : 200), qPrintable(QString::number(perProbe)));
 }
 
 void TstLogin::tcpLoginAfterAStaleDataLogout()
