@@ -47,6 +47,27 @@ const QString Help = QStringLiteral(
 
 using Loaded = std::variant<DeviceConfiguration, ConfigProblem>;
 
+// Options not in the usage text: tests against the simulator shorten the tool's waits with them.
+QCommandLineOption hiddenWait(const QString &name)
+{
+    QCommandLineOption option(name, QString(), QStringLiteral("MS"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
+// Sets `wait` from the option when given; false for a value that is no whole number of milliseconds.
+bool takeWait(const QCommandLineParser &parser, const QCommandLineOption &option,
+              std::chrono::milliseconds &wait)
+{
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const int ms = parser.value(option).toInt(&ok);
+    if (ok && ms >= 0)
+        wait = std::chrono::milliseconds(ms);
+    return ok && ms >= 0;
+}
+
 // The option that copies a value the restore keeps as the device has it by default.
 QString includeOption(const QString &key)
 {
@@ -78,8 +99,10 @@ int ConfigTool::run(const QStringList &arguments)
         unit("unit", "", "N", "18"), outPath("out", "", "PATH"), verify("verify"), address("include-address"),
         serial("include-serial"), calibration("include-calibration"), fromStdin("passwords-stdin"),
         help(QStringList{"h", "help"}), version("version");
-    parser.addOptions(
-        {tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin, help, version});
+    const QCommandLineOption verdictWaitOption = hiddenWait(QStringLiteral("verdict-wait-ms")),
+                             relockRetryOption = hiddenWait(QStringLiteral("relock-retry-ms"));
+    parser.addOptions({tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin, help,
+                       version, verdictWaitOption, relockRetryOption});
     parser.addPositionalArgument("command", "");
     const bool parsed = parser.parse(arguments);
     if (parsed && (parser.isSet(help) || parser.isSet(version))) {
@@ -97,7 +120,10 @@ int ConfigTool::run(const QStringList &arguments)
     const bool shapeOk = (command == "save" && args.size() == 1) ||
                          (command == "restore" && args.size() == 2) ||
                          (command == "compare" && (args.size() == 2 || args.size() == 3));
-    if (!parsed || !shapeOk || !unitOk || unitId < 0 || unitId > Reg::MaxUnit || needsDevice != deviceGiven) {
+    const bool waitsOk = takeWait(parser, verdictWaitOption, verdictWait) &&
+                         takeWait(parser, relockRetryOption, relockRetryAfter);
+    if (!parsed || !shapeOk || !unitOk || unitId < 0 || unitId > Reg::MaxUnit || needsDevice != deviceGiven ||
+        !waitsOk) {
         err << (parsed ? QString() : parser.errorText() + '\n') << Help;
         err.flush();
         return Usage;

@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int buttonBlockMs = 3000;
 constexpr double applyMargin = 0.1;
 constexpr double fieldLimit = 1000000.0;
 constexpr int fieldDecimals = 5;
@@ -340,7 +339,7 @@ bool OutputNumerical::isNumeric(const QString &text)
 
 void OutputNumerical::on_MinMaxButton_clicked()
 {
-    sleep_x_msec(MinMaxButton, buttonBlockMs, translate("ApplyingValues"));
+    sleep_x_msec(MinMaxButton, int(buttonBlock.count()), translate("ApplyingValues"));
     const QString minText = minLine->lineEdit->text().trimmed();
     const QString maxText = maxLine->lineEdit->text().trimmed();
     if (!isNumeric(minText) || !isNumeric(maxText)) {
@@ -361,7 +360,7 @@ void OutputNumerical::on_MinMaxButton_clicked()
 
 void OutputNumerical::on_RestoreButton_clicked()
 {
-    sleep_x_msec(RestoreButton, buttonBlockMs, translate("ApplyingValues"));
+    sleep_x_msec(RestoreButton, int(buttonBlock.count()), translate("ApplyingValues"));
     custom_print(translate("InfoSettingDefaultMinMax"));
     plotMinValue.reset();
     plotMaxValue.reset();

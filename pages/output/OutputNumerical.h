@@ -77,6 +77,8 @@ public:
     std::optional<double> plotMaxValue;
     // The unit system the plot's limits are in; a record in another one brings its own default limits.
     std::optional<int> limitsUnit;
+    // How long Apply and Restore stay blocked after a press (tests shorten it).
+    std::chrono::milliseconds buttonBlock{3000};
 
     PageHeader *header = nullptr;
     QGroupBox *valuesGroup = nullptr;

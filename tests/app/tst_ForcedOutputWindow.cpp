@@ -37,6 +37,7 @@ private slots:
         const auto sim = SimProcess::onLowTcpPort();
         QVERIFY(sim);
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        shortenLoginWaits(*window.connection(), Client::instance());
         window.show();
         ConnectionFrame &frame = *window.connection();
         const auto login = [&] {
@@ -99,6 +100,7 @@ private slots:
         QVERIFY(sim->control("get holding 100") != QString("ok 0"));
 
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        shortenLoginWaits(*window.connection(), Client::instance());
         window.show();
         ConnectionFrame &frame = *window.connection();
         auto *banner = window.findChild<ForcedOutputBanner *>();

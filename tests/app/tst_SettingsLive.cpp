@@ -69,6 +69,7 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     const auto sim = SimProcess::onLowTcpPort();
     QVERIFY(sim);
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    shortenLoginWaits(*window.connection(), Client::instance());
     ConnectionFrame &frame = *window.connection();
     startTcpLogin(frame, sim->port(), QStringLiteral("LEVEL1"));
     Menu *menu = window.settingsPage();
@@ -83,7 +84,7 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).size() >= 4, 15000);
     menu->logging->startLoggingButton->click();
     QVERIFY(!Client::instance().get_is_logging());
-    QTest::qWait(2500); // a pass or two after the stop add nothing
+    QTest::qWait(1500); // a pass after the stop, one a second, adds nothing
     const QStringList lines = fileLines(path);
 
     const QString header = text("LogTimeFormatComma") + ", " + text("OutputValueStringComma") + ", " +
@@ -129,6 +130,7 @@ void tst_SettingsLive::closingWritesTheWaitingRows()
     QString told;
     {
         OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+        shortenLoginWaits(*window.connection(), Client::instance());
         startTcpLogin(*window.connection(), sim->port(), QStringLiteral("LEVEL1"));
         Menu *menu = window.settingsPage();
         QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentWidget(), static_cast<QWidget *>(menu), 15000);
@@ -167,6 +169,7 @@ void tst_SettingsLive::applyAndLoginGoIntoTheLogbook()
     QTemporaryDir data; // the window's logbook, this session's entries only
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    shortenLoginWaits(*window.connection(), Client::instance());
     Menu *menu = window.settingsPage();
     QSignalSpy learned(menu->configFile, &ConfigFileBlock::deviceRead);
     ConnectionFrame &frame = *window.connection();
@@ -200,6 +203,7 @@ void tst_SettingsLive::aChangedDeviceSendsTheUserBackToLogin()
     const auto sim = SimProcess::onLowTcpPort();
     QVERIFY(sim);
     OnxGUI window(0, std::make_unique<MemoryCredentialStore>());
+    shortenLoginWaits(*window.connection(), Client::instance());
     startTcpLogin(*window.connection(), sim->port(), QStringLiteral("LEVEL5"));
     QTRY_COMPARE_WITH_TIMEOUT(window.tabWidget()->currentIndex(), 1, 15000);
     ConnectionFrame &frame = *window.connection();

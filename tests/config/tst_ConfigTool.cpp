@@ -22,9 +22,12 @@ struct Run
     QString err;
 };
 
-// Started, not waited for.
-void startOnxConfig(QProcess &p, const QStringList &args, const QStringList &env = {})
+// Started, not waited for. A restore waits for the simulator's verdict and between its relocks only as
+// long as the simulator needs.
+void startOnxConfig(QProcess &p, QStringList args, const QStringList &env = {})
 {
+    if (args.value(0) == "restore")
+        args << QStringList{"--verdict-wait-ms", "100", "--relock-retry-ms", "100"};
     // The test's own data folder (see initTestCase), so the logbook lands in the temporary folder.
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.remove("ONX_GUI_PASSWORD");
@@ -124,6 +127,8 @@ private slots:
         QTest::newRow("password option")
             << QStringList{"restore", "f.json", "--password", "LEVEL4", "--tcp", "h:1"};
         QTest::newRow("unit 256") << QStringList{"save", "--unit", "256", "--tcp", "127.0.0.1:1"};
+        QTest::newRow("wait not in milliseconds")
+            << QStringList{"save", "--verdict-wait-ms", "2s", "--tcp", "127.0.0.1:1"};
     }
     void usageErrors()
     {
@@ -421,13 +426,14 @@ private slots:
     // (another tool's unlock alike) relocks it at once and says so.
     void leftUnlockedIsRelockedAndReported()
     {
-        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "250"});
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "100"});
         QVERIFY(other.waitReady());
         const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
         const QString file = dir.filePath("unlock.json");
         QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
 
-        // Every answer comes late, so the restore's bracket takes seconds: room to kill it inside.
+        // Every answer comes late, so the restore's bracket of ten payload writes takes a second: room
+        // to kill it inside.
         QCOMPARE(other.control("fault late on"), QString("ok"));
         QProcess restore;
         startOnxConfig(restore, QStringList{"restore", file} + at, Passwords);

@@ -46,6 +46,10 @@ QString text(const char *key)
     return Language::instance().translate(key);
 }
 
+// Each unit that does not answer costs a scan one time-out; the simulator answers its own unit within
+// a few milliseconds, even in a sanitizer build.
+constexpr std::chrono::milliseconds QuickTimeout{100};
+
 } // namespace
 
 class TstLogin : public QObject
@@ -201,6 +205,7 @@ void TstLogin::scanFindsAnotherAddress()
     QVERIFY(sim);
     ConsoleCapture console;
     FrameHarness h;
+    h.client.responseTimeout = QuickTimeout;
     h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(2));
     h.click();
@@ -223,6 +228,7 @@ void TstLogin::cancelDuringTheScan()
     QVERIFY(sim);
     ConsoleCapture console;
     FrameHarness h;
+    h.client.responseTimeout = QuickTimeout;
     h.useTcp(QString::number(sim->port()));
     h.passwords(Gui, level(2));
     h.click();
@@ -241,7 +247,7 @@ void TstLogin::cancelDuringTheScan()
     QVERIFY(h.frame.login.modbusAddressThread->isFinished());
     const int warnings = console.count(keyText("WarnModbus", {"18", "0"}).left(20));
     QVERIFY(warnings <= 3);
-    QTest::qWait(500);
+    QTest::qWait(3 * QuickTimeout.count()); // a scan that went on would have printed more by now
     QCOMPARE(console.count(keyText("WarnModbus", {"18", "0"}).left(20)), warnings);
     QVERIFY(h.idleLoggedOut());
     QCOMPARE(h.lastTabs().second, false);
@@ -417,8 +423,9 @@ void TstLogin::scanOutlastsTheStaleLimit()
     }
     ConsoleCapture console;
     FrameHarness h({{pty.clientSide(), "pty"}});
-    if (!serial)
-        h.client.responseTimeout = 60ms; // 200 unanswered probes at the full time-out would take 70 s
+    // 200 unanswered probes at the full time-out would take 70 s. Over the serial line a probe also
+    // costs the line's quiet gaps, so its time-out stays long enough to tell one time-out from two.
+    h.client.responseTimeout = serial ? 200ms : 60ms;
     if (serial)
         h.useSerial(1, typedUnit);
     else
@@ -434,10 +441,11 @@ void TstLogin::scanOutlastsTheStaleLimit()
     QCOMPARE(h.client.unit.load(), deviceUnit);
     QVERIFY(console.mentions(keyText("InfoModbus", {QString::number(deviceUnit)})));
     QVERIFY(!console.mentions(text("ErrStaleData")));
-    // Each unanswered probe costs about one time-out, not two.
+    // Each unanswered probe costs about one time-out, not two: about 330 ms over the serial line, where a
+    // poll between the probes costs over a second (the line waits out the late answer it owes).
     const int probes = deviceUnit + 3;
     const qint64 perProbe = t.elapsed() / probes;
-    QVERIFY2(perProbe < (serial ? 600 : 200), qPrintable(QString::number(perProbe)));
+    QVERIFY2(perProbe < (serial ? 500 : 200), qPrintable(QString::number(perProbe)));
 }
 
 void TstLogin::tcpLoginAfterAStaleDataLogout()
@@ -446,6 +454,7 @@ void TstLogin::tcpLoginAfterAStaleDataLogout()
     const auto second = SimProcess::onLowTcpPort();
     QVERIFY(first && second);
     FrameHarness h;
+    h.client.responseTimeout = QuickTimeout; // the scan to unit 25 and the silent polls
     h.useTcp(QString::number(first->port()));
     h.passwords(Gui, level(2));
     h.click();

@@ -75,7 +75,8 @@ class TstLoginWaits : public QObject
         QVERIFY(h->idleLoggedOut());
     }
 
-    static constexpr std::chrono::milliseconds WaitLength = 600ms;
+    // Long enough for an action posted at its start to run inside it, even in a sanitizer build.
+    static constexpr std::chrono::milliseconds WaitLength = 300ms;
 
 private slots:
     void initTestCase() { Language::instance(); }

@@ -92,13 +92,13 @@ private slots:
         guard.testStarted(800);
         guard.testStopped();
         QVERIFY(!guard.isForced());
-        QTest::qWait(900); // past the time-out: the stopped test is not written again
+        QTest::qWait(600); // past the time-out: the stopped test is not written again
         QVERIFY(flagWrites(*device).isEmpty());
     }
 
     void timeoutWarnsThenReleases()
     {
-        ForcedOutputGuard guard(*client, 1500ms);
+        ForcedOutputGuard guard(*client, 500ms);
         QSignalSpy warned(&guard, &ForcedOutputGuard::timeoutWarning);
         QSignalSpy released(&guard, &ForcedOutputGuard::releasedSignal);
         guard.testStarted(2000);

@@ -127,7 +127,7 @@ private slots:
     {
         const auto sim = SimProcess::onLowTcpPort();
         QVERIFY(sim);
-        ForcedLogin login(*sim, 2s);
+        ForcedLogin login(*sim, 500ms);
         QTRY_VERIFY_WITH_TIMEOUT(login.loggedIn(), 10000);
         QSignalSpy warned(&login.guard, &ForcedOutputGuard::timeoutWarning);
         login.pressTestButton();

@@ -33,7 +33,8 @@ QString paramLabel(const OutputNumerical &page, const char *key)
         ->text();
 }
 
-// A logged-in output page over a fresh simulator; the threads run five times faster than in the program.
+// A logged-in output page over a fresh simulator; the threads run ten times faster than in the program
+// and a lost link or stale data is reported after 10 polls instead of 20.
 struct LivePage
 {
     LivePage()
@@ -41,7 +42,7 @@ struct LivePage
         sim = SimProcess::onLowTcpPort();
         if (!sim)
             return;
-        const OutputNumerical::Schedules fast{{200ms, 20}, {200ms, false}};
+        const OutputNumerical::Schedules fast{{100ms, 10}, {100ms, false}};
         page = std::make_unique<OutputNumerical>(
             h.client, h.frame, fast, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
         h.useTcp(QString::number(sim->port()));

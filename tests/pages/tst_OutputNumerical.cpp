@@ -286,6 +286,7 @@ void tst_OutputNumerical::applyRefusesBadInput()
 
 void tst_OutputNumerical::applyAndRestore()
 {
+    page->buttonBlock = std::chrono::milliseconds(300);
     feed(PageRecords().value("Hs", 30.0));
     ConsoleCapture console;
     page->minLine->lineEdit->setText(QStringLiteral("0"));

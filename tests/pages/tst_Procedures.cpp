@@ -26,7 +26,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr auto wait = 600ms;
+// Outlasts a sensor run and the poll that brings its verdict by 200 ms.
+constexpr auto wait = 400ms;
 const QString failureStyle = QStringLiteral("color: black; background-color: #C82208");
 
 QString text(const QString &key)
@@ -34,14 +35,14 @@ QString text(const QString &key)
     return Language::instance().translate(key);
 }
 
-// A simulator whose sensors finish a zero or span within 0.2 s, a logged-in client on it and a poll
-// five times a second.
+// A simulator whose sensors finish a zero or span within 0.1 s, a logged-in client on it and a poll
+// ten times a second.
 struct DeviceRig
 {
     explicit DeviceRig(const QStringList &simArgs = {})
     {
         sim = std::make_unique<SimProcess>(
-            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.2"} + simArgs);
+            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.1"} + simArgs);
         if (!sim->waitReady())
             return;
         const Reg::PasswordWords level = Reg::passwordWords(QStringLiteral("LEVEL5"));
@@ -54,7 +55,7 @@ struct DeviceRig
 
     Client client{Language::instance()};
     std::unique_ptr<SimProcess> sim;
-    DataDownloader poller{client, DataDownloader::Schedule{200ms, 1000, false}};
+    DataDownloader poller{client, DataDownloader::Schedule{100ms, 1000, false}};
 };
 
 std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client)

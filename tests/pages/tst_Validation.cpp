@@ -1,4 +1,4 @@
-// The validation run against onx-sim through the real acquisition threads, five times faster than in
+// The validation run against onx-sim through the real acquisition threads, ten times faster than in
 // the program and over a shortened run: what the run sends to the device, which file every row lands
 // in and in which shape, what the user's logging looks like afterwards, and the refusals before a run.
 #include "SimWrites.h"
@@ -38,8 +38,10 @@ QString text(const char *key)
     return Language::instance().translate(QString::fromLatin1(key));
 }
 
-// 24 ticks of 200 ms, logging switched on after 12 of them.
-const ValidationTimings fast{24, 12, 600ms, 200ms};
+// One tick of the run, one poll and one distribution pass.
+constexpr auto period = 100ms;
+// 24 ticks, logging switched on after 12 of them.
+const ValidationTimings fast{24, 12, 3 * period, period};
 // Date, time, 7 validation values and 11 parameters; an ordinary row has 16 values.
 constexpr int validationRowFields = 20;
 constexpr int ordinaryRowFields = 29;
@@ -78,7 +80,7 @@ struct ValidationRig
         sim = SimProcess::onLowTcpPort();
         if (!sim)
             return;
-        const OutputNumerical::Schedules schedules{{200ms, 20}, {200ms, false}};
+        const OutputNumerical::Schedules schedules{{period, 20}, {period, false}};
         output = std::make_unique<OutputNumerical>(
             h.client, h.frame, schedules, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
         page = std::make_unique<Validation>(h.client, h.frame, fast);
@@ -283,7 +285,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QVERIFY(!reportRows.isEmpty());
     QVERIFY(allRowsHave(reportRows, validationRowFields));
     QVERIFY(reportRows.first().at(3).contains(',')); // decimal comma
-    QTest::qWait(500);
+    QTest::qWait(5 * period.count());
     QVERIFY(!QFile::exists(rig.path("user.csv")));
 
     using SimWrites::bracketed;
@@ -323,7 +325,7 @@ void tst_Validation::runWithLoggingOnAppendsFromTheStartAndHandsBack()
     const int userRows = rows(rig.path("user.csv"), ',').size();
     QTRY_VERIFY_WITH_TIMEOUT(rows(rig.path("user.csv"), ',').size() > userRows + 1, 10000);
     rig.h.client.set_is_logging(false);
-    QTest::qWait(500);
+    QTest::qWait(5 * period.count());
 
     const QStringList file = lines(report);
     QCOMPARE(file.first(), QStringLiteral("an earlier report"));
