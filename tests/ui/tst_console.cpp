@@ -7,7 +7,7 @@
 #include "ui/DebugWindow.h"
 #include "ui/TextRedirecor.h"
 
-#include "TestCatalogue.h"
+#include "tests/support/TestCatalogue.h"
 
 #include <QDesktopServices>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // fields of the 4-20 mA range, radio groups, password fields, connected-only labels and button blocking.
 #include "ui/UI_helper.h"
 
-#include "TestCatalogue.h"
+#include "tests/support/TestCatalogue.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "catalogue/custom_print.h"
 #include "catalogue/filePathLanguages.h"
 
-#include "TestCatalogue.h"
+#include "tests/support/TestCatalogue.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 #pragma once
-// Small catalogue files for the ui tests, written into a temporary folder.
+// Small catalogue files for the catalogue and ui tests, written into a temporary folder.
 #include <QByteArray>
 #include <QFile>
 #include <QString>
