@@ -64,7 +64,7 @@ void Client::connect(int unitId, const QString &portName, int baudrate)
     unit = unitId;
     port.set(portName);
     baud = baudrate;
-    auto opened = LibModbusLink::rtu(portName, baudrate, responseTimeout);
+    auto opened = LibModbusLink::rtu(portName, baudrate, responseTimeout, lateAnswerLimit);
     opened->watchWith(&linkDiagnostics, &traffic);
     if (!opened->isOpen())
         custom_print(QStringLiteral("Could not open %1: %2").arg(portName, opened->openError()));

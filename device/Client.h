@@ -79,6 +79,8 @@ public:
 
     // The response time-out of the links that connect and connect_tcp open (tests shorten it).
     std::chrono::milliseconds responseTimeout{350};
+    // How long the RTU links they open wait out a failed request's answer (tests shorten it).
+    std::chrono::milliseconds lateAnswerLimit{1500};
 
     QString portName() const { return port.get(); }
     int baudrate() const { return baud; }

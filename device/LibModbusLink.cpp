@@ -46,10 +46,11 @@ bool readableBy(int fd, std::chrono::steady_clock::time_point until)
 } // namespace
 
 std::unique_ptr<LibModbusLink> LibModbusLink::rtu(const QString &port, int baud,
-                                                  std::chrono::milliseconds timeout)
+                                                  std::chrono::milliseconds timeout,
+                                                  std::chrono::milliseconds lateLimit)
 {
     modbus_t *ctx = modbus_new_rtu(modbus_serial_device(port).toLocal8Bit().constData(), baud, 'N', 8, 1);
-    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout, baud));
+    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout, baud, lateLimit));
     if (!ctx)
         link->lastOpenError = errorText(errno);
     else
@@ -69,8 +70,9 @@ std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QSt
     return link;
 }
 
-LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout, int baud)
-    : ctx(ctx), kind(kind), timeout(timeout), baud(baud)
+LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout, int baud,
+                             std::chrono::milliseconds lateLimit)
+    : ctx(ctx), kind(kind), timeout(timeout), lateAnswerLimit(lateLimit), baud(baud)
 {
     if (ctx)
         setTimeouts(timeout);
@@ -187,7 +189,7 @@ void LibModbusLink::resynchronise(int unit, int error)
     // The rest of a broken frame now; the failed request's own answer is waited out before the next
     // request to the same unit. An answer from this unit cannot pass for another unit's.
     drain(Clock::now());
-    owedUntil = sentAt + LateAnswerLimit;
+    owedUntil = sentAt + lateAnswerLimit;
     owedUnit = unit;
 }
 

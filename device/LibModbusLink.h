@@ -56,8 +56,10 @@ public:
     static constexpr std::chrono::milliseconds DeadlineMargin{500};
 
     // Each returns a link that may have failed to open: see isOpen() and openError().
+    // `lateLimit` replaces LateAnswerLimit (tests shorten it).
     static std::unique_ptr<LibModbusLink> rtu(const QString &port, int baud,
-                                              std::chrono::milliseconds timeout = DefaultTimeout);
+                                              std::chrono::milliseconds timeout = DefaultTimeout,
+                                              std::chrono::milliseconds lateLimit = LateAnswerLimit);
     static std::unique_ptr<LibModbusLink> tcp(const QString &host, const QString &port,
                                               std::chrono::milliseconds timeout = DefaultTimeout);
     ~LibModbusLink() override;
@@ -83,7 +85,8 @@ private:
         Tcp
     };
 
-    LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout, int baud);
+    LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout, int baud,
+                  std::chrono::milliseconds lateLimit = LateAnswerLimit);
     bool connectContext();
     bool ensureOpen(Result &failure);
     bool selectUnit(int unit, Result &failure);
@@ -101,6 +104,7 @@ private:
     _modbus *ctx = nullptr;
     const Kind kind;
     const std::chrono::milliseconds timeout;
+    const std::chrono::milliseconds lateAnswerLimit;
     const int baud; // 0 over TCP
     bool open = false;
     bool closedByUser = false;
