@@ -121,7 +121,14 @@ void tst_LoggerMqtt::brokerOutageLosesNoRecord()
         [&] { return fromMessages(broker.received(), "site/s0/record").size() >= 2; }, 15s));
 
     broker.stop();
-    QTest::qWait(3000);
+    // Back once the logger has seen the broker go and made two rows meanwhile.
+    const int rowsAtStop = logger.rows("s0").size();
+    QVERIFY(LoggerProcess::waitFor(
+        [&] {
+            return logger.events("test").contains(",broker lost,") &&
+                   logger.rows("s0").size() >= rowsAtStop + 2;
+        },
+        10s));
     QVERIFY(broker.start());
     const int rowsAtReturn = logger.rows("s0").size();
     QVERIFY(LoggerProcess::waitFor([&] { return logger.rows("s0").size() >= rowsAtReturn + 2; }, 10s));
