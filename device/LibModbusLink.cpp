@@ -46,11 +46,10 @@ bool readableBy(int fd, std::chrono::steady_clock::time_point until)
 } // namespace
 
 std::unique_ptr<LibModbusLink> LibModbusLink::rtu(const QString &port, int baud,
-                                                  std::chrono::milliseconds timeout,
-                                                  std::chrono::milliseconds lateLimit)
+                                                  std::chrono::milliseconds timeout)
 {
     modbus_t *ctx = modbus_new_rtu(modbus_serial_device(port).toLocal8Bit().constData(), baud, 'N', 8, 1);
-    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout, baud, lateLimit));
+    std::unique_ptr<LibModbusLink> link(new LibModbusLink(ctx, Kind::Rtu, timeout, baud));
     if (!ctx)
         link->lastOpenError = errorText(errno);
     else
@@ -70,9 +69,8 @@ std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QSt
     return link;
 }
 
-LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout, int baud,
-                             std::chrono::milliseconds lateLimit)
-    : ctx(ctx), kind(kind), timeout(timeout), lateAnswerLimit(lateLimit), baud(baud)
+LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout, int baud)
+    : ctx(ctx), kind(kind), timeout(timeout), baud(baud)
 {
     if (ctx)
         setTimeouts(timeout);
@@ -89,7 +87,7 @@ std::chrono::milliseconds LibModbusLink::deadline() const
 {
     constexpr long long bitsPerByte = 10; // start, 8 data, stop
     const long long wireMs = baud > 0 ? MODBUS_RTU_MAX_ADU_LENGTH * bitsPerByte * 1000 / baud : 0;
-    return timeout + std::chrono::milliseconds(wireMs) + DeadlineMargin;
+    return timeout + std::chrono::milliseconds(wireMs) + deadlineMargin;
 }
 
 LibModbusLink::~LibModbusLink()
@@ -210,6 +208,12 @@ void LibModbusLink::watchWith(LinkDiagnostics *linkDiagnostics, TrafficMonitor *
 {
     diagnostics = linkDiagnostics;
     monitor = trafficMonitor;
+}
+
+void LibModbusLink::setWaits(std::chrono::milliseconds lateLimit, std::chrono::milliseconds margin)
+{
+    lateAnswerLimit = lateLimit;
+    deadlineMargin = margin;
 }
 
 void LibModbusLink::countFailure(const FrameExchange::Watch &watch, int error, LinkDiagnostics::Micros rtt)

@@ -56,10 +56,8 @@ public:
     static constexpr std::chrono::milliseconds DeadlineMargin{500};
 
     // Each returns a link that may have failed to open: see isOpen() and openError().
-    // `lateLimit` replaces LateAnswerLimit (tests shorten it).
     static std::unique_ptr<LibModbusLink> rtu(const QString &port, int baud,
-                                              std::chrono::milliseconds timeout = DefaultTimeout,
-                                              std::chrono::milliseconds lateLimit = LateAnswerLimit);
+                                              std::chrono::milliseconds timeout = DefaultTimeout);
     static std::unique_ptr<LibModbusLink> tcp(const QString &host, const QString &port,
                                               std::chrono::milliseconds timeout = DefaultTimeout);
     ~LibModbusLink() override;
@@ -73,6 +71,8 @@ public:
 
     // Where this link reports what passes; either may be null. Both must outlive the link.
     void watchWith(LinkDiagnostics *diagnostics, TrafficMonitor *monitor);
+    // Replaces LateAnswerLimit and DeadlineMargin for this link (tests shorten them).
+    void setWaits(std::chrono::milliseconds lateLimit, std::chrono::milliseconds margin);
 
     QString openError() const { return lastOpenError; }
     // The longest a transaction waits for its answer.
@@ -85,8 +85,7 @@ private:
         Tcp
     };
 
-    LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout, int baud,
-                  std::chrono::milliseconds lateLimit = LateAnswerLimit);
+    LibModbusLink(_modbus *ctx, Kind kind, std::chrono::milliseconds timeout, int baud);
     bool connectContext();
     bool ensureOpen(Result &failure);
     bool selectUnit(int unit, Result &failure);
@@ -104,7 +103,8 @@ private:
     _modbus *ctx = nullptr;
     const Kind kind;
     const std::chrono::milliseconds timeout;
-    const std::chrono::milliseconds lateAnswerLimit;
+    std::chrono::milliseconds lateAnswerLimit = LateAnswerLimit;
+    std::chrono::milliseconds deadlineMargin = DeadlineMargin;
     const int baud; // 0 over TCP
     bool open = false;
     bool closedByUser = false;

@@ -40,7 +40,7 @@ const QString Relock = logLine(100, {0, 0, 0});
 // LateLimit, with 150 ms or more between them.
 constexpr std::chrono::milliseconds Timeout{200};
 constexpr int LateMs = 350;
-constexpr std::chrono::milliseconds LateLimit{600};
+constexpr std::chrono::milliseconds LateLimit{550};
 // The poll period of the late-answer rows, for the program's 1 s.
 constexpr int PollMs = 300;
 
@@ -53,6 +53,7 @@ struct Rig
     bool rtu = false;
     std::chrono::milliseconds responseTimeout = Timeout;
     std::chrono::milliseconds lateAnswerLimit = LateLimit;
+    std::chrono::milliseconds deadlineMargin{500};
 
     bool start(const QString &transport, Language &language)
     {
@@ -67,6 +68,7 @@ struct Rig
         client = std::make_unique<Client>(language);
         client->responseTimeout = responseTimeout;
         client->lateAnswerLimit = lateAnswerLimit;
+        client->deadlineMargin = deadlineMargin;
         client->level_password_words.set(levelPassword());
         reconnect();
         return client->connected;
@@ -358,7 +360,6 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, lateMs);
         Rig rig;
-        rig.lateAnswerLimit = std::chrono::milliseconds(550);
         QVERIFY(rig.start("rtu", language));
         ConsoleCapture console;
         QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
@@ -517,13 +518,15 @@ private slots:
 
     // A device that trickles its answer just under the byte time-out fails the transaction by its
     // deadline (the trickle would take half a minute), so a device operation pressed meanwhile waits
-    // for one deadline and its own; once the device answers properly again, so do the polls.
+    // for one deadline and its own; once the device answers properly again, so do the polls. The
+    // deadline's margin is a third of the program's, to keep the deadlines short.
     void tricklingDeviceHoldsTheBusForADeadlineOnly_data() { transports(); }
     void tricklingDeviceHoldsTheBusForADeadlineOnly()
     {
         QFETCH(QString, transport);
         Rig rig;
         rig.responseTimeout = std::chrono::milliseconds(200);
+        rig.deadlineMargin = std::chrono::milliseconds(150);
         QVERIFY(rig.start(transport, language));
         QCOMPARE(rig.client->getData(), 0);
         ConsoleCapture console;

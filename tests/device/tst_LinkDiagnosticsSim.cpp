@@ -41,6 +41,7 @@ struct Rig
             return false;
         client = std::make_unique<Client>(Language::instance());
         client->responseTimeout = responseTimeout;
+        client->deadlineMargin = std::chrono::milliseconds(150); // the trickle rows fail by the deadline
         if (rtu)
             client->connect(Reg::DefaultUnit, pty.clientSide());
         else
