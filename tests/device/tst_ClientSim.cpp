@@ -37,11 +37,13 @@ const QString Relock = logLine(100, {0, 0, 0});
 
 // The link's waits, shorter than the program's (350 ms and 1.5 s) so that a failed RTU request does not
 // cost 1.5 s, in the same order: an answer in time < Timeout < the late fault's delay (LateMs) <
-// LateLimit, with 150 ms or more between them.
+// LateLimit, with 150 ms or more between them, so that a late answer comes after the drain that
+// follows the time-out and well before the limit.
 constexpr std::chrono::milliseconds Timeout{200};
 constexpr int LateMs = 350;
 constexpr std::chrono::milliseconds LateLimit{550};
-// The poll period of the late-answer rows, for the program's 1 s.
+// The poll period of the late-answer rows, for the program's 1 s: a late answer of one period comes
+// 150 ms after their time-out.
 constexpr int PollMs = 300;
 
 // A simulator with a client connected to it.
@@ -277,8 +279,8 @@ private slots:
 
     // Late, repeated and left-over answers, once or for a while: every poll either fails or decodes
     // into records whose fields from both blocks are the device's, and two polls after the fault the
-    // link works again. At twice the program's pace: a 175 ms time-out, a 750 ms late limit, a poll
-    // every 250 ms.
+    // link works again. Faster than the program: a 150 ms time-out, a 650 ms late limit, a poll every
+    // 250 ms; every late answer comes 150 ms or more after the time-out and before the limit.
     void strayAnswersNeverSwapBlocks_data()
     {
         QTest::addColumn<QString>("transport");
@@ -290,11 +292,11 @@ private slots:
             const auto row = [t](const char *name) -> QTestData & {
                 return QTest::newRow(QString("%1 %2").arg(t, name).toLatin1());
             };
-            row("late 250 ms once") << t << "fault late once" << 250 << 750 << false;
+            row("late 300 ms once") << t << "fault late once" << 300 << 750 << false;
             row("late 400 ms once") << t << "fault late once" << 400 << 750 << false;
-            row("late 600 ms once") << t << "fault late once" << 600 << 1000 << false;
+            row("late 500 ms once") << t << "fault late once" << 500 << 1000 << false;
             row("late 350 ms for 0.75 s") << t << "fault late on 0.75" << 350 << 1250 << false;
-            row("late 600 ms for 0.75 s") << t << "fault late on 0.75" << 600 << 1500 << false;
+            row("late 500 ms for 0.75 s") << t << "fault late on 0.75" << 500 << 1500 << false;
             row("duplicated answers for 0.5 s") << t << "fault duplicate on 0.5" << 0 << 750 << false;
             row("answer left over from before connect") << t << "fault late once" << 400 << 0 << true;
         }
@@ -308,8 +310,8 @@ private slots:
         QFETCH(int, faultMs);
         QFETCH(bool, reconnect);
         Rig rig;
-        rig.responseTimeout = std::chrono::milliseconds(175);
-        rig.lateAnswerLimit = std::chrono::milliseconds(750);
+        rig.responseTimeout = std::chrono::milliseconds(150);
+        rig.lateAnswerLimit = std::chrono::milliseconds(650);
         QVERIFY(rig.start(transport, language));
         const QString sensorId = expectedSensorId(rig);
         ConsoleCapture console;
@@ -343,8 +345,8 @@ private slots:
     // RTU answers that come late (up to the late limit) or twice, at a poll every PollMs, against a
     // device that stamps each answer with the time its request came in: a record only ever holds
     // answers to requests of its own poll (both blocks stamped after the poll began, the second not
-    // before the first), and once the fault ends the polls are fresh again. The program's 1 s poll and
-    // 1.5 s late limit, scaled down to keep the six polls short.
+    // before the first), and once the fault ends the polls are fresh again. The program's 1 s poll,
+    // 350 ms time-out and 1.5 s late limit, scaled down to keep the six polls short.
     void lateRtuAnswersStayWithTheirRequests_data()
     {
         QTest::addColumn<QString>("fault"); // control command
@@ -360,6 +362,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, lateMs);
         Rig rig;
+        rig.responseTimeout = std::chrono::milliseconds(PollMs / 2);
+        rig.lateAnswerLimit = std::chrono::milliseconds(PollMs * 2);
         QVERIFY(rig.start("rtu", language));
         ConsoleCapture console;
         QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
