@@ -49,10 +49,13 @@ QList<Sample> fromMessages(const QStringList &lines, const QString &topic)
 
 QByteArray config(int brokerPort, const QList<int> &simPorts)
 {
-    QByteArray text = QStringLiteral("[logger]\nname=test\nlog_dir=logs\n[mqtt]\nhost=127.0.0.1\nport=%1\n"
-                                     "prefix=site\nretry_min_seconds=0.2\nretry_max_seconds=0.5\n")
-                          .arg(brokerPort)
-                          .toUtf8();
+    // The simulator gives its login verdict at once.
+    QByteArray text =
+        QStringLiteral(
+            "[logger]\nname=test\nlog_dir=logs\nverdict_seconds=0.2\n[mqtt]\nhost=127.0.0.1\nport=%1\n"
+            "prefix=site\nretry_min_seconds=0.2\nretry_max_seconds=0.5\n")
+            .arg(brokerPort)
+            .toUtf8();
     for (int i = 0; i < simPorts.size(); ++i)
         text += QStringLiteral("[sensor.s%1]\ntcp=127.0.0.1:%2\n").arg(i).arg(simPorts[i]).toUtf8();
     return text;
