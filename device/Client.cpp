@@ -66,6 +66,7 @@ void Client::connect(int unitId, const QString &portName, int baudrate)
     baud = baudrate;
     auto opened = LibModbusLink::rtu(portName, baudrate, responseTimeout);
     opened->watchWith(&linkDiagnostics, &traffic);
+    opened->setWaits(lateAnswerLimit, deadlineMargin);
     if (!opened->isOpen())
         custom_print(QStringLiteral("Could not open %1: %2").arg(portName, opened->openError()));
     connectLink(std::move(opened));
@@ -76,6 +77,7 @@ void Client::connect_tcp(const QString &host, const QString &portText)
     unit = Reg::DefaultUnit; // a unit found on an earlier link says nothing about this one
     auto opened = LibModbusLink::tcp(host, portText, responseTimeout);
     opened->watchWith(&linkDiagnostics, &traffic);
+    opened->setWaits(lateAnswerLimit, deadlineMargin);
     if (!opened->isOpen())
         custom_print(
             QStringLiteral("Could not connect to %1:%2: %3").arg(host, portText, opened->openError()));

@@ -79,6 +79,9 @@ public:
 
     // The response time-out of the links that connect and connect_tcp open (tests shorten it).
     std::chrono::milliseconds responseTimeout{350};
+    // Their late-answer limit (RTU) and deadline margin (tests shorten them).
+    std::chrono::milliseconds lateAnswerLimit{1500};
+    std::chrono::milliseconds deadlineMargin{500};
 
     QString portName() const { return port.get(); }
     int baudrate() const { return baud; }

@@ -87,7 +87,7 @@ std::chrono::milliseconds LibModbusLink::deadline() const
 {
     constexpr long long bitsPerByte = 10; // start, 8 data, stop
     const long long wireMs = baud > 0 ? MODBUS_RTU_MAX_ADU_LENGTH * bitsPerByte * 1000 / baud : 0;
-    return timeout + std::chrono::milliseconds(wireMs) + DeadlineMargin;
+    return timeout + std::chrono::milliseconds(wireMs) + deadlineMargin;
 }
 
 LibModbusLink::~LibModbusLink()
@@ -187,7 +187,7 @@ void LibModbusLink::resynchronise(int unit, int error)
     // The rest of a broken frame now; the failed request's own answer is waited out before the next
     // request to the same unit. An answer from this unit cannot pass for another unit's.
     drain(Clock::now());
-    owedUntil = sentAt + LateAnswerLimit;
+    owedUntil = sentAt + lateAnswerLimit;
     owedUnit = unit;
 }
 
@@ -208,6 +208,12 @@ void LibModbusLink::watchWith(LinkDiagnostics *linkDiagnostics, TrafficMonitor *
 {
     diagnostics = linkDiagnostics;
     monitor = trafficMonitor;
+}
+
+void LibModbusLink::setWaits(std::chrono::milliseconds lateLimit, std::chrono::milliseconds margin)
+{
+    lateAnswerLimit = lateLimit;
+    deadlineMargin = margin;
 }
 
 void LibModbusLink::countFailure(const FrameExchange::Watch &watch, int error, LinkDiagnostics::Micros rtt)

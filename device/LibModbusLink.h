@@ -71,6 +71,8 @@ public:
 
     // Where this link reports what passes; either may be null. Both must outlive the link.
     void watchWith(LinkDiagnostics *diagnostics, TrafficMonitor *monitor);
+    // Replaces LateAnswerLimit and DeadlineMargin for this link (tests shorten them).
+    void setWaits(std::chrono::milliseconds lateLimit, std::chrono::milliseconds margin);
 
     QString openError() const { return lastOpenError; }
     // The longest a transaction waits for its answer.
@@ -101,6 +103,8 @@ private:
     _modbus *ctx = nullptr;
     const Kind kind;
     const std::chrono::milliseconds timeout;
+    std::chrono::milliseconds lateAnswerLimit = LateAnswerLimit;
+    std::chrono::milliseconds deadlineMargin = DeadlineMargin;
     const int baud; // 0 over TCP
     bool open = false;
     bool closedByUser = false;

@@ -8,8 +8,14 @@
 
 namespace {
 
-const QSet<QString> loggerKeys{"name",        "log_dir",           "format",           "password_file",
-                               "stale_limit", "retry_min_seconds", "retry_max_seconds"};
+const QSet<QString> loggerKeys{"name",
+                               "log_dir",
+                               "format",
+                               "password_file",
+                               "stale_limit",
+                               "retry_min_seconds",
+                               "retry_max_seconds",
+                               "verdict_seconds"};
 const QSet<QString> mqttKeys{"enabled",
                              "host",
                              "port",
@@ -95,22 +101,24 @@ QString pathIn(const QDir &base, const QString &path)
     return path.isEmpty() ? path : QDir::cleanPath(base.absoluteFilePath(path));
 }
 
+// Tenths of seconds are allowed, so that tests can retry and log in quickly.
+std::chrono::milliseconds seconds(Section &s, const QString &key, std::chrono::milliseconds fallback)
+{
+    if (!s.has(key))
+        return fallback;
+    bool ok = false;
+    const double v = s.text(key).toDouble(&ok);
+    if (!ok || v < 0.1 || v > 3600) {
+        s.problem(key, QStringLiteral("needs a number of seconds from 0.1 to 3600"));
+        return fallback;
+    }
+    return std::chrono::milliseconds(static_cast<qint64>(v * 1000));
+}
+
 void readRetry(Section &s, std::chrono::milliseconds &min, std::chrono::milliseconds &max)
 {
-    // Tenths of seconds are allowed, so that tests can retry quickly.
-    const auto seconds = [&](const QString &key, std::chrono::milliseconds fallback) {
-        if (!s.has(key))
-            return fallback;
-        bool ok = false;
-        const double v = s.text(key).toDouble(&ok);
-        if (!ok || v < 0.1 || v > 3600) {
-            s.problem(key, QStringLiteral("needs a number of seconds from 0.1 to 3600"));
-            return fallback;
-        }
-        return std::chrono::milliseconds(static_cast<qint64>(v * 1000));
-    };
-    min = seconds(QStringLiteral("retry_min_seconds"), min);
-    max = seconds(QStringLiteral("retry_max_seconds"), max);
+    min = seconds(s, QStringLiteral("retry_min_seconds"), min);
+    max = seconds(s, QStringLiteral("retry_max_seconds"), max);
     if (max < min)
         s.problem(QStringLiteral("retry_max_seconds"), QStringLiteral("is below retry_min_seconds"));
 }
@@ -129,6 +137,7 @@ void readLogger(QSettings &ini, const QDir &base, LoggerConfig &c, QStringList &
     c.passwordFile = pathIn(base, s.text(QStringLiteral("password_file")));
     c.staleLimit = s.number(QStringLiteral("stale_limit"), c.staleLimit, 1, 3600);
     readRetry(s, c.retryMin, c.retryMax);
+    c.verdictWait = seconds(s, QStringLiteral("verdict_seconds"), c.verdictWait);
     c.eventFile = QDir(c.logDir).filePath(c.name + QStringLiteral(".events.csv"));
 }
 

@@ -48,7 +48,8 @@ struct LoggerConfig
     int staleLimit = 20; // stale polls before a link counts as lost
     std::chrono::milliseconds retryMin{1000};
     std::chrono::milliseconds retryMax{60000};
-    QString eventFile; // the logger's own events (broker, store)
+    std::chrono::milliseconds verdictWait{2000}; // a sensor's time for its login verdict
+    QString eventFile;                           // the logger's own events (broker, store)
     std::vector<SensorConfig> sensors;
     MqttConfig mqtt;
 

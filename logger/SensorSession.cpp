@@ -83,7 +83,8 @@ void SensorSession::attempt()
             }
             if (!client.connected)
                 return [this] { onFailed(QStringLiteral("cannot open the link")); };
-            const auto outcome = DeviceLogin::login(client, passwords.gui, passwords.level);
+            const auto outcome =
+                DeviceLogin::login(client, passwords.gui, passwords.level, logger.verdictWait);
             if (const auto *problem = std::get_if<ConfigProblem>(&outcome)) {
                 client.disconnect();
                 return [this, why = problem->text(language)] { onFailed(why); };

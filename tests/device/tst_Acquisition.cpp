@@ -1,5 +1,6 @@
 // The polling and distribution threads: stale-data and link-lost signals, record delivery to the GUI
-// thread, mid-second alignment and clean stops, on an in-process fake link with short periods.
+// thread, mid-second alignment and clean stops, on an in-process fake link with short periods (the
+// polls start at once rather than at the next second).
 #include "catalogue/Language.h"
 #include "device/Client.h"
 #include "device/DataDownloader.h"
@@ -57,7 +58,7 @@ private slots:
         } else {
             device->silent = true;
         }
-        DataDownloader downloader(*client, {std::chrono::milliseconds(5), 20});
+        DataDownloader downloader(*client, {std::chrono::milliseconds(5), 20, false});
         QueuedCount spy(&downloader, &DataDownloader::stale_data_signal);
         downloader.start();
         QTRY_VERIFY(spy.count >= 2);
@@ -71,7 +72,7 @@ private slots:
 
     void goodPollsKeepQuiet()
     {
-        DataDownloader downloader(*client, {std::chrono::milliseconds(5), 2});
+        DataDownloader downloader(*client, {std::chrono::milliseconds(5), 2, false});
         QueuedCount stale(&downloader, &DataDownloader::stale_data_signal);
         QueuedCount lost(&downloader, &DataDownloader::USB_signal);
         downloader.start();
@@ -87,7 +88,7 @@ private slots:
     {
         ConsoleCapture console;
         device->linkLost = true;
-        DataDownloader downloader(*client, {std::chrono::milliseconds(5), 1000});
+        DataDownloader downloader(*client, {std::chrono::milliseconds(5), 1000, false});
         QueuedCount lost(&downloader, &DataDownloader::USB_signal);
         downloader.start();
         QTRY_VERIFY(device->readCount() >= 10);
@@ -115,7 +116,7 @@ private slots:
         QFETCH(bool, reconnect);
         ConsoleCapture console;
         (stale ? device->silent : device->linkLost) = true;
-        DataDownloader downloader(*client, {std::chrono::milliseconds(2), 0});
+        DataDownloader downloader(*client, {std::chrono::milliseconds(2), 0, false});
         QueuedCount spy(&downloader,
                         stale ? &DataDownloader::stale_data_signal : &DataDownloader::USB_signal);
         downloader.start();
@@ -203,8 +204,8 @@ private slots:
     void stopsPromptlyMidPoll()
     {
         device->readDelay = std::chrono::milliseconds(150);
-        auto downloader =
-            std::make_unique<DataDownloader>(*client, DataDownloader::Schedule{std::chrono::seconds(10), 20});
+        auto downloader = std::make_unique<DataDownloader>(
+            *client, DataDownloader::Schedule{std::chrono::seconds(10), 20, false});
         downloader->start();
         QTRY_VERIFY(device->readCount() >= 1);
         QElapsedTimer t;

@@ -35,6 +35,17 @@ ModbusLink::Words levelPassword()
 const QString Unlock = logLine(100, {0x454c, 0x4556, 0x334c});
 const QString Relock = logLine(100, {0, 0, 0});
 
+// The link's waits, shorter than the program's (350 ms and 1.5 s) so that a failed RTU request does not
+// cost 1.5 s, in the same order: an answer in time < Timeout < the late fault's delay (LateMs) <
+// LateLimit, with 150 ms or more between them, so that a late answer comes after the drain that
+// follows the time-out and well before the limit.
+constexpr std::chrono::milliseconds Timeout{200};
+constexpr int LateMs = 350;
+constexpr std::chrono::milliseconds LateLimit{550};
+// The poll period of the late-answer rows, for the program's 1 s: a late answer of one period comes
+// 150 ms after their time-out.
+constexpr int PollMs = 300;
+
 // A simulator with a client connected to it.
 struct Rig
 {
@@ -42,7 +53,9 @@ struct Rig
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<Client> client;
     bool rtu = false;
-    std::chrono::milliseconds responseTimeout{350};
+    std::chrono::milliseconds responseTimeout = Timeout;
+    std::chrono::milliseconds lateAnswerLimit = LateLimit;
+    std::chrono::milliseconds deadlineMargin{500};
 
     bool start(const QString &transport, Language &language)
     {
@@ -51,11 +64,13 @@ struct Rig
             return false;
         const QStringList where =
             rtu ? QStringList{"--rtu", pty.serverSide()} : QStringList{"--tcp", "127.0.0.1:0"};
-        sim = std::make_unique<SimProcess>(where);
+        sim = std::make_unique<SimProcess>(where + QStringList{"--late-ms", QString::number(LateMs)});
         if (!sim->waitReady())
             return false;
         client = std::make_unique<Client>(language);
         client->responseTimeout = responseTimeout;
+        client->lateAnswerLimit = lateAnswerLimit;
+        client->deadlineMargin = deadlineMargin;
         client->level_password_words.set(levelPassword());
         reconnect();
         return client->connected;
@@ -202,7 +217,7 @@ private slots:
         QVERIFY(rig.start("tcp", language));
         ConsoleCapture console;
         QCOMPARE(rig.sim->control("fault silent on"), QString("ok"));
-        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(50), 2});
+        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(50), 2, false});
         int staleSignals = 0;
         QObject::connect(
             &downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++staleSignals; },
@@ -264,7 +279,8 @@ private slots:
 
     // Late, repeated and left-over answers, once or for a while: every poll either fails or decodes
     // into records whose fields from both blocks are the device's, and two polls after the fault the
-    // link works again.
+    // link works again. Faster than the program: a 150 ms time-out, a 650 ms late limit, a poll every
+    // 250 ms; every late answer comes 150 ms or more after the time-out and before the limit.
     void strayAnswersNeverSwapBlocks_data()
     {
         QTest::addColumn<QString>("transport");
@@ -276,13 +292,13 @@ private slots:
             const auto row = [t](const char *name) -> QTestData & {
                 return QTest::newRow(QString("%1 %2").arg(t, name).toLatin1());
             };
-            row("late 0.5 s once") << t << "fault late once" << 500 << 1500 << false;
-            row("late 0.8 s once") << t << "fault late once" << 800 << 1500 << false;
-            row("late 1.2 s once") << t << "fault late once" << 1200 << 2000 << false;
-            row("late 0.7 s for 1.5 s") << t << "fault late on 1.5" << 700 << 2500 << false;
-            row("late 1.2 s for 1.5 s") << t << "fault late on 1.5" << 1200 << 3000 << false;
-            row("duplicated answers for 1 s") << t << "fault duplicate on 1" << 0 << 1500 << false;
-            row("answer left over from before connect") << t << "fault late once" << 800 << 0 << true;
+            row("late 300 ms once") << t << "fault late once" << 300 << 750 << false;
+            row("late 400 ms once") << t << "fault late once" << 400 << 750 << false;
+            row("late 500 ms once") << t << "fault late once" << 500 << 1000 << false;
+            row("late 350 ms for 0.75 s") << t << "fault late on 0.75" << 350 << 1250 << false;
+            row("late 500 ms for 0.75 s") << t << "fault late on 0.75" << 500 << 1500 << false;
+            row("duplicated answers for 0.5 s") << t << "fault duplicate on 0.5" << 0 << 750 << false;
+            row("answer left over from before connect") << t << "fault late once" << 400 << 0 << true;
         }
     }
 
@@ -294,6 +310,8 @@ private slots:
         QFETCH(int, faultMs);
         QFETCH(bool, reconnect);
         Rig rig;
+        rig.responseTimeout = std::chrono::milliseconds(150);
+        rig.lateAnswerLimit = std::chrono::milliseconds(650);
         QVERIFY(rig.start(transport, language));
         const QString sensorId = expectedSensorId(rig);
         ConsoleCapture console;
@@ -310,32 +328,33 @@ private slots:
         if (reconnect) {
             QVERIFY(poll() > 0);
             rig.client->disconnect();
-            QTest::qWait(lateMs + 400); // the late answer lands while nobody listens
+            QTest::qWait(lateMs + 200); // the late answer lands while nobody listens
             rig.reconnect();
             QCOMPARE(poll(), 0);
             return;
         }
         for (int n = 0; t.elapsed() < faultMs; ++n) {
             poll();
-            QTest::qWait(int(std::max<qint64>(0, 500 * (n + 1) - t.elapsed())));
+            QTest::qWait(int(std::max<qint64>(0, 250 * (n + 1) - t.elapsed())));
         }
         poll();
         QCOMPARE(poll(), 0);
         QCOMPARE(poll(), 0);
     }
 
-    // RTU answers that come late (up to 1.5 s) or twice, at the program's 1 s poll, against a device
-    // that stamps each answer with the time its request came in: a record only ever holds answers to
-    // requests of its own poll (both blocks stamped after the poll began, the second not before the
-    // first), and once the fault ends the polls are fresh again.
+    // RTU answers that come late (up to the late limit) or twice, at a poll every PollMs, against a
+    // device that stamps each answer with the time its request came in: a record only ever holds
+    // answers to requests of its own poll (both blocks stamped after the poll began, the second not
+    // before the first), and once the fault ends the polls are fresh again. The program's 1 s poll,
+    // 350 ms time-out and 1.5 s late limit, scaled down to keep the six polls short.
     void lateRtuAnswersStayWithTheirRequests_data()
     {
         QTest::addColumn<QString>("fault"); // control command
         QTest::addColumn<int>("lateMs");
-        QTest::newRow("late 1.0 s on every request") << "fault late on" << 1000;
-        QTest::newRow("late 1.35 s on every request") << "fault late on" << 1350;
-        QTest::newRow("late 1.2 s once") << "fault late once" << 1200;
-        QTest::newRow("late 0.2 s on every request") << "fault late on" << 200;
+        QTest::newRow("late 1.0 polls on every request") << "fault late on" << PollMs;
+        QTest::newRow("late 1.35 polls on every request") << "fault late on" << PollMs * 135 / 100;
+        QTest::newRow("late 1.2 polls once") << "fault late once" << PollMs * 6 / 5;
+        QTest::newRow("late 0.2 polls on every request") << "fault late on" << PollMs / 5;
         QTest::newRow("every answer twice") << "fault duplicate on" << 0;
     }
     void lateRtuAnswersStayWithTheirRequests()
@@ -343,6 +362,8 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, lateMs);
         Rig rig;
+        rig.responseTimeout = std::chrono::milliseconds(PollMs / 2);
+        rig.lateAnswerLimit = std::chrono::milliseconds(PollMs * 2);
         QVERIFY(rig.start("rtu", language));
         ConsoleCapture console;
         QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
@@ -373,10 +394,10 @@ private slots:
         t.start();
         for (int n = 1; n <= 6; ++n) {
             poll();
-            QTest::qWait(int(std::max<qint64>(0, 1000 * n - t.elapsed())));
+            QTest::qWait(int(std::max<qint64>(0, PollMs * n - t.elapsed())));
         }
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
-        const bool everyRequestLate = fault == "fault late on" && lateMs >= 1000;
+        const bool everyRequestLate = fault == "fault late on" && lateMs >= PollMs;
         QCOMPARE(fresh == 0, everyRequestLate);
         QCOMPARE(rig.sim->control("fault off"), QString("ok"));
         QCOMPARE(rig.sim->control("fault request-time on"), QString("ok"));
@@ -386,16 +407,15 @@ private slots:
         QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced));
     }
 
-    // An RTU device whose every answer is 1.2 s late gives stale polls only, up to the stale report
-    // (the limit is lowered to keep the test short).
+    // An RTU device whose every answer is late (past the time-out, within the late limit) gives stale
+    // polls only, up to the stale report (the limit and the period are lowered to keep the test short).
     void constantlyLateRtuDeviceEndsInTheStaleReport()
     {
         Rig rig;
         QVERIFY(rig.start("rtu", language));
         ConsoleCapture console;
-        QCOMPARE(rig.sim->control("late-ms 1200"), QString("ok"));
         QCOMPARE(rig.sim->control("fault late on"), QString("ok"));
-        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(1000), 2});
+        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(300), 2, false});
         int staleSignals = 0;
         QObject::connect(
             &downloader, &DataDownloader::stale_data_signal, &downloader, [&] { ++staleSignals; },
@@ -460,14 +480,14 @@ private slots:
     }
 
     // A TCP outage within the stale allowance (21 polls) passes: the link is made again and the
-    // session goes on; a longer one is reported as a lost link. Polls run ten times faster than in
-    // the program, so 0.6 s and 3 s stand for 6 s and 30 s.
+    // session goes on; a longer one is reported as a lost link. Polls run twenty times faster than in
+    // the program, so 0.3 s and 1.5 s stand for 6 s and 30 s.
     void tcpOutageAndTheStaleAllowance_data()
     {
         QTest::addColumn<double>("cutSeconds");
         QTest::addColumn<bool>("reportedLost");
-        QTest::newRow("short cut") << 0.6 << false;
-        QTest::newRow("long cut") << 3.0 << true;
+        QTest::newRow("short cut") << 0.3 << false;
+        QTest::newRow("long cut") << 1.5 << true;
     }
     void tcpOutageAndTheStaleAllowance()
     {
@@ -476,7 +496,7 @@ private slots:
         Rig rig;
         QVERIFY(rig.start("tcp", language));
         ConsoleCapture console;
-        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(100), 20, false});
+        DataDownloader downloader(*rig.client, {std::chrono::milliseconds(50), 20, false});
         int lost = 0, stale = 0;
         QObject::connect(
             &downloader, &DataDownloader::USB_signal, &downloader, [&] { ++lost; }, Qt::QueuedConnection);
@@ -502,13 +522,15 @@ private slots:
 
     // A device that trickles its answer just under the byte time-out fails the transaction by its
     // deadline (the trickle would take half a minute), so a device operation pressed meanwhile waits
-    // for one deadline and its own; once the device answers properly again, so do the polls.
+    // for one deadline and its own; once the device answers properly again, so do the polls. The
+    // deadline's margin is a third of the program's, to keep the deadlines short.
     void tricklingDeviceHoldsTheBusForADeadlineOnly_data() { transports(); }
     void tricklingDeviceHoldsTheBusForADeadlineOnly()
     {
         QFETCH(QString, transport);
         Rig rig;
         rig.responseTimeout = std::chrono::milliseconds(200);
+        rig.deadlineMargin = std::chrono::milliseconds(150);
         QVERIFY(rig.start(transport, language));
         QCOMPARE(rig.client->getData(), 0);
         ConsoleCapture console;

@@ -26,6 +26,9 @@ struct Rig
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<Client> client;
     bool rtu = false;
+    // Shorter than the program's 350 ms, so that the faults' time-outs come sooner; still well below
+    // the late fault's 500 ms and above the trickle fault's 100 ms between bytes.
+    std::chrono::milliseconds responseTimeout{200};
 
     bool start(const QString &transport)
     {
@@ -37,6 +40,8 @@ struct Rig
         if (!sim->waitReady())
             return false;
         client = std::make_unique<Client>(Language::instance());
+        client->responseTimeout = responseTimeout;
+        client->deadlineMargin = std::chrono::milliseconds(150); // the trickle rows fail by the deadline
         if (rtu)
             client->connect(Reg::DefaultUnit, pty.clientSide());
         else
@@ -132,6 +137,7 @@ private slots:
     void lateAnswerInTimeMovesTheRoundTrip()
     {
         Rig rig;
+        rig.responseTimeout = std::chrono::milliseconds(350);
         QVERIFY(rig.start("tcp"));
         QCOMPARE(rig.sim->control("late-ms 150"), QString("ok"));
         QCOMPARE(rig.sim->control("fault late on"), QString("ok"));

@@ -49,10 +49,13 @@ QList<Sample> fromMessages(const QStringList &lines, const QString &topic)
 
 QByteArray config(int brokerPort, const QList<int> &simPorts)
 {
-    QByteArray text = QStringLiteral("[logger]\nname=test\nlog_dir=logs\n[mqtt]\nhost=127.0.0.1\nport=%1\n"
-                                     "prefix=site\nretry_min_seconds=0.2\nretry_max_seconds=0.5\n")
-                          .arg(brokerPort)
-                          .toUtf8();
+    // The simulator gives its login verdict at once.
+    QByteArray text =
+        QStringLiteral(
+            "[logger]\nname=test\nlog_dir=logs\nverdict_seconds=0.2\n[mqtt]\nhost=127.0.0.1\nport=%1\n"
+            "prefix=site\nretry_min_seconds=0.2\nretry_max_seconds=0.5\n")
+            .arg(brokerPort)
+            .toUtf8();
     for (int i = 0; i < simPorts.size(); ++i)
         text += QStringLiteral("[sensor.s%1]\ntcp=127.0.0.1:%2\n").arg(i).arg(simPorts[i]).toUtf8();
     return text;
@@ -121,7 +124,14 @@ void tst_LoggerMqtt::brokerOutageLosesNoRecord()
         [&] { return fromMessages(broker.received(), "site/s0/record").size() >= 2; }, 15s));
 
     broker.stop();
-    QTest::qWait(3000);
+    // Back once the logger has seen the broker go and made two rows meanwhile.
+    const int rowsAtStop = logger.rows("s0").size();
+    QVERIFY(LoggerProcess::waitFor(
+        [&] {
+            return logger.events("test").contains(",broker lost,") &&
+                   logger.rows("s0").size() >= rowsAtStop + 2;
+        },
+        10s));
     QVERIFY(broker.start());
     const int rowsAtReturn = logger.rows("s0").size();
     QVERIFY(LoggerProcess::waitFor([&] { return logger.rows("s0").size() >= rowsAtReturn + 2; }, 10s));

@@ -50,7 +50,7 @@ void tst_LoggerParts::configReadsSensorsAndPaths()
 {
     QTemporaryDir dir;
     const QString path = writeFile(dir, "l.conf",
-                                   "[logger]\nlog_dir=logs\nformat=semicolon\n"
+                                   "[logger]\nlog_dir=logs\nformat=semicolon\nverdict_seconds=0.5\n"
                                    "[mqtt]\nprefix=plant/a\nstore_max_mib=2\n"
                                    "[sensor.north]\ntcp=10.0.0.5:502\nunit=7\n"
                                    "[sensor.south]\nrtu=/dev/ttyUSB0\nbaud=9600\nunit=1\nlog=sub/s.csv\n");
@@ -58,6 +58,7 @@ void tst_LoggerParts::configReadsSensorsAndPaths()
     const LoggerConfig c = LoggerConfig::read(path, problems);
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     QVERIFY(!c.comma);
+    QCOMPARE(c.verdictWait, std::chrono::milliseconds(500));
     QVERIFY(c.mqtt.enabled);
     QCOMPARE(c.mqtt.prefix, QString("plant/a"));
     QCOMPARE(c.mqtt.storeMaxBytes, 2LL * 1024 * 1024);
@@ -104,6 +105,8 @@ void tst_LoggerParts::configProblems_data()
                                  << "below retry_min_seconds";
     QTest::newRow("format") << QByteArray("[logger]\nformat=tab\n[sensor.a]\ntcp=h:1\n")
                             << "comma or semicolon";
+    QTest::newRow("verdict wait") << QByteArray("[logger]\nverdict_seconds=0\n[sensor.a]\ntcp=h:1\n")
+                                  << "[logger] verdict_seconds: needs a number of seconds from 0.1";
 }
 
 void tst_LoggerParts::configProblems()

@@ -42,7 +42,9 @@ void tst_LoggerSim::rowsAsTheGuiWritesThemOverTcpAndRtu()
     SimProcess rtu({"--rtu", pty.serverSide(), "--unit", "7", "--serial", "2222222"});
     QVERIFY(rtu.waitReady());
 
-    LoggerProcess logger(QStringLiteral("[sensor.tcp]\ntcp=127.0.0.1:%1\n"
+    // The simulator gives its login verdict at once.
+    LoggerProcess logger(QStringLiteral("[logger]\nlog_dir=logs\nverdict_seconds=0.2\n"
+                                        "[sensor.tcp]\ntcp=127.0.0.1:%1\n"
                                         "[sensor.rtu]\nrtu=%2\nunit=7\n")
                              .arg(tcp.port())
                              .arg(pty.clientSide())
@@ -77,10 +79,11 @@ void tst_LoggerSim::silentSensorIsAnOutageThenReturns()
 {
     SimProcess sim({"--tcp", "127.0.0.1:0"});
     QVERIFY(sim.waitReady());
-    LoggerProcess logger(QStringLiteral("[logger]\nlog_dir=logs\nstale_limit=2\nretry_min_seconds=0.2\n"
-                                        "retry_max_seconds=0.5\n[sensor.s]\ntcp=127.0.0.1:%1\n")
-                             .arg(sim.port())
-                             .toUtf8());
+    LoggerProcess logger(
+        QStringLiteral("[logger]\nlog_dir=logs\nstale_limit=2\nretry_min_seconds=0.2\n"
+                       "retry_max_seconds=0.5\nverdict_seconds=0.2\n[sensor.s]\ntcp=127.0.0.1:%1\n")
+            .arg(sim.port())
+            .toUtf8());
     QVERIFY(logger.start());
     QVERIFY(LoggerProcess::waitFor([&] { return logger.rows("s").size() >= 2; }, 10s));
 

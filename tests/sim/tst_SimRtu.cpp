@@ -27,7 +27,7 @@ private slots:
     void pacedAnswerTakesWireTime();
 
 private:
-    static constexpr int LateMs = 400;
+    static constexpr int LateMs = 250;
     PtyPair pty;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<ModbusTestClient> client;
@@ -114,6 +114,7 @@ void tst_SimRtu::faults()
 {
     QFETCH(QString, fault);
     QFETCH(int, error);
+    client->setTimeoutMs(150); // below LateMs: the late answer misses it
     QCOMPARE(sim->control("fault " + fault + " on"), QString("ok"));
     QVERIFY(!client->readInputs(0, Reg::BlockSize));
     QCOMPARE(client->lastError(), error);

@@ -182,6 +182,7 @@ void tst_SimTcp::faults_data()
 void tst_SimTcp::faults()
 {
     QFETCH(QString, fault);
+    client->setTimeoutMs(150); // well below the late fault's 450 ms
     QCOMPARE(sim->control("fault " + fault + " on"), QString("ok"));
     const auto a = client->readInputs(0, Reg::BlockSize);
     if (fault == "silent" || fault == "truncate" || fault == "late") {
