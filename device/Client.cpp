@@ -2,12 +2,12 @@
 
 #include "BusSession.h"
 #include "LibModbusLink.h"
-#include "NumberText.h"
 #include "PollDecoder.h"
 #include "catalogue/Defines.h"
 #include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
+#include "text/NumberText.h"
 #include "threading/InMain.h"
 
 #include <algorithm>

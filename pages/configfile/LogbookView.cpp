@@ -4,6 +4,7 @@
 #include "LogbookText.h"
 #include "catalogue/Defines.h"
 #include "catalogue/GroupTitleStyle.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "device/Client.h"
@@ -189,10 +190,9 @@ void LogbookView::on_exportButton_clicked()
     QString error;
     const bool comma = formatDropDown->currentIndex() == 0;
     if (Logbook::exportCsv(logbook.entries(client.get_Onx_serial_number(), kind()), path, comma, &error)) {
-        const QString exported = langua.translate("InfoLogbookExported").arg(QDir::toNativeSeparators(path));
+        const QString exported = keyText(langua, "InfoLogbookExported", {QDir::toNativeSeparators(path)});
         messageLabel->setText(exported);
         print_file_written(exported, path);
     } else
-        messageLabel->setText(
-            langua.translate("ErrLogbookExport").arg(QDir::toNativeSeparators(path), error));
+        messageLabel->setText(keyText(langua, "ErrLogbookExport", {QDir::toNativeSeparators(path), error}));
 }

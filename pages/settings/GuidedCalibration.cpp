@@ -6,7 +6,7 @@
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "device/Client.h"
-#include "device/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/LineLabel.h"
 #include "ui/SharedFont.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // Texts of numbers as they appear in records and log cells. Pure functions, any thread.
-#include "Record.h"
-
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
+#include <variant>
 
 namespace NumberText {
 
@@ -23,7 +23,7 @@ QString general6(double value);
 // language); nothing for any other text.
 std::optional<double> fromUserText(const QString &text);
 
-// A log cell: reals as shortest(), whole numbers in decimal, texts unchanged.
-QString cell(const RecordValue &value);
+// A log cell of a record value: reals as shortest(), whole numbers in decimal, texts unchanged.
+QString cell(const std::variant<double, qint64, QString> &value);
 
 } // namespace NumberText

@@ -90,7 +90,7 @@ QString general6(double value)
     return QString::fromLatin1(buf, int(end - buf));
 }
 
-QString cell(const RecordValue &value)
+QString cell(const std::variant<double, qint64, QString> &value)
 {
     if (const double *d = std::get_if<double>(&value))
         return shortest(*d);
