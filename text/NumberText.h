@@ -18,6 +18,9 @@ double rounded(double value, int decimals);
 
 // General notation with at most 6 significant digits and no trailing zeros or point: 15, 14.696, 1e-05.
 QString general6(double value);
+// The same with at most 12 digits: a setting's value as the logbook keeps it and the configuration shows
+// it, every register value in full without the noise of its float form.
+QString general12(double value);
 
 // A number as a user types it, with a decimal point or a decimal comma ("2,5" and "2.5" alike, in every
 // language); nothing for any other text.

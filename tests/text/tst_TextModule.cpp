@@ -21,6 +21,8 @@ private slots:
     void plainQuoting();
     void placeholders_data();
     void placeholders();
+    void settingValues_data();
+    void settingValues();
 };
 
 void tst_TextModule::dialectsRoundTrip_data()
@@ -165,6 +167,29 @@ void tst_TextModule::placeholders()
     const Placeholders::Filled out = Placeholders::fill(text, values);
     QCOMPARE(out.text, filled);
     QCOMPARE(out.complete, complete);
+}
+
+void tst_TextModule::settingValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("whole") << 15.0 << "15";
+    QTest::newRow("fraction") << 1013.25 << "1013.25";
+    QTest::newRow("float noise cut") << double(0.1f) << "0.10000000149";
+    QTest::newRow("small") << 1e-05 << "1e-05";
+    QTest::newRow("beyond 12 digits") << 123456789012345.0 << "1.23456789012e+14";
+    QTest::newRow("negative") << -0.5 << "-0.5";
+}
+
+// A setting's value as the logbook keeps it: the texts Qt's general notation gave before, so that stored
+// entries and their export do not change.
+void tst_TextModule::settingValues()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(NumberText::general12(value), text);
+    QCOMPARE(NumberText::general12(value), QString::number(value, 'g', 12));
+    QCOMPARE(NumberText::general6(value), QString::number(value, 'g', 6));
 }
 
 QTEST_APPLESS_MAIN(tst_TextModule)
