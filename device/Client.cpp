@@ -540,7 +540,7 @@ QString Client::boostButtonText() const
         const std::chrono::duration<double> elapsed = monotonicNow.get()() - *start;
         const double remaining = std::chrono::duration<double>(BoostDuration).count() - elapsed.count();
         if (remaining >= 0.0)
-            return translate("InfoBoostingSeconds").arg(remaining, 0, 'f', 1);
+            return keyText(language, "InfoBoostingSeconds", {QString::number(remaining, 'f', 1)});
     }
     return translate("InfoBoosting");
 }

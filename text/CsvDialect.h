@@ -46,7 +46,7 @@ public:
     static double numberOf(const QString &cell);
 
 private:
-    CsvDialect(QChar separator, bool decimalComma) : sep(separator), commaDecimals(decimalComma) {}
+    CsvDialect(QChar cellSeparator, bool commaMark) : sep(cellSeparator), commaDecimals(commaMark) {}
 
     QChar sep;
     bool commaDecimals;

@@ -155,9 +155,9 @@ void LogbookView::reload()
     // Read first: a logbook that could not be opened so far is tried again.
     model->reset(serial, kind());
     if (!logbook.isOpen())
-        messageLabel->setText(langua.translate("ErrLogbookUnavailable").arg(logbook.lastError()));
+        messageLabel->setText(keyText(langua, "ErrLogbookUnavailable", {logbook.lastError()}));
     else
-        messageLabel->setText(langua.translate("InfoLogbookDevice").arg(serial));
+        messageLabel->setText(keyText(langua, "InfoLogbookDevice", {serial}));
 }
 
 QString LogbookView::cellText(const LogbookEntry &e, int column) const
