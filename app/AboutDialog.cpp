@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include "LibraryVersions.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "version/BuildVersion.h"
 
@@ -52,12 +53,12 @@ void AboutDialog::update_text()
 {
     setWindowTitle(langua.translate("About"));
     titleLabel->setText(langua.translate("InterfaceTitle"));
-    QString version = langua.translate("AboutVersion").arg(BuildVersion::number());
+    QString version = keyText(langua, "AboutVersion", {BuildVersion::number()});
     if (!BuildVersion::build().isEmpty())
-        version += QLatin1Char('\n') + langua.translate("AboutBuild").arg(BuildVersion::build());
+        version += QLatin1Char('\n') + keyText(langua, "AboutBuild", {BuildVersion::build()});
     versionLabel->setText(version);
     librariesLabel->setText(
-        langua.translate("AboutLibraries").arg(library_versions().join(QStringLiteral(", "))));
+        keyText(langua, "AboutLibraries", {library_versions().join(QStringLiteral(", "))}));
     licenceLabel->setText(langua.translate("CopyrightText") + QStringLiteral("\n\n") +
                           langua.translate("AboutLicences"));
     buttons->button(QDialogButtonBox::Ok)->setText(langua.translate("OK"));

@@ -5,6 +5,7 @@
 #include "catalogue/BrandingProfile.h"
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/ImagePath.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/Logos.h"
 #include "catalogue/custom_print.h"
@@ -254,7 +255,7 @@ void OnxGUI::assemblePages()
     wireSignals();
     redirectStandardOutput();
     if (!logbook->isOpen())
-        custom_print(langua.translate("ErrLogbookUnavailable").arg(logbook->lastError()));
+        custom_print(keyText(langua, "ErrLogbookUnavailable", {logbook->lastError()}));
     loginpage->show_console(menu->console()->document());
 }
 
@@ -439,11 +440,11 @@ void OnxGUI::reportLogRowsAtClose(const MeasurementLogger::Flushed &flushed)
         return;
     QStringList lines;
     if (flushed.divertedRows > 0)
-        lines << langua.translate("InfoLogRowsAtClose")
-                     .arg(flushed.divertedRows)
-                     .arg(QDir::toNativeSeparators(flushed.fallbackFiles.join(QStringLiteral(", "))));
+        lines << keyText(langua, "InfoLogRowsAtClose",
+                         {QString::number(flushed.divertedRows),
+                          QDir::toNativeSeparators(flushed.fallbackFiles.join(QStringLiteral(", ")))});
     if (!flushed.lostRows.isEmpty())
-        lines << langua.translate("ErrLogRowsLost").arg(flushed.lostRows.size());
+        lines << keyText(langua, "ErrLogRowsLost", {QString::number(flushed.lostRows.size())});
     QTextStream err(stderr);
     for (const QString &line : lines + flushed.lostRows)
         err << line << '\n';

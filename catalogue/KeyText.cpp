@@ -1,28 +1,19 @@
 #include "KeyText.h"
 
 #include "Language.h"
-
-QString fillPlaceholders(const QString &pattern, const QStringList &args)
-{
-    QString text;
-    for (int i = 0; i < pattern.size(); ++i) {
-        const int n = i + 1 < pattern.size() ? pattern.at(i + 1).digitValue() : -1;
-        if (pattern.at(i) == QLatin1Char('%') && n >= 1 && n <= args.size()) {
-            text += args.at(n - 1);
-            ++i;
-        } else {
-            text += pattern.at(i);
-        }
-    }
-    return text;
-}
+#include "custom_print.h"
+#include "text/Placeholders.h"
 
 QString keyText(const Language &language, const QString &key, const QStringList &args)
 {
     const QString pattern = language.translate(key);
     if (!pattern.contains(QLatin1Char('%')) && !args.isEmpty())
         return pattern + QLatin1Char(' ') + args.join(QLatin1Char(' '));
-    return fillPlaceholders(pattern, args);
+    const Placeholders::Filled filled = Placeholders::fill(pattern, args);
+    if (!filled.complete)
+        custom_print(QStringLiteral("The catalogue text %1 does not take %2 values: %3")
+                         .arg(key, QString::number(args.size()), pattern));
+    return filled.text;
 }
 
 QString keyText(const QString &key, const QStringList &args)

@@ -2,7 +2,8 @@
 // A catalogue text completed with its arguments: the translation of `key` with the placeholders %1, %2,
 // ... filled in one pass, so an argument that itself holds "%1" or "%" (a path, a device text, a file's
 // contents) is never filled in again. A key missing from the catalogue gives its "E!" text followed by
-// the arguments, so nothing the caller meant to say is lost. Any thread.
+// the arguments, so nothing the caller meant to say is lost; a text whose placeholders do not match the
+// arguments is named on the console. Any thread.
 #include <QString>
 #include <QStringList>
 
@@ -11,5 +12,3 @@ class Language;
 QString keyText(const Language &language, const QString &key, const QStringList &args);
 // With the process's catalogue.
 QString keyText(const QString &key, const QStringList &args);
-// `pattern` with %1 ... %9 replaced by `args` in one pass; a placeholder without an argument stays.
-QString fillPlaceholders(const QString &pattern, const QStringList &args);

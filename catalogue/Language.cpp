@@ -2,9 +2,9 @@
 
 #include "custom_print.h"
 #include "filePathLanguages.h"
+#include "text/CsvDialect.h"
 
 #include <QFile>
-#include <QTextCodec>
 
 #include <algorithm>
 
@@ -147,17 +147,13 @@ QList<QStringList> Language::read_csv_file(const QString &path)
         throw CatalogueError(QStringLiteral("Cannot read the text catalogue %1: %2")
                                  .arg(path, file.errorString())
                                  .toStdString());
-    const QByteArray bytes = file.readAll();
     // A catalogue saved in a legacy code page would show "?" boxes everywhere: refuse it by name.
-    QTextCodec::ConverterState state;
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars > 0)
+    const std::optional<QString> text = CsvDialect::fromUtf8(file.readAll());
+    if (!text)
         throw CatalogueError(QStringLiteral("The text catalogue %1 is not UTF-8 text; save it as UTF-8")
                                  .arg(path)
                                  .toStdString());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QList<QStringList> rows = CsvSplitter(text).rows;
+    QList<QStringList> rows = CsvSplitter(*text).rows;
     if (std::none_of(rows.cbegin(), rows.cend(), usableRow))
         throw CatalogueError(QStringLiteral("The text catalogue %1 has no usable row (a key, a comma and "
                                             "its texts)")

@@ -4,6 +4,7 @@
 #include "version/BuildVersion.h"
 
 #include "ParameterText.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "report/ReportAnalyzer.h"
 
@@ -192,15 +193,16 @@ QString CertificateDocument::statistics() const
     }
     const auto &s = data.summary;
     const QString period =
-        language.translate(QStringLiteral("CertPeriod"))
-            .arg(s.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                 s.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(s.rows));
+        keyText(language, QStringLiteral("CertPeriod"),
+                {s.first.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                 s.last.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), QString::number(s.rows)});
     return heading(language.translate(QStringLiteral("CertStatistics"))) +
            QStringLiteral("<p>%1</p>").arg(escaped(period)) + table(rows) +
            (anyReference ? QStringLiteral("<p></p>") + table(compared) : QString()) +
            QStringLiteral("<p><small>%1</small></p>").arg(tr(QStringLiteral("CertDriftNote"))) +
            QStringLiteral("<p><small>%1</small></p>")
-               .arg(escaped(language.translate(QStringLiteral("CertRule")).arg(ReportAnalyzer::MinimumRows)));
+               .arg(escaped(keyText(language, QStringLiteral("CertRule"),
+                                    {QString::number(ReportAnalyzer::MinimumRows)})));
 }
 
 QString CertificateDocument::statisticsRow(const ValueSummary &v) const
@@ -240,22 +242,19 @@ QString CertificateDocument::reasonText(InvalidReason reason) const
     case InvalidReason::NoRows:
         return language.translate(QStringLiteral("CertReasonNoRows"));
     case InvalidReason::NaNValues:
-        return language.translate(QStringLiteral("CertReasonNaN")).arg(s.nanRows);
+        return keyText(language, QStringLiteral("CertReasonNaN"), {QString::number(s.nanRows)});
     case InvalidReason::MalformedRows:
-        return language.translate(QStringLiteral("CertReasonMalformed")).arg(s.malformedRows);
+        return keyText(language, QStringLiteral("CertReasonMalformed"), {QString::number(s.malformedRows)});
     case InvalidReason::StaleGaps:
-        return language.translate(QStringLiteral("CertReasonGaps"))
-            .arg(s.missingRows)
-            .arg(s.intervalSeconds)
-            .arg(s.longestHoleSeconds);
+        return keyText(language, QStringLiteral("CertReasonGaps"),
+                       {QString::number(s.missingRows), QString::number(s.intervalSeconds),
+                        QString::number(s.longestHoleSeconds)});
     case InvalidReason::TimeNotRising:
-        return language.translate(QStringLiteral("CertReasonTimeNotRising"))
-            .arg(s.backwardRows)
-            .arg(s.repeatedRows);
+        return keyText(language, QStringLiteral("CertReasonTimeNotRising"),
+                       {QString::number(s.backwardRows), QString::number(s.repeatedRows)});
     case InvalidReason::TooShort:
-        return language.translate(QStringLiteral("CertReasonTooShort"))
-            .arg(s.rows)
-            .arg(ReportAnalyzer::MinimumRows);
+        return keyText(language, QStringLiteral("CertReasonTooShort"),
+                       {QString::number(s.rows), QString::number(ReportAnalyzer::MinimumRows)});
     case InvalidReason::SettingsChanged:
         return language.translate(QStringLiteral("CertReasonSettings"));
     case InvalidReason::RunIncomplete:
@@ -267,7 +266,8 @@ QString CertificateDocument::reasonText(InvalidReason reason) const
     case InvalidReason::Cancelled:
         return language.translate(QStringLiteral("CertReasonCancelled"));
     case InvalidReason::TooFewRows:
-        return language.translate(QStringLiteral("CertReasonTooFew")).arg(s.rows).arg(s.expectedRows);
+        return keyText(language, QStringLiteral("CertReasonTooFew"),
+                       {QString::number(s.rows), QString::number(s.expectedRows)});
     case InvalidReason::SeveralDevices:
         return language.translate(QStringLiteral("CertReasonDevices"));
     case InvalidReason::ReferenceMissing:
@@ -308,6 +308,6 @@ QString CertificateDocument::signature() const
                  cell(tr(QStringLiteral("CertSignature"))) + cell(QStringLiteral("<br/><br/>")) +
                  QStringLiteral("</tr>")) +
            QStringLiteral("<p><small>%1</small></p>")
-               .arg(escaped(language.translate(QStringLiteral("CertMadeWith"))
-                                .arg(QStringLiteral("onx"), BuildVersion::text())));
+               .arg(escaped(keyText(language, QStringLiteral("CertMadeWith"),
+                                    {QStringLiteral("onx"), BuildVersion::text()})));
 }

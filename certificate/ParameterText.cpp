@@ -3,6 +3,7 @@
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
 #include "registers/MeasuredValues.h"
+#include "text/CsvDialect.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ QString unitSystemName(const QString &cell)
 // "[15:15]", or "[60:14,696]" in the semicolon format.
 QString referenceConditionName(const QString &cell)
 {
-    const auto condition = Reg::referenceConditionReadBack(QString(cell).replace(QLatin1Char(','), '.'));
+    const auto condition = Reg::referenceConditionReadBack(CsvDialect::withDecimalPoint(cell));
     return condition ? QString::fromUtf8(condition->text) : cell;
 }
 

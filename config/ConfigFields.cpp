@@ -3,6 +3,7 @@
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
 #include "registers/RegisterMap.h"
+#include "text/NumberText.h"
 
 #include <QHash>
 #include <QStringList>
@@ -113,7 +114,7 @@ QString shownName(const QString &key)
 
 QString shownValue(const QString &key, double value, int hardwareEdition)
 {
-    const QString number = QString::number(value, 'g', 12);
+    const QString number = NumberText::general12(value);
     const QString meaning = shownMeaning(key, static_cast<int>(value), hardwareEdition);
     return meaning.isEmpty() ? number : QStringLiteral("%1 (%2)").arg(number, meaning);
 }

@@ -2,9 +2,9 @@
 
 #include "ConfigFields.h"
 #include "catalogue/Language.h"
-#include "device/NumberText.h"
 #include "device/PollDecoder.h"
 #include "registers/ModelAvailability.h"
+#include "text/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

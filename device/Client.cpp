@@ -2,12 +2,12 @@
 
 #include "BusSession.h"
 #include "LibModbusLink.h"
-#include "NumberText.h"
 #include "PollDecoder.h"
 #include "catalogue/Defines.h"
 #include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
+#include "text/NumberText.h"
 #include "threading/InMain.h"
 
 #include <algorithm>
@@ -542,7 +542,7 @@ QString Client::boostButtonText() const
         const std::chrono::duration<double> elapsed = monotonicNow.get()() - *start;
         const double remaining = std::chrono::duration<double>(BoostDuration).count() - elapsed.count();
         if (remaining >= 0.0)
-            return translate("InfoBoostingSeconds").arg(remaining, 0, 'f', 1);
+            return keyText(language, "InfoBoostingSeconds", {QString::number(remaining, 'f', 1)});
     }
     return translate("InfoBoosting");
 }

@@ -1,8 +1,9 @@
 #include "LogFormatter.h"
 
-#include "NumberText.h"
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
+#include "text/CsvDialect.h"
+#include "text/NumberText.h"
 
 namespace {
 
@@ -10,17 +11,16 @@ const QString FirmwareKey = QStringLiteral("FirmwareVersion");
 
 QString joinedCells(const Record &record, const QStringList &keys, bool comma)
 {
+    const CsvDialect dialect = CsvDialect::of(comma);
     QStringList cells;
     for (const QString &key : keys) {
         const RecordValue *v = record.find(key);
         if (!v)
             continue;
-        QString cell = NumberText::cell(*v);
-        if (!comma && key != FirmwareKey)
-            cell.replace(QLatin1Char('.'), QLatin1Char(','));
-        cells << cell;
+        const QString cell = NumberText::cell(*v);
+        cells << (key == FirmwareKey ? cell : dialect.withDecimalMark(cell));
     }
-    return cells.join(LogFormatter::separator(comma));
+    return dialect.join(cells);
 }
 
 } // namespace
@@ -59,15 +59,12 @@ QString LogFormatter::getVELRawFromDict(const Record &raw, bool comma)
 
 QString LogFormatter::catalogueText(const QString &key, bool comma) const
 {
-    QString text = language.translate(key);
-    if (!comma)
-        text.replace(QLatin1Char(','), QLatin1Char(';'));
-    return text;
+    return CsvDialect::of(comma).list(language.translate(key));
 }
 
 QString LogFormatter::mainHeader(bool comma, bool validation) const
 {
-    const QString gap = separator(comma) + QLatin1Char(' ');
+    const QString gap = QString(CsvDialect::of(comma).separator()) + QLatin1Char(' ');
     const QString values = validation ? "OutputValueStringCommaValidation" : "OutputValueStringComma";
     const QString params = validation ? "OutputParamStringCommaValidation" : "OutputParamStringComma";
     return catalogueText("LogTimeFormatComma", comma) + gap + catalogueText(values, comma) + gap +
@@ -76,20 +73,20 @@ QString LogFormatter::mainHeader(bool comma, bool validation) const
 
 QString LogFormatter::rawHeader(bool comma) const
 {
-    return catalogueText("LogTimeFormatComma", comma) + separator(comma) + QLatin1Char(' ') +
+    return catalogueText("LogTimeFormatComma", comma) + CsvDialect::of(comma).separator() + QLatin1Char(' ') +
            catalogueText("OutputVELRawString", comma) + QLatin1Char('\n');
 }
 
 QString LogFormatter::mainRow(const Record &values, const Record &params, const QString &date,
                               const QString &time, bool comma, bool validation)
 {
-    const QString sep = separator(comma);
+    const QChar sep = CsvDialect::of(comma).separator();
     return date + sep + time + sep + getValueFromDict(values, comma, validation, true) + sep +
            getValueFromDict(params, comma, validation, false) + QLatin1Char('\n');
 }
 
 QString LogFormatter::rawRow(const Record &raw, const QString &date, const QString &time, bool comma)
 {
-    const QString sep = separator(comma);
+    const QChar sep = CsvDialect::of(comma).separator();
     return date + sep + time + sep + getVELRawFromDict(raw, comma) + QLatin1Char('\n');
 }

@@ -16,8 +16,6 @@ public:
     static const QStringList &validationValueKeys();
     static const QStringList &outputParamsLog();
 
-    static QString separator(bool comma) { return comma ? QStringLiteral(",") : QStringLiteral(";"); }
-
     // The cells of the value keys (values == true) or of the parameter keys, joined by the separator.
     // Absent keys leave no cell.
     static QString getValueFromDict(const Record &record, bool comma, bool validation, bool values);

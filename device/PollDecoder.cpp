@@ -3,10 +3,10 @@
 #include "registers/ParameterRecord.h"
 
 #include "Client.h"
-#include "NumberText.h"
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
+#include "text/NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "Record.h"
 
-#include "NumberText.h"
+#include "text/NumberText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "Logbook.h"
 
-#include "device/SpreadsheetCell.h"
+#include "text/CsvDialect.h"
 #include "version/BuildVersion.h"
 
 #include <QDir>
@@ -230,13 +230,12 @@ std::vector<LogbookEntry> Logbook::page(const QString &serial, const QString &ki
 bool Logbook::exportCsv(const std::vector<LogbookEntry> &entries, const QString &path, bool commaFormat,
                         QString *error)
 {
-    const QChar separator = commaFormat ? ',' : ';';
-    const bool decimalComma = !commaFormat;
+    const CsvDialect dialect = CsvDialect::of(commaFormat);
     // The first line names the release that exported the entries; the column header follows it.
     QStringList lines{
         BuildVersion::programLine(QStringLiteral("onx")),
         QStringList{"time", "serial", "kind", "what", "old", "new", "acknowledged", "verified", "detail"}
-            .join(separator)};
+            .join(dialect.separator())};
     for (const LogbookEntry &e : entries) {
         const QString cells[] = {e.at.toLocalTime().toString(Qt::ISODate),
                                  e.serial,
@@ -249,12 +248,12 @@ bool Logbook::exportCsv(const std::vector<LogbookEntry> &entries, const QString 
                                  e.detail};
         QStringList row;
         for (const QString &c : cells)
-            row << SpreadsheetCell::of(c, separator, decimalComma);
-        lines << row.join(separator);
+            row << dialect.spreadsheetCell(c);
+        lines << dialect.join(row);
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) ||
-        out.write(SpreadsheetCell::Utf8Bom + (lines.join("\r\n") + "\r\n").toUtf8()) < 0 || !out.commit()) {
+        out.write(CsvDialect::Utf8Bom + (lines.join("\r\n") + "\r\n").toUtf8()) < 0 || !out.commit()) {
         if (error)
             *error = out.errorString();
         return false;

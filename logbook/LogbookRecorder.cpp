@@ -5,6 +5,7 @@
 #include "Logbook.h"
 #include "catalogue/custom_print.h"
 #include "device/Client.h"
+#include "text/NumberText.h"
 
 #include <cmath>
 
@@ -16,7 +17,7 @@ const QString Completed = QStringLiteral("completed");
 // The staged values by register map name, in the order the form shows them.
 std::vector<std::pair<QString, QString>> named(const ApplyDict &d)
 {
-    const auto n = [](double v) { return QString::number(v, 'g', 12); };
+    const auto n = NumberText::general12;
     std::vector<std::pair<QString, QString>> out{
         {"Unit", n(d.unit)},
         {"ReferenceConditions", n(d.reference_condition)},
@@ -243,7 +244,7 @@ void LogbookRecorder::sensorCommandSent(SensorCommand command, double molPercent
     LogbookEntry e =
         entry(LogbookEntry::ZeroSpan, QString::fromLatin1(sensorCommandName(command)), acknowledged);
     e.newValue =
-        std::isnan(molPercent) ? QStringLiteral("sent") : QString::number(molPercent, 'g', 6) + " mol %";
+        std::isnan(molPercent) ? QStringLiteral("sent") : NumberText::general6(molPercent) + " mol %";
     add(e);
 }
 

@@ -1,6 +1,7 @@
 #include "EventLog.h"
 
 #include "device/LogAppender.h"
+#include "text/CsvDialect.h"
 
 #include <QFileInfo>
 
@@ -13,10 +14,7 @@ QString EventLog::isoTime(const QDateTime &t)
 
 void EventLog::write(const QString &event, const QString &detail, const QDateTime &at) const
 {
-    QString cell = detail;
-    cell.replace('\n', ' ');
-    if (cell.contains(',') || cell.contains('"'))
-        cell = '"' + cell.replace('"', QStringLiteral("\"\"")) + '"';
+    const QString cell = CsvDialect::comma().quoted(QString(detail).replace('\n', ' '));
     const QString line = isoTime(at) + ',' + event + ',' + cell + '\n';
     try {
         const bool fresh = QFileInfo(path).size() == 0;

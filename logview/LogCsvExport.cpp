@@ -2,7 +2,7 @@
 
 #include "LogFamilyLines.h"
 #include "LogRow.h"
-#include "device/SpreadsheetCell.h"
+#include "text/CsvDialect.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -48,11 +48,12 @@ bool LogCsvExport::write(const QString &source, const QString &target, const Log
         *error = out.errorString();
         return false;
     }
-    QStringList titles{SpreadsheetCell::of(timeTitle, QLatin1Char(','))};
+    const CsvDialect dialect = CsvDialect::comma();
+    QStringList titles{dialect.spreadsheetCell(timeTitle)};
     for (const Column &c : columns)
-        titles << SpreadsheetCell::of(titleOf(c), QLatin1Char(','));
-    out.write(SpreadsheetCell::Utf8Bom);
-    out.write((titles.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toUtf8());
+        titles << dialect.spreadsheetCell(titleOf(c));
+    out.write(CsvDialect::Utf8Bom);
+    out.write((dialect.join(titles) + QStringLiteral("\r\n")).toUtf8());
 
     LogRow row;
     int unitSystem = -1;

@@ -5,6 +5,7 @@
 #include "ReportFamily.h"
 #include "catalogue/Defines.h"
 #include "device/LogFormatter.h"
+#include "text/CsvDialect.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -43,15 +44,6 @@ QDateTime stampOf(const QString &date, const QString &time)
     // Wall-clock stamps taken as they stand: a change of daylight saving time shows as a gap or a step
     // back, never as a shifted row.
     return QDateTime(day, clock, Qt::UTC);
-}
-
-// A value cell of either format as a number; NaN when it holds none.
-double numberOf(QString cell)
-{
-    cell.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double v = cell.toDouble(&ok);
-    return ok ? v : std::nan("");
 }
 
 } // namespace
@@ -178,9 +170,7 @@ void ReportAnalyzer::readFile(const QString &path, qint64 totalBytes, qint64 *do
 
 void ReportAnalyzer::readLine(const QString &line, bool firstLine)
 {
-    // The semicolon format is the only one whose lines hold a ";".
-    const QChar sep = line.contains(QLatin1Char(';')) ? QLatin1Char(';') : QLatin1Char(',');
-    QStringList cells = line.split(sep);
+    QStringList cells = line.split(CsvDialect::ofLine(line).separator());
     for (QString &cell : cells)
         cell = cell.trimmed();
     const QDateTime stamp = cells.size() >= 2 ? stampOf(cells[0], cells[1]) : QDateTime();
@@ -229,7 +219,7 @@ void ReportAnalyzer::addValues(const QStringList &cells, double hours)
     bool nan = false;
     for (int i = 0; i < valueKeys.size(); ++i) {
         const QString &cell = cells[2 + i];
-        const double v = numberOf(cell);
+        const double v = CsvDialect::numberOf(cell);
         if (!std::isfinite(v)) {
             nan = true;
             continue;

@@ -1,6 +1,7 @@
 #include "ReportTool.h"
 
 #include "ReportAnalyzer.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "certificate/CertificateAssembler.h"
 #include "certificate/CertificateDocument.h"
@@ -204,7 +205,7 @@ int ReportTool::certify(const QString &file, const Job &job, QJsonArray *json)
     QString error;
     const QString pdf = CertificateWriter::write(file, data, language, &error, job.out);
     if (pdf.isEmpty())
-        err << "onx-report: " << language.translate(QStringLiteral("ErrCertificateWrite")).arg(error) << '\n';
+        err << "onx-report: " << keyText(language, QStringLiteral("ErrCertificateWrite"), {error}) << '\n';
 
     const CertificateDocument document(data, language);
     if (job.json) {

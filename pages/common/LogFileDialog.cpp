@@ -1,5 +1,6 @@
 #include "LogFileDialog.h"
 
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "ui/SaveFolder.h"
 
@@ -19,7 +20,7 @@ bool LogFileDialog::askAppend(QWidget *parent, const QString &path)
     const Language &language = Language::instance();
     return QMessageBox::question(
                parent, language.translate(QStringLiteral("LogAppendTitle")),
-               language.translate(QStringLiteral("LogAppendQuestion")).arg(QDir::toNativeSeparators(path)),
+               keyText(language, QStringLiteral("LogAppendQuestion"), {QDir::toNativeSeparators(path)}),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 

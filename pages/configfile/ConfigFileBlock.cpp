@@ -5,6 +5,7 @@
 #include "BackgroundRead.h"
 #include "catalogue/Defines.h"
 #include "catalogue/GroupTitleStyle.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "config/ConfigFields.h"
@@ -205,7 +206,7 @@ void ConfigFileBlock::saveFile(const DeviceConfiguration &config)
         return;
     }
     const auto problem = ConfigFile::save(config, path);
-    const QString saved = langua.translate("InfoConfigSaved").arg(QDir::toNativeSeparators(path));
+    const QString saved = keyText(langua, "InfoConfigSaved", {QDir::toNativeSeparators(path)});
     showMessage(problem ? problem->text(langua) : saved);
     if (!problem)
         print_file_written(saved, path);
@@ -234,7 +235,7 @@ void ConfigFileBlock::on_compareButton_clicked()
 
 void ConfigFileBlock::showComparison(const ConfigComparison &cmp, const QString &left, const QString &right)
 {
-    showMessage(langua.translate("InfoConfigDifferences").arg(cmp.differences.size()));
+    showMessage(keyText(langua, "InfoConfigDifferences", {QString::number(cmp.differences.size())}));
     showRows(left, right, cmp.identity, cmp.differences);
 }
 
@@ -303,9 +304,9 @@ void ConfigFileBlock::loadPlan(const QString &name, const DeviceConfiguration &f
         changed << row.key;
     if (target.identity.serial != device.identity.serial)
         changed << QLatin1String(Reg::SerialNumberKey);
-    QStringList message{langua.translate("InfoConfigLoaded").arg(name)};
+    QStringList message{keyText(langua, "InfoConfigLoaded", {name})};
     for (const KeptValue &kept : r.plan.kept)
-        message << langua.translate("InfoConfigKept").arg(kept.key, langua.translate(kept.reasonKey));
+        message << keyText(langua, "InfoConfigKept", {kept.key, langua.translate(kept.reasonKey)});
     showMessage(message.join('\n'));
     showRows(langua.translate("ConfigColFile"), langua.translate("ConfigColDevice"), change.identity,
              change.differences);

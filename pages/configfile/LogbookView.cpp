@@ -4,6 +4,7 @@
 #include "LogbookText.h"
 #include "catalogue/Defines.h"
 #include "catalogue/GroupTitleStyle.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "device/Client.h"
@@ -154,9 +155,9 @@ void LogbookView::reload()
     // Read first: a logbook that could not be opened so far is tried again.
     model->reset(serial, kind());
     if (!logbook.isOpen())
-        messageLabel->setText(langua.translate("ErrLogbookUnavailable").arg(logbook.lastError()));
+        messageLabel->setText(keyText(langua, "ErrLogbookUnavailable", {logbook.lastError()}));
     else
-        messageLabel->setText(langua.translate("InfoLogbookDevice").arg(serial));
+        messageLabel->setText(keyText(langua, "InfoLogbookDevice", {serial}));
 }
 
 QString LogbookView::cellText(const LogbookEntry &e, int column) const
@@ -189,10 +190,9 @@ void LogbookView::on_exportButton_clicked()
     QString error;
     const bool comma = formatDropDown->currentIndex() == 0;
     if (Logbook::exportCsv(logbook.entries(client.get_Onx_serial_number(), kind()), path, comma, &error)) {
-        const QString exported = langua.translate("InfoLogbookExported").arg(QDir::toNativeSeparators(path));
+        const QString exported = keyText(langua, "InfoLogbookExported", {QDir::toNativeSeparators(path)});
         messageLabel->setText(exported);
         print_file_written(exported, path);
     } else
-        messageLabel->setText(
-            langua.translate("ErrLogbookExport").arg(QDir::toNativeSeparators(path), error));
+        messageLabel->setText(keyText(langua, "ErrLogbookExport", {QDir::toNativeSeparators(path), error}));
 }

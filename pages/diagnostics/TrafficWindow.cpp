@@ -1,6 +1,7 @@
 #include "TrafficWindow.h"
 
 #include "catalogue/Defines.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "device/TrafficMonitor.h"
 #include "ui/SharedFont.h"
@@ -70,7 +71,7 @@ void TrafficWindow::appearance()
 void TrafficWindow::update_text()
 {
     setWindowTitle(langua.translate("LinkTraffic"));
-    legend->setText(langua.translate("TrafficLegend").arg(monitor.capacity()));
+    legend->setText(keyText(langua, "TrafficLegend", {QString::number(monitor.capacity())}));
     pauseButton->setText(langua.translate(pauseButton->isChecked() ? "TrafficResume" : "TrafficPause"));
     saveButton->setText(langua.translate("TrafficSave"));
 }
@@ -105,8 +106,8 @@ bool TrafficWindow::saveTo(const QString &path)
 {
     QString error;
     const bool saved = monitor.save(path, error);
-    message->setText(saved ? langua.translate("InfoTrafficSaved").arg(QDir::toNativeSeparators(path))
-                           : langua.translate("ErrTrafficSave").arg(QDir::toNativeSeparators(path), error));
+    message->setText(saved ? keyText(langua, "InfoTrafficSaved", {QDir::toNativeSeparators(path)})
+                           : keyText(langua, "ErrTrafficSave", {QDir::toNativeSeparators(path), error}));
     return saved;
 }
 

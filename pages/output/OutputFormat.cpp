@@ -1,8 +1,8 @@
 #include "OutputFormat.h"
 
 #include "catalogue/Defines.h"
-#include "device/NumberText.h"
 #include "registers/MeasuredValues.h"
+#include "text/NumberText.h"
 
 #include <cmath>
 

@@ -9,6 +9,7 @@
 #include "catalogue/Defines.h"
 #include "catalogue/GroupTitleStyle.h"
 #include "catalogue/ImagePath.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "connection/ConnectionFrame.h"
@@ -255,7 +256,7 @@ void OutputNumerical::showFreshness(int seconds)
     paramGroup->setEnabled(fresh);
     valuesGroup->setTitle(fresh ? translate("REPORTEDVALUES")
                                 : translate("REPORTEDVALUES") + QStringLiteral("  —  ") +
-                                      translate("WarnNoFreshData").arg(seconds));
+                                      keyText("WarnNoFreshData", {QString::number(seconds)}));
 }
 
 void OutputNumerical::addGraphPoint(const Record &dataDict, const Record &paramDict)
@@ -355,7 +356,7 @@ void OutputNumerical::on_MinMaxButton_clicked()
     plotMinValue = minimum;
     plotMaxValue = maximum;
     plot->setYRange(minimum, maximum, applyMargin);
-    custom_print(translate("InfoPlotMinMax").arg(plainNumber(minimum), plainNumber(maximum)));
+    custom_print(keyText("InfoPlotMinMax", {plainNumber(minimum), plainNumber(maximum)}));
 }
 
 void OutputNumerical::on_RestoreButton_clicked()
@@ -380,8 +381,8 @@ void OutputNumerical::perform_logout()
     const QString link = serial ? client.portName()
                                 : connectionFrame.ipAddressTextBox->lineEdit->text() + QStringLiteral(":") +
                                       connectionFrame.tcpPortTextBox->lineEdit->text();
-    connectionFrame.logout(translate(serial ? "ErrLostCOMPort" : "ErrLostTCPPort")
-                               .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), link));
+    connectionFrame.logout(keyText(serial ? "ErrLostCOMPort" : "ErrLostTCPPort",
+                                   {QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), link}));
 }
 
 void OutputNumerical::perform_logout_stale_data()

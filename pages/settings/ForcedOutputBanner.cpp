@@ -1,6 +1,7 @@
 #include "ForcedOutputBanner.h"
 
 #include "ForcedOutputGuard.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ ForcedOutputBanner::ForcedOutputBanner(ForcedOutputGuard &guard, QWidget *parent
 void ForcedOutputBanner::update_text()
 {
     QString text = secondsLeft < 0 ? langua.translate("OutputForced")
-                                   : langua.translate("OutputForcedEnds").arg(secondsLeft);
+                                   : keyText(langua, "OutputForcedEnds", {QString::number(secondsLeft)});
     if (guard.foundAtLogin())
         text += QStringLiteral(" - ") + langua.translate("OutputForcedFound");
     message->setText(text);

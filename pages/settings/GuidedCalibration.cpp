@@ -3,10 +3,11 @@
 #include "CalibrationLine.h"
 #include "ForcedOutputGuard.h"
 #include "catalogue/Defines.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "device/Client.h"
-#include "device/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/LineLabel.h"
 #include "ui/SharedFont.h"
 
@@ -145,6 +146,7 @@ void GuidedCalibration::compute()
     }
     // The meter is read: the loop goes back to the measured value before anything is applied.
     guard.release();
-    message->setText(langua.translate("InfoGuidedCodes").arg(line.code4mA).arg(line.code20mA));
+    message->setText(
+        keyText(langua, "InfoGuidedCodes", {QString::number(line.code4mA), QString::number(line.code20mA)}));
     emit codesOffered(line.code4mA, line.code20mA);
 }

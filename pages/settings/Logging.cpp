@@ -3,6 +3,7 @@
 #include "SettingsSection.h"
 #include "catalogue/BrandingProfile.h"
 #include "catalogue/Defines.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/Logos.h"
 #include "catalogue/custom_print.h"
@@ -128,7 +129,7 @@ void Logging::startLogging(const QString &path)
 {
     saveFile = path;
     client.set_log_file_name(path);
-    print_file_written(langua.translate(QStringLiteral("InfoLogging")).arg(QDir::toNativeSeparators(path)),
+    print_file_written(keyText(langua, QStringLiteral("InfoLogging"), {QDir::toNativeSeparators(path)}),
                        path);
     saveFileDialog->setText(path);
     comma_period = loggingFormatDropDownLabel->dropDown->currentIndex() == 0;

@@ -3,7 +3,7 @@
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
 #include "device/Client.h"
-#include "device/NumberText.h"
+#include "text/NumberText.h"
 #include "ui/SharedFont.h"
 #include "ui/sleep_x_msec.h"
 

@@ -1,6 +1,7 @@
 #include "CertificatePanel.h"
 
 #include "catalogue/Defines.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/custom_print.h"
 #include "certificate/CertificateAssembler.h"
@@ -220,7 +221,7 @@ std::optional<QList<Reference>> CertificatePanel::references()
         const auto value = numberFrom(referenceValue[i]);
         const auto tolerance = numberFrom(referenceTolerance[i]);
         if (!value || !tolerance || *tolerance < 0) {
-            fail(langua.translate("ErrReferenceValue").arg(langua.translate(referenceKeys()[i])));
+            fail(keyText(langua, "ErrReferenceValue", {langua.translate(referenceKeys()[i])}));
             return std::nullopt;
         }
         out << Reference{referenceKeys()[i], *value, *tolerance};
@@ -271,7 +272,7 @@ void CertificatePanel::print(const QString &reportPath, const ReportSummary &sum
     QString error;
     const QString pdf = CertificateWriter::write(reportPath, data, langua, &error);
     if (pdf.isEmpty()) {
-        fail(langua.translate("ErrCertificateWrite").arg(error));
+        fail(keyText(langua, "ErrCertificateWrite", {error}));
         return;
     }
     const QString text = langua.translate("InfoCertificateWritten")

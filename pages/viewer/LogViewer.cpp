@@ -3,6 +3,7 @@
 #include "EnvelopeCurve.h"
 #include "LogPlot.h"
 #include "catalogue/Defines.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "logview/LogCsvExport.h"
 #include "logview/LogLoader.h"
@@ -172,7 +173,7 @@ void LogViewer::open(const QString &chosen, std::optional<Window> window)
     progress->setValue(0);
     progress->setVisible(true);
     progressTimer->start();
-    message->setText(langua.translate("ViewerLoading").arg(QDir::toNativeSeparators(path)));
+    message->setText(keyText(langua, "ViewerLoading", {QDir::toNativeSeparators(path)}));
     for (QPushButton *b : {pngButton, csvButton, wholeButton})
         b->setEnabled(false);
     job = new BackgroundJob(
@@ -197,7 +198,7 @@ void LogViewer::finishLoading(const QString &file, std::shared_ptr<const LogInde
     const bool any = !loaded->empty();
     for (QPushButton *b : {pngButton, csvButton, wholeButton})
         b->setEnabled(any);
-    message->setText(any ? QString() : langua.translate("ViewerNoRows").arg(QDir::toNativeSeparators(file)));
+    message->setText(any ? QString() : keyText(langua, "ViewerNoRows", {QDir::toNativeSeparators(file)}));
     if (recording && any)
         plot->setRecordingWindow(wallSeconds(recording->from), wallSeconds(recording->to),
                                  langua.translate("ViewerRecording"));
@@ -207,13 +208,15 @@ void LogViewer::finishLoading(const QString &file, std::shared_ptr<const LogInde
 
 QString LogViewer::statusText() const
 {
-    QString text = langua.translate("ViewerLoaded")
-                       .arg(QFileInfo(path).fileName(), QString::number(loaded->rows),
-                            QString::number(loaded->files.size()));
+    QString text = keyText(
+        langua, "ViewerLoaded",
+        {QFileInfo(path).fileName(), QString::number(loaded->rows), QString::number(loaded->files.size())});
     if (loaded->skippedRows > 0)
-        text += QStringLiteral(" ") + langua.translate("ViewerSkipped").arg(loaded->skippedRows);
+        text +=
+            QStringLiteral(" ") + keyText(langua, "ViewerSkipped", {QString::number(loaded->skippedRows)});
     if (loaded->archivedFiles > 0)
-        text += QStringLiteral(" ") + langua.translate("ViewerArchived").arg(loaded->archivedFiles);
+        text +=
+            QStringLiteral(" ") + keyText(langua, "ViewerArchived", {QString::number(loaded->archivedFiles)});
     return text;
 }
 
@@ -311,9 +314,9 @@ void LogViewer::exportPng()
         return;
     QImageWriter writer(target, "png");
     const bool ok = writer.write(plot->grab().toImage());
-    message->setText(ok ? langua.translate("ViewerSaved").arg(QDir::toNativeSeparators(target))
-                        : langua.translate("ViewerSaveFailed")
-                              .arg(QDir::toNativeSeparators(target), writer.errorString()));
+    message->setText(
+        ok ? keyText(langua, "ViewerSaved", {QDir::toNativeSeparators(target)})
+           : keyText(langua, "ViewerSaveFailed", {QDir::toNativeSeparators(target), writer.errorString()}));
     emit exportFinished(ok);
 }
 
@@ -342,8 +345,8 @@ void LogViewer::exportCsv()
             return [this, ok, target, error] {
                 csvButton->setEnabled(true);
                 message->setText(
-                    ok ? langua.translate("ViewerSaved").arg(QDir::toNativeSeparators(target))
-                       : langua.translate("ViewerSaveFailed").arg(QDir::toNativeSeparators(target), error));
+                    ok ? keyText(langua, "ViewerSaved", {QDir::toNativeSeparators(target)})
+                       : keyText(langua, "ViewerSaveFailed", {QDir::toNativeSeparators(target), error}));
                 emit exportFinished(ok);
             };
         },

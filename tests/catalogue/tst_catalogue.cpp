@@ -2,6 +2,7 @@
 #include "catalogue/CatalogueKeys.h"
 #include "catalogue/Defines.h"
 #include "catalogue/ImagePath.h"
+#include "catalogue/KeyText.h"
 #include "catalogue/Language.h"
 #include "catalogue/Logos.h"
 #include "catalogue/custom_print.h"
@@ -66,6 +67,7 @@ private slots:
     void translateList();
     void hardwareNamePlaceholder();
     void unknownProfileReportsOnConsole();
+    void keyTextNamesMismatchedPlaceholders();
 
     void concurrentLanguageAndHardwareName();
 
@@ -222,6 +224,23 @@ void TestCatalogue::unknownProfileReportsOnConsole()
     QCOMPARE(language.translate(QStringList{"Login", "Dup"}), (QStringList{"Ex!Login", "Ex!Dup"}));
     QCOMPARE(console.pieces.size(), 2);
     QVERIFY2(console.pieces.first().contains("profile 7"), qPrintable(console.pieces.first()));
+}
+
+// A translation that lost a placeholder is named with its key; a missing key keeps its arguments.
+void TestCatalogue::keyTextNamesMismatchedPlaceholders()
+{
+    QTemporaryDir local;
+    Language language(0, writeCatalogue(local, "Pair,%1 of %2,%1 von %2,%1 / %2\n"
+                                               "Lost,%1 of,%1 von,%1\n"));
+    Captured console;
+    QCOMPARE(keyText(language, "Pair", {"3", "%1"}), QString("3 of %1"));
+    QCOMPARE(keyText(language, "Missing", {"a", "b"}), QString("E!Missing a b"));
+    QVERIFY2(console.pieces.isEmpty(), qPrintable(console.pieces.join('|')));
+    QCOMPARE(keyText(language, "Lost", {"3", "4"}), QString("3 of"));
+    QCOMPARE(keyText(language, "Pair", {"3"}), QString("3 of %2"));
+    QCOMPARE(console.pieces.size(), 2);
+    QVERIFY2(console.pieces[0].contains("Lost"), qPrintable(console.pieces[0]));
+    QVERIFY2(console.pieces[1].contains("Pair"), qPrintable(console.pieces[1]));
 }
 
 // Run under ThreadSanitizer this also proves the reads and writes race-free.

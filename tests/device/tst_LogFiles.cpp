@@ -6,8 +6,8 @@
 #include "device/LogFileChooser.h"
 #include "device/LogFormatter.h"
 #include "device/MeasurementLogger.h"
-#include "device/NumberText.h"
 #include "tests/support/ConsoleCapture.h"
+#include "text/NumberText.h"
 
 #include <QtTest>
 

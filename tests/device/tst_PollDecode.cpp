@@ -2,11 +2,11 @@
 #include "catalogue/Defines.h"
 #include "catalogue/Language.h"
 #include "device/Client.h"
-#include "device/NumberText.h"
 #include "device/PollDecoder.h"
 #include "registers/ParameterRecord.h"
 #include "tests/support/ConsoleCapture.h"
 #include "tests/support/FakeLink.h"
+#include "text/NumberText.h"
 
 #include <QtTest>
 

@@ -3,6 +3,7 @@
 #include "catalogue/Defines.h"
 #include "device/LogFormatter.h"
 #include "device/Record.h"
+#include "text/CsvDialect.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void GeneratedLog::startFile()
     const QString name = fileNumber == 0 ? path : QStringLiteral("%1_%2.csv").arg(stem).arg(fileNumber);
     file = std::make_unique<QFile>(name);
     file->open(QIODevice::WriteOnly | QIODevice::Truncate);
-    const QString sep = LogFormatter::separator(comma);
+    const QChar sep = CsvDialect::of(comma).separator();
     file->write(QStringLiteral("Date:Time%1 Hs%1 Hi%1 and so on\n").arg(sep).toUtf8());
 }
 

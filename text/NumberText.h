@@ -1,10 +1,10 @@
 #pragma once
 // Texts of numbers as they appear in records and log cells. Pure functions, any thread.
-#include "Record.h"
-
 #include <QString>
+#include <QtGlobal>
 
 #include <optional>
+#include <variant>
 
 namespace NumberText {
 
@@ -18,12 +18,15 @@ double rounded(double value, int decimals);
 
 // General notation with at most 6 significant digits and no trailing zeros or point: 15, 14.696, 1e-05.
 QString general6(double value);
+// The same with at most 12 digits: a setting's value as the logbook keeps it and the configuration shows
+// it, every register value in full without the noise of its float form.
+QString general12(double value);
 
 // A number as a user types it, with a decimal point or a decimal comma ("2,5" and "2.5" alike, in every
 // language); nothing for any other text.
 std::optional<double> fromUserText(const QString &text);
 
-// A log cell: reals as shortest(), whole numbers in decimal, texts unchanged.
-QString cell(const RecordValue &value);
+// A log cell of a record value: reals as shortest(), whole numbers in decimal, texts unchanged.
+QString cell(const std::variant<double, qint64, QString> &value);
 
 } // namespace NumberText

@@ -83,14 +83,28 @@ double rounded(double value, int decimals)
     return result;
 }
 
-QString general6(double value)
+namespace {
+
+QString general(double value, int digits)
 {
     char buf[32];
-    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6).ptr;
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits).ptr;
     return QString::fromLatin1(buf, int(end - buf));
 }
 
-QString cell(const RecordValue &value)
+} // namespace
+
+QString general6(double value)
+{
+    return general(value, 6);
+}
+
+QString general12(double value)
+{
+    return general(value, 12);
+}
+
+QString cell(const std::variant<double, qint64, QString> &value)
 {
     if (const double *d = std::get_if<double>(&value))
         return shortest(*d);
