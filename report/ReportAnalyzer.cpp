@@ -56,7 +56,7 @@ double numberOf(QString cell)
 
 } // namespace
 
-ReportAnalyzer::ReportAnalyzer(AnalysisOptions options) : options(std::move(options))
+ReportAnalyzer::ReportAnalyzer(AnalysisOptions analysisOptions) : options(std::move(analysisOptions))
 {
     aligned.fill(true);
 }
