@@ -24,7 +24,7 @@ qint64 nowNs()
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(qint64 t0) : t0(t0) {}
+    explicit FirstPaint(qint64 startNs) : t0(startNs) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override

@@ -27,11 +27,12 @@ Logos &Logos::instance(int profile)
     return single;
 }
 
-Logos::Logos(int profile)
-    : profile(profile), short_company_logo(picture("logo_short", profile)),
-      long_company_logo(picture("logo_long", profile)), device_picture(picture("device", profile)),
-      icon_picture(picture("icon", profile)), blank_image(picture("blank", profile))
+Logos::Logos(int brandingProfile)
+    : profile(brandingProfile), short_company_logo(picture("logo_short", brandingProfile)),
+      long_company_logo(picture("logo_long", brandingProfile)),
+      device_picture(picture("device", brandingProfile)), icon_picture(picture("icon", brandingProfile)),
+      blank_image(picture("blank", brandingProfile))
 {
-    if (!known(profile))
-        custom_print(QStringLiteral("No pictures for branding profile %1").arg(profile));
+    if (!known(brandingProfile))
+        custom_print(QStringLiteral("No pictures for branding profile %1").arg(brandingProfile));
 }

@@ -61,8 +61,9 @@ QLocale localeOf(int language)
 
 } // namespace
 
-CertificateDocument::CertificateDocument(const CertificateData &data, const Language &language)
-    : data(data), language(language), names(language), locale(localeOf(language.current_language))
+CertificateDocument::CertificateDocument(const CertificateData &certificateData, const Language &catalogue)
+    : data(certificateData), language(catalogue), names(catalogue),
+      locale(localeOf(catalogue.current_language))
 {
 }
 

@@ -10,7 +10,7 @@ class Language;
 class ParameterText
 {
 public:
-    explicit ParameterText(const Language &language) : language(language) {}
+    explicit ParameterText(const Language &catalogue) : language(catalogue) {}
 
     // The unit of value column `valueKey` under unit system `unitCode`, as the device reports the value
     // (pressure in pascals in the metric systems); empty for a value without unit or an unknown code.

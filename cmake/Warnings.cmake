@@ -6,6 +6,6 @@ function(onx_warnings target)
     # /utf-8: the sources hold "™", "°" and Chinese texts.
     target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8 /Zc:__cplusplus $<$<BOOL:${ONX_WERROR}>:/WX>)
   else()
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${ONX_WERROR}>:-Werror>)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow $<$<BOOL:${ONX_WERROR}>:-Werror>)
   endif()
 endfunction()

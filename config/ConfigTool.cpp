@@ -80,8 +80,9 @@ QString includeOption(const QString &key)
 
 } // namespace
 
-ConfigTool::ConfigTool(Language &language, QTextStream &out, QTextStream &err, QTextStream &in)
-    : language(language), out(out), err(err), in(in)
+ConfigTool::ConfigTool(Language &catalogue, QTextStream &outStream, QTextStream &errStream,
+                       QTextStream &inStream)
+    : language(catalogue), out(outStream), err(errStream), in(inStream)
 {
 }
 

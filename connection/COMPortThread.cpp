@@ -1,8 +1,9 @@
 #include "COMPortThread.h"
 
-COMPortThread::COMPortThread(const SerialPortEnumerator &enumerator, std::chrono::milliseconds period,
+COMPortThread::COMPortThread(const SerialPortEnumerator &portEnumerator, std::chrono::milliseconds scanPeriod,
                              QObject *parent)
-    : QObject(parent), enumerator(enumerator), period(period), ports_text(sortedTexts(enumerator.ports()))
+    : QObject(parent), enumerator(portEnumerator), period(scanPeriod),
+      ports_text(sortedTexts(portEnumerator.ports()))
 {
     qRegisterMetaType<SerialPortList>("SerialPortList");
 }

@@ -1,8 +1,8 @@
 #include "CheckID.h"
 
-CheckID::CheckID(IdentityFlagSource &source, std::chrono::milliseconds grace,
-                 std::chrono::milliseconds period, QObject *parent)
-    : QObject(parent), source(source), grace(grace), period(period)
+CheckID::CheckID(IdentityFlagSource &flagSource, std::chrono::milliseconds startGrace,
+                 std::chrono::milliseconds checkPeriod, QObject *parent)
+    : QObject(parent), source(flagSource), grace(startGrace), period(checkPeriod)
 {
 }
 

@@ -37,11 +37,11 @@ void setItemsKeepingIndex(DropDownLabel *dropDown, const QStringList &items)
 
 } // namespace
 
-ConnectionFrame::ConnectionFrame(Client &client, std::shared_ptr<const SerialPortEnumerator> portList,
+ConnectionFrame::ConnectionFrame(Client &sharedClient, std::shared_ptr<const SerialPortEnumerator> portList,
                                  QWidget *parent)
-    : QWidget(parent), client(client), langua(Language::instance()),
+    : QWidget(parent), client(sharedClient), langua(Language::instance()),
       ports(portList ? std::move(portList) : std::make_shared<QtSerialPortEnumerator>()),
-      login(client, *ports), heldInput(*this)
+      login(sharedClient, *ports), heldInput(*this)
 {
     geometry();
     control();

@@ -31,7 +31,7 @@ std::unique_ptr<QEvent> copyOfInput(const QEvent &event)
 
 } // namespace
 
-HeldInput::HeldInput(QWidget &area, QObject *parent) : QObject(parent), area(area) {}
+HeldInput::HeldInput(QWidget &heldArea, QObject *parent) : QObject(parent), area(heldArea) {}
 
 HeldInput::~HeldInput()
 {

@@ -6,10 +6,9 @@
 #include <algorithm>
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &organization, const QString &application,
-                                                 std::chrono::milliseconds loadTimeout,
-                                                 std::chrono::milliseconds storeTimeout)
-    : service(organization + QLatin1Char('/') + application), loadTimeout(loadTimeout),
-      storeTimeout(storeTimeout)
+                                                 std::chrono::milliseconds loadLimit,
+                                                 std::chrono::milliseconds storeLimit)
+    : service(organization + QLatin1Char('/') + application), loadTimeout(loadLimit), storeTimeout(storeLimit)
 {
 }
 

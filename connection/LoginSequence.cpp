@@ -21,8 +21,8 @@ int characters(const QString &text)
 
 } // namespace
 
-LoginSequence::LoginSequence(Client &client, const SerialPortEnumerator &ports, QObject *parent)
-    : QObject(parent), client(client), langua(Language::instance())
+LoginSequence::LoginSequence(Client &sharedClient, const SerialPortEnumerator &ports, QObject *parent)
+    : QObject(parent), client(sharedClient), langua(Language::instance())
 {
     waitTimer.setSingleShot(true);
     connect(&waitTimer, &QTimer::timeout, this, &LoginSequence::waitOver);

@@ -4,7 +4,7 @@
 #include "catalogue/KeyText.h"
 #include "catalogue/custom_print.h"
 
-LoginTicket::LoginTicket(const LoginSequence &login) : login(&login), number(login.loginNumber()) {}
+LoginTicket::LoginTicket(const LoginSequence &sequence) : login(&sequence), number(sequence.loginNumber()) {}
 
 bool LoginTicket::current() const
 {

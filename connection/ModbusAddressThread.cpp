@@ -24,8 +24,8 @@ ProbeAnswer ModbusAddressThread::probeClient(Client &client, int unit)
             result.error};
 }
 
-ModbusAddressThread::ModbusAddressThread(int user_unit, AddressProbe probe, QObject *parent)
-    : QObject(parent), user_unit(user_unit), probe(std::move(probe))
+ModbusAddressThread::ModbusAddressThread(int preferredUnit, AddressProbe unitProbe, QObject *parent)
+    : QObject(parent), user_unit(preferredUnit), probe(std::move(unitProbe))
 {
 }
 

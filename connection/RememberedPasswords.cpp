@@ -2,7 +2,7 @@
 
 #include "device/Client.h"
 
-RememberedPasswords::RememberedPasswords(CredentialStore &store) : store(store) {}
+RememberedPasswords::RememberedPasswords(CredentialStore &credentialStore) : store(credentialStore) {}
 
 void RememberedPasswords::load_into(Client &client, std::function<void()> loaded)
 {

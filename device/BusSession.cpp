@@ -2,7 +2,7 @@
 
 #include "Client.h"
 
-BusSession::BusSession(Client &client) : client(client), hold(client.lock) {}
+BusSession::BusSession(Client &sharedClient) : client(sharedClient), hold(sharedClient.lock) {}
 
 ModbusLink *BusSession::openLink(ModbusLink::Result &failure) const
 {

@@ -42,10 +42,10 @@ Client &Client::instance()
     return *client;
 }
 
-Client::Client(Language &language, LogLimits logLimits)
+Client::Client(Language &catalogue, LogLimits logLimits)
     : compositionRange(Reg::textList(Reg::correlativeModelKeys)),
-      hardwareEditionNames(language.translate(Defines::hardwareModels)), language(language),
-      monotonicNow([] { return Clock::now(); }), pollTexts(language), logger(language, std::move(logLimits))
+      hardwareEditionNames(catalogue.translate(Defines::hardwareModels)), language(catalogue),
+      monotonicNow([] { return Clock::now(); }), pollTexts(catalogue), logger(catalogue, std::move(logLimits))
 {
 }
 
@@ -296,9 +296,9 @@ void Client::printSteps(const WriteOutcome &outcome)
         custom_print(translate("WarnMayBeUnlocked"));
 }
 
-void Client::setObserver(ClientObserver *observer)
+void Client::setObserver(ClientObserver *newObserver)
 {
-    this->observer = observer;
+    observer = newObserver;
 }
 
 void Client::notify(const std::function<void(ClientObserver &)> &tell)

@@ -2,12 +2,13 @@
 
 #include "Client.h"
 
-DataDownloader::DataDownloader(Client &client, QObject *parent) : DataDownloader(client, Schedule{}, parent)
+DataDownloader::DataDownloader(Client &sharedClient, QObject *parent)
+    : DataDownloader(sharedClient, Schedule{}, parent)
 {
 }
 
-DataDownloader::DataDownloader(Client &client, Schedule schedule, QObject *parent)
-    : QObject(parent), client(client), schedule(schedule)
+DataDownloader::DataDownloader(Client &sharedClient, Schedule pollSchedule, QObject *parent)
+    : QObject(parent), client(sharedClient), schedule(pollSchedule)
 {
 }
 

@@ -2,10 +2,13 @@
 
 #include "Client.h"
 
-DataProvider::DataProvider(Client &client, QObject *parent) : DataProvider(client, Schedule{}, parent) {}
+DataProvider::DataProvider(Client &sharedClient, QObject *parent)
+    : DataProvider(sharedClient, Schedule{}, parent)
+{
+}
 
-DataProvider::DataProvider(Client &client, Schedule schedule, QObject *parent)
-    : QObject(parent), client(client), schedule(schedule)
+DataProvider::DataProvider(Client &sharedClient, Schedule pollSchedule, QObject *parent)
+    : QObject(parent), client(sharedClient), schedule(pollSchedule)
 {
     qRegisterMetaType<Records>("Records");
 }

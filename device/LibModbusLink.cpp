@@ -69,11 +69,12 @@ std::unique_ptr<LibModbusLink> LibModbusLink::tcp(const QString &host, const QSt
     return link;
 }
 
-LibModbusLink::LibModbusLink(modbus_t *ctx, Kind kind, std::chrono::milliseconds timeout, int baud)
-    : ctx(ctx), kind(kind), timeout(timeout), baud(baud)
+LibModbusLink::LibModbusLink(modbus_t *context, Kind linkKind, std::chrono::milliseconds replyTimeout,
+                             int baudRate)
+    : ctx(context), kind(linkKind), timeout(replyTimeout), baud(baudRate)
 {
-    if (ctx)
-        setTimeouts(timeout);
+    if (context)
+        setTimeouts(replyTimeout);
 }
 
 void LibModbusLink::setTimeouts(std::chrono::milliseconds t)

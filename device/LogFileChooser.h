@@ -12,7 +12,7 @@ class LogFileChooser
 public:
     static constexpr qint64 DefaultSizeLimit = 10'000'000;
 
-    explicit LogFileChooser(qint64 sizeLimit = DefaultSizeLimit) : sizeLimit(sizeLimit) {}
+    explicit LogFileChooser(qint64 maxFileSize = DefaultSizeLimit) : sizeLimit(maxFileSize) {}
 
     struct Choice
     {

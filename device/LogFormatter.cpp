@@ -25,7 +25,7 @@ QString joinedCells(const Record &record, const QStringList &keys, bool comma)
 
 } // namespace
 
-LogFormatter::LogFormatter(const Language &language) : language(language) {}
+LogFormatter::LogFormatter(const Language &catalogue) : language(catalogue) {}
 
 const QStringList &LogFormatter::validationValueKeys()
 {

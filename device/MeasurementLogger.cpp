@@ -22,8 +22,8 @@ constexpr qint64 RowOverhead = 256;
 
 } // namespace
 
-MeasurementLogger::MeasurementLogger(const Language &language, Limits limits)
-    : language(language), limits(std::move(limits)), formatter(language), chooser(this->limits.sizeLimit)
+MeasurementLogger::MeasurementLogger(const Language &catalogue, Limits logLimits)
+    : language(catalogue), limits(std::move(logLimits)), formatter(catalogue), chooser(limits.sizeLimit)
 {
 }
 

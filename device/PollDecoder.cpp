@@ -59,7 +59,10 @@ QString threeFields(const Reg::Word *regs, const int (&fields)[3], char separato
 
 } // namespace
 
-PollDecoder::PollDecoder(Client &client, const Reg::Word *regs) : client(client), regs(regs) {}
+PollDecoder::PollDecoder(Client &sharedClient, const Reg::Word *registerWords)
+    : client(sharedClient), regs(registerWords)
+{
+}
 
 QString PollDecoder::firmwareVersionText(Reg::Word reg68, Reg::Word reg29)
 {

@@ -9,7 +9,7 @@ class Language;
 class TranslationCache
 {
 public:
-    explicit TranslationCache(const Language &language) : language(language) {}
+    explicit TranslationCache(const Language &catalogue) : language(catalogue) {}
 
     QString text(const QString &key);
 

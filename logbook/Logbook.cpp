@@ -65,9 +65,9 @@ QString Logbook::defaultPath(const QString &organization, const QString &applica
     return data.filePath(organization + '/' + application + QStringLiteral("/logbook.sqlite"));
 }
 
-Logbook::Logbook(const QString &path, std::chrono::milliseconds busyWait)
+Logbook::Logbook(const QString &path, std::chrono::milliseconds busyTimeout)
     : file(path), connection(QStringLiteral("logbook-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
-      busyWait(busyWait)
+      busyWait(busyTimeout)
 {
     open = openDatabase();
 }

@@ -69,9 +69,9 @@ QString stepsText(const WriteOutcome &o)
 
 } // namespace
 
-LogbookRecorder::LogbookRecorder(Client &client, Logbook &logbook) : client(client), logbook(logbook)
+LogbookRecorder::LogbookRecorder(Client &sharedClient, Logbook &book) : client(sharedClient), logbook(book)
 {
-    client.setObserver(this);
+    sharedClient.setObserver(this);
 }
 
 LogbookRecorder::~LogbookRecorder()

@@ -8,7 +8,7 @@
 class EventLog
 {
 public:
-    explicit EventLog(QString path) : path(std::move(path)) {}
+    explicit EventLog(QString filePath) : path(std::move(filePath)) {}
 
     void write(const QString &event, const QString &detail = {},
                const QDateTime &at = QDateTime::currentDateTime()) const;

@@ -42,11 +42,12 @@ bool validName(const QString &name)
 class Section
 {
 public:
-    Section(QSettings &settings, QString name, const QSet<QString> &known, QStringList &problems)
-        : settings(settings), name(std::move(name)), problems(problems)
+    Section(QSettings &configFile, QString sectionName, const QSet<QString> &known,
+            QStringList &foundProblems)
+        : settings(configFile), name(std::move(sectionName)), problems(foundProblems)
     {
-        settings.beginGroup(this->name);
-        for (const QString &key : settings.childKeys())
+        configFile.beginGroup(name);
+        for (const QString &key : configFile.childKeys())
             if (!known.contains(key) && !key.startsWith('#')) // QSettings takes "# a=b" for a key
                 problem(key, QStringLiteral("unknown key"));
     }

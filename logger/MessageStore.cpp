@@ -15,9 +15,9 @@ constexpr qint64 CompactAfter = 4 * 1024 * 1024;
 
 } // namespace
 
-MessageStore::MessageStore(const QString &folder, qint64 maxBytes)
+MessageStore::MessageStore(const QString &folder, qint64 spoolLimit)
     : spool(QDir(folder).filePath(QStringLiteral("spool"))),
-      offsetFile(QDir(folder).filePath(QStringLiteral("spool.sent"))), maxBytes(maxBytes)
+      offsetFile(QDir(folder).filePath(QStringLiteral("spool.sent"))), maxBytes(spoolLimit)
 {
     if (!QDir().mkpath(folder))
         throw std::runtime_error("cannot create the message store " + folder.toStdString());

@@ -24,10 +24,11 @@ MqttPublisher &self(void *user)
 
 } // namespace
 
-MqttPublisher::MqttPublisher(const MqttConfig &config, const QString &loggerName,
-                             std::optional<QString> password, MessageStore &store, const EventLog &events)
-    : config(config), loggerName(loggerName), password(std::move(password)), store(store), events(events),
-      retry(config.retryMin)
+MqttPublisher::MqttPublisher(const MqttConfig &brokerConfig, const QString &givenLoggerName,
+                             std::optional<QString> brokerPassword, MessageStore &spool,
+                             const EventLog &eventLog)
+    : config(brokerConfig), loggerName(givenLoggerName), password(std::move(brokerPassword)), store(spool),
+      events(eventLog), retry(brokerConfig.retryMin)
 {
 }
 

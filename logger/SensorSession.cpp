@@ -20,11 +20,13 @@ DataDownloader::Schedule pollSchedule(const LoggerConfig &logger)
 
 } // namespace
 
-SensorSession::SensorSession(const SensorConfig &sensor, const LoggerConfig &logger, Language &language,
-                             Passwords passwords, MqttPublisher *publisher, QObject *parent)
-    : QObject(parent), sensor(sensor), logger(logger), language(language), passwords(std::move(passwords)),
-      publisher(publisher), client(language), downloader(client, pollSchedule(logger)), provider(client),
-      events(sensor.eventFile), retry(logger.retryMin)
+SensorSession::SensorSession(const SensorConfig &sensorConfig, const LoggerConfig &loggerConfig,
+                             Language &catalogue, Passwords sensorPasswords, MqttPublisher *mqttPublisher,
+                             QObject *parent)
+    : QObject(parent), sensor(sensorConfig), logger(loggerConfig), language(catalogue),
+      passwords(std::move(sensorPasswords)), publisher(mqttPublisher), client(catalogue),
+      downloader(client, pollSchedule(loggerConfig)), provider(client), events(sensorConfig.eventFile),
+      retry(loggerConfig.retryMin)
 {
     retryTimer.setSingleShot(true);
     connect(&retryTimer, &QTimer::timeout, this, &SensorSession::attempt);
@@ -144,11 +146,11 @@ void SensorSession::retryLater()
     retry = std::min(retry * 2, logger.retryMax);
 }
 
-void SensorSession::publishStatus(const QString &state, const QString &detail)
+void SensorSession::publishStatus(const QString &stateName, const QString &detail)
 {
     if (!publisher)
         return;
-    QJsonObject o{{QStringLiteral("state"), state},
+    QJsonObject o{{QStringLiteral("state"), stateName},
                   {QStringLiteral("time"), EventLog::isoTime(QDateTime::currentDateTime())}};
     if (!detail.isEmpty())
         o.insert(QStringLiteral("detail"), detail);

@@ -16,7 +16,10 @@ constexpr int TailBytes = 64 << 10;
 class Builder
 {
 public:
-    Builder(LogIndex &index, int maxBuckets) : index(index), maxBuckets(maxBuckets) { aligned.fill(true); }
+    Builder(LogIndex &target, int bucketLimit) : index(target), maxBuckets(bucketLimit)
+    {
+        aligned.fill(true);
+    }
 
     // The first data row fixes the layout and the start; the last row of the last file the end.
     bool start(const LogFamilyLines &lines)

@@ -48,7 +48,7 @@ QDateTime stampOf(const QString &date, const QString &time)
 
 } // namespace
 
-ReportAnalyzer::ReportAnalyzer(AnalysisOptions options) : options(std::move(options))
+ReportAnalyzer::ReportAnalyzer(AnalysisOptions analysisOptions) : options(std::move(analysisOptions))
 {
     aligned.fill(true);
 }

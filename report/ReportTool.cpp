@@ -103,8 +103,8 @@ QJsonObject jsonOf(const ValueSummary &v)
 
 } // namespace
 
-ReportTool::ReportTool(const Language &language, QTextStream &out, QTextStream &err)
-    : language(language), out(out), err(err)
+ReportTool::ReportTool(const Language &catalogue, QTextStream &outStream, QTextStream &errStream)
+    : language(catalogue), out(outStream), err(errStream)
 {
 }
 

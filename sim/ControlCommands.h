@@ -13,7 +13,10 @@ class FaultInjector;
 class ControlCommands
 {
 public:
-    ControlCommands(DeviceModel &model, FaultInjector &faults) : model(model), faults(faults) {}
+    ControlCommands(DeviceModel &deviceModel, FaultInjector &faultInjector)
+        : model(deviceModel), faults(faultInjector)
+    {
+    }
     QString execute(const QString &line);
 
 private:

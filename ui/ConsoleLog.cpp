@@ -16,11 +16,11 @@ std::shared_ptr<ConsoleLog> ConsoleLog::create(QTextDocument *document, InMain *
     return std::shared_ptr<ConsoleLog>(new ConsoleLog(document, dispatcher));
 }
 
-ConsoleLog::ConsoleLog(QTextDocument *document, InMain *dispatcher)
-    : document(document), dispatcher(dispatcher)
+ConsoleLog::ConsoleLog(QTextDocument *consoleDocument, InMain *mainDispatcher)
+    : document(consoleDocument), dispatcher(mainDispatcher)
 {
-    if (document)
-        document->setMaximumBlockCount(maxLines);
+    if (consoleDocument)
+        consoleDocument->setMaximumBlockCount(maxLines);
 }
 
 void ConsoleLog::post(const QString &piece)

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-ConsolePane::ConsolePane(QTextDocument *console, QWidget *parent)
-    : QWidget(parent), langua(Language::instance()), console(console)
+ConsolePane::ConsolePane(QTextDocument *consoleDocument, QWidget *parent)
+    : QWidget(parent), langua(Language::instance()), console(consoleDocument)
 {
     geometry();
     control();

@@ -11,9 +11,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-DropDownLabel::DropDownLabel(const QString &name, const QStringList &items, QWidget *parent, bool config,
-                             bool info_popup, const QString &info_text)
-    : QWidget(parent), name(name), items(items), config(config), info_popup(info_popup), info_text(info_text),
+DropDownLabel::DropDownLabel(const QString &title, const QStringList &choices, QWidget *parent, bool framed,
+                             bool withInfo, const QString &infoKey)
+    : QWidget(parent), name(title), items(choices), config(framed), info_popup(withInfo), info_text(infoKey),
       controller(dynamic_cast<FormController *>(parent))
 {
     geometry();

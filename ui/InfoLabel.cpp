@@ -10,7 +10,7 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-InfoLabel::InfoLabel(const QString &info_text, QWidget *parent) : QWidget(parent), info_text(info_text)
+InfoLabel::InfoLabel(const QString &infoKey, QWidget *parent) : QWidget(parent), info_text(infoKey)
 {
     geometry();
     control();

@@ -10,10 +10,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-LineLabel::LineLabel(const QString &name, const QString &defaultText, bool config, QWidget *parent,
-                     bool toggle, bool info_popup, const QString &info_text)
-    : QWidget(parent), name(name), defaultText(defaultText), config(config), toggle(toggle),
-      info_popup(info_popup), info_text(info_text), controller(dynamic_cast<FormController *>(parent))
+LineLabel::LineLabel(const QString &title, const QString &initialText, bool framed, QWidget *parent,
+                     bool passwordToggle, bool withInfo, const QString &infoKey)
+    : QWidget(parent), name(title), defaultText(initialText), config(framed), toggle(passwordToggle),
+      info_popup(withInfo), info_text(infoKey), controller(dynamic_cast<FormController *>(parent))
 {
     geometry();
     control();

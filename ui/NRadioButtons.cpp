@@ -13,12 +13,12 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-NRadioButtons::NRadioButtons(const LinkStatus *client, FormController *controller, const QString &name,
-                             const QStringList &items, QLineEdit *textEntry,
-                             NotificationLabel *notificationLabel, QWidget *parent, bool info_popup,
-                             const QString &info_text)
-    : QWidget(parent), client(client), controller(controller), name(name), items(items), textEntry(textEntry),
-      notificationLabel(notificationLabel), info_popup(info_popup), info_text(info_text),
+NRadioButtons::NRadioButtons(const LinkStatus *linkStatus, FormController *formController,
+                             const QString &title, const QStringList &choices, QLineEdit *valueEntry,
+                             NotificationLabel *notifier, QWidget *parent, bool withInfo,
+                             const QString &infoKey)
+    : QWidget(parent), client(linkStatus), controller(formController), name(title), items(choices),
+      textEntry(valueEntry), notificationLabel(notifier), info_popup(withInfo), info_text(infoKey),
       langua(Language::instance())
 {
     geometry();

@@ -2,8 +2,8 @@
 
 #include "catalogue/LinkStatus.h"
 
-NotificationLabel::NotificationLabel(const LinkStatus *client, const QString &, QWidget *parent)
-    : QLabel(parent), client(client)
+NotificationLabel::NotificationLabel(const LinkStatus *linkStatus, const QString &, QWidget *parent)
+    : QLabel(parent), client(linkStatus)
 {
 }
 

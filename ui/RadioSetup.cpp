@@ -16,12 +16,11 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-RadioSetup::RadioSetup(const LinkStatus *client, const QString &groupName, const QString &textEntry,
-                       NotificationLabel *notificationLabel, QWidget *parent, bool info_popup,
-                       const QString &info_text)
-    : QWidget(parent), client(client), controller(dynamic_cast<FormController *>(parent)),
-      textEntry(textEntry), notificationLabel(notificationLabel), info_popup(info_popup),
-      info_text(info_text), groupName(groupName), langua(Language::instance())
+RadioSetup::RadioSetup(const LinkStatus *linkStatus, const QString &groupTitle, const QString &entryText,
+                       NotificationLabel *notifier, QWidget *parent, bool withInfo, const QString &infoKey)
+    : QWidget(parent), client(linkStatus), controller(dynamic_cast<FormController *>(parent)),
+      textEntry(entryText), notificationLabel(notifier), info_popup(withInfo), info_text(infoKey),
+      groupName(groupTitle), langua(Language::instance())
 {
     geometry();
     control();

@@ -2,9 +2,9 @@
 
 #include "catalogue/custom_print.h"
 
-TextRedirecor::TextRedirecor(QTextEdit *widget, InMain *mainThread)
-    : widget(widget), mainThread(mainThread),
-      log(ConsoleLog::create(widget ? widget->document() : nullptr, mainThread))
+TextRedirecor::TextRedirecor(QTextEdit *textEdit, InMain *mainDispatcher)
+    : widget(textEdit), mainThread(mainDispatcher),
+      log(ConsoleLog::create(textEdit ? textEdit->document() : nullptr, mainDispatcher))
 {
 }
 

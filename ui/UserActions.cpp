@@ -3,8 +3,8 @@
 #include <QEvent>
 #include <QKeyEvent>
 
-UserActions::UserActions(std::function<void()> onAction, QObject *parent)
-    : QObject(parent), onAction(std::move(onAction))
+UserActions::UserActions(std::function<void()> handler, QObject *parent)
+    : QObject(parent), onAction(std::move(handler))
 {
 }
 

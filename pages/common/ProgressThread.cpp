@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-ProgressThread::ProgressThread(int total_sec, std::chrono::milliseconds tick, QObject *parent)
-    : QObject(parent), total_sec(std::max(1, total_sec)), tick(tick)
+ProgressThread::ProgressThread(int totalSeconds, std::chrono::milliseconds tickPeriod, QObject *parent)
+    : QObject(parent), total_sec(std::max(1, totalSeconds)), tick(tickPeriod)
 {
 }
 

@@ -36,8 +36,8 @@ const QString FileFilter = QStringLiteral("*") + QLatin1String(ConfigFile::Suffi
 
 } // namespace
 
-ConfigFileBlock::ConfigFileBlock(Client &client, QWidget *parent)
-    : QGroupBox(parent), client(client), langua(Language::instance())
+ConfigFileBlock::ConfigFileBlock(Client &sharedClient, QWidget *parent)
+    : QGroupBox(parent), client(sharedClient), langua(Language::instance())
 {
     askSavePath = [this](const QString &suggested) {
         return SaveFolder::askSave(this, langua.translate("ConfigSave"), suggested, FileFilter);

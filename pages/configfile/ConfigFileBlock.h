@@ -36,7 +36,7 @@ public:
     void learnDevice();
     // A file loaded into the form belongs to the login of the press: once it has ended, the form is
     // left alone. Without it, every load fills the form.
-    void followLogin(const LoginSequence &login) { this->login = &login; }
+    void followLogin(const LoginSequence &sequence) { login = &sequence; }
 
     // File dialogs; tests replace them. An empty path means cancelled.
     std::function<QString(const QString &suggested)> askSavePath;

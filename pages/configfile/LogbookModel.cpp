@@ -2,8 +2,9 @@
 
 #include "logbook/Logbook.h"
 
-LogbookModel::LogbookModel(Logbook &logbook, CellText cellText, HeaderText header, QObject *parent)
-    : QAbstractTableModel(parent), logbook(logbook), cellText(std::move(cellText)), header(std::move(header))
+LogbookModel::LogbookModel(Logbook &book, CellText cellFormatter, HeaderText headerText, QObject *parent)
+    : QAbstractTableModel(parent), logbook(book), cellText(std::move(cellFormatter)),
+      header(std::move(headerText))
 {
 }
 

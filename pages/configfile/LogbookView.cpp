@@ -36,12 +36,12 @@ QString flagText(const std::optional<bool> &b)
 
 } // namespace
 
-LogbookView::LogbookView(Logbook &logbook, Client &client, QWidget *parent)
-    : QGroupBox(parent), logbook(logbook), client(client), langua(Language::instance())
+LogbookView::LogbookView(Logbook &book, Client &sharedClient, QWidget *parent)
+    : QGroupBox(parent), logbook(book), client(sharedClient), langua(Language::instance())
 {
-    askExportPath = [this, &client] {
+    askExportPath = [this, &sharedClient] {
         return SaveFolder::askSave(this, langua.translate("LogbookExport"),
-                                   SerialFileName::of(client.get_Onx_serial_number()) +
+                                   SerialFileName::of(sharedClient.get_Onx_serial_number()) +
                                        QStringLiteral("_logbook.csv"),
                                    QStringLiteral("*.csv"));
     };

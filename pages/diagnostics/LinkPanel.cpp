@@ -40,8 +40,8 @@ QString milliseconds(const std::optional<LinkDiagnostics::Micros> &t)
 
 } // namespace
 
-LinkPanel::LinkPanel(LinkDiagnostics &diagnostics, TrafficMonitor &traffic, QWidget *parent)
-    : QWidget(parent), diagnostics(diagnostics), traffic(traffic), langua(Language::instance())
+LinkPanel::LinkPanel(LinkDiagnostics &linkDiagnostics, TrafficMonitor &trafficMonitor, QWidget *parent)
+    : QWidget(parent), diagnostics(linkDiagnostics), traffic(trafficMonitor), langua(Language::instance())
 {
     geometry();
     control();

@@ -17,8 +17,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-TrafficWindow::TrafficWindow(TrafficMonitor &monitor, QWidget *parent)
-    : QWidget(parent, Qt::Window), monitor(monitor), langua(Language::instance())
+TrafficWindow::TrafficWindow(TrafficMonitor &trafficMonitor, QWidget *parent)
+    : QWidget(parent, Qt::Window), monitor(trafficMonitor), langua(Language::instance())
 {
     geometry();
     control();

@@ -16,7 +16,7 @@ const QStringList InfoFrame::description_output{
 const QStringList InfoFrame::description_standards{"InfoStandards1", "InfoStandards2", "InfoStandards3",
                                                    "InfoStandards4", "InfoStandards5"};
 
-InfoFrame::InfoFrame(int desc, QWidget *parent) : QWidget(parent), desc(desc)
+InfoFrame::InfoFrame(int descriptionSet, QWidget *parent) : QWidget(parent), desc(descriptionSet)
 {
     geometry();
     appearance();

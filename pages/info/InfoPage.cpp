@@ -35,8 +35,8 @@ QGroupBox *framedGroup(InfoFrame *frame, QWidget *parent)
 }
 } // namespace
 
-InfoPage::InfoPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
-    : QWidget(parent), client(client), connectionFrame(connectionFrame)
+InfoPage::InfoPage(Client &sharedClient, ConnectionFrame &frame, QWidget *parent)
+    : QWidget(parent), client(sharedClient), connectionFrame(frame)
 {
     geometry();
     control();

@@ -27,9 +27,9 @@ QString contactKey(const Language &langua)
 
 } // namespace
 
-LoginPage::LoginPage(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
-    : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
-      logos(Logos::instance()), contact_info(contactKey(langua)), shownFrame(&connectionFrame)
+LoginPage::LoginPage(Client &sharedClient, ConnectionFrame &frame, QWidget *parent)
+    : QWidget(parent), client(sharedClient), connectionFrame(frame), langua(Language::instance()),
+      logos(Logos::instance()), contact_info(contactKey(langua)), shownFrame(&frame)
 {
     geometry();
     control();

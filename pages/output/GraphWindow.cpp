@@ -1,10 +1,9 @@
 #include "GraphWindow.h"
 
-GraphWindow::GraphWindow(int maxNbValues, bool graph_limited_point)
-    : maxNbValues(maxNbValues), graph_limited_point(graph_limited_point)
+GraphWindow::GraphWindow(int valueLimit, bool limited) : maxNbValues(valueLimit), graph_limited_point(limited)
 {
-    ABSCISSA.reserve(maxNbValues + 1);
-    VALUES.reserve(maxNbValues + 1);
+    ABSCISSA.reserve(valueLimit + 1);
+    VALUES.reserve(valueLimit + 1);
 }
 
 void GraphWindow::append(double y)

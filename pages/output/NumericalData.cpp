@@ -76,10 +76,10 @@ void NumericalData::alignColumns()
     }
 }
 
-void NumericalData::showValues(const Record &data, int unitCode, bool boosting)
+void NumericalData::showValues(const Record &record, int unitCode, bool boosting)
 {
     for (int i = 0; i < Defines::outputValues.size(); ++i) {
-        const RecordValue *value = data.find(Defines::outputValues.at(i));
+        const RecordValue *value = record.find(Defines::outputValues.at(i));
         if (value)
             valuesLabels.at(i)->setText(OutputFormat::valueText(i, recordNumber(*value), unitCode, boosting));
     }

@@ -111,17 +111,17 @@ bool boostingIn(const Record &paramDict)
 
 } // namespace
 
-OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
-    : OutputNumerical(client, connectionFrame, Schedules{},
+OutputNumerical::OutputNumerical(Client &sharedClient, ConnectionFrame &frame, QWidget *parent)
+    : OutputNumerical(sharedClient, frame, Schedules{},
                       ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")), parent)
 {
 }
 
-OutputNumerical::OutputNumerical(Client &client, ConnectionFrame &connectionFrame, const Schedules &schedules,
+OutputNumerical::OutputNumerical(Client &sharedClient, ConnectionFrame &frame, const Schedules &schedules,
                                  const QString &analogMinMaxPath, QWidget *parent)
-    : QWidget(parent), client(client), connectionFrame(connectionFrame), pollPeriod(schedules.polling.period),
-      dataDownloader(std::make_unique<DataDownloader>(client, schedules.polling)),
-      dataProvider(std::make_unique<DataProvider>(client, schedules.distribution))
+    : QWidget(parent), client(sharedClient), connectionFrame(frame), pollPeriod(schedules.polling.period),
+      dataDownloader(std::make_unique<DataDownloader>(sharedClient, schedules.polling)),
+      dataProvider(std::make_unique<DataProvider>(sharedClient, schedules.distribution))
 {
     qRegisterMetaType<Records>();
     geometry();
@@ -219,11 +219,11 @@ void OutputNumerical::set_windows_instances(QWidget *menu, QWidget *loginpage, Q
     otherPages.set(menu, loginpage, validation, infopage);
 }
 
-void OutputNumerical::updateGraph(const Records &data)
+void OutputNumerical::updateGraph(const Records &records)
 {
     showFreshness(int(client.staleCount() * pollPeriod.count() / 1000));
-    setData(*data.DataDict, *data.ParamDict);
-    identityStep(*data.ParamDict);
+    setData(*records.DataDict, *records.ParamDict);
+    identityStep(*records.ParamDict);
 }
 
 void OutputNumerical::setData(const Record &dataDict, const Record &paramDict)

@@ -49,8 +49,8 @@ void setCodeValidator(LineLabel *field, int top)
 
 } // namespace
 
-AnalogCalib::AnalogCalib(Client &client, QWidget *parent)
-    : QWidget(parent), client(client), langua(Language::instance())
+AnalogCalib::AnalogCalib(Client &sharedClient, QWidget *parent)
+    : QWidget(parent), client(sharedClient), langua(Language::instance())
 {
     geometry();
     control();

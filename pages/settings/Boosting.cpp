@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Boosting::Boosting(Client &client, QWidget *parent)
-    : QWidget(parent), client(client), langua(Language::instance())
+Boosting::Boosting(Client &sharedClient, QWidget *parent)
+    : QWidget(parent), client(sharedClient), langua(Language::instance())
 {
     geometry();
     control();

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-DateTimeEdit::DateTimeEdit(SetupFrame &setupFrame)
-    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), setupFrame(setupFrame)
+DateTimeEdit::DateTimeEdit(SetupFrame &setupForm)
+    : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), setupFrame(setupForm)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     geometry();

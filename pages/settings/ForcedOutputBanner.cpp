@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 
-ForcedOutputBanner::ForcedOutputBanner(ForcedOutputGuard &guard, QWidget *parent)
-    : QFrame(parent), message(new QLabel(this)), releaseButton(new QPushButton(this)), guard(guard),
+ForcedOutputBanner::ForcedOutputBanner(ForcedOutputGuard &outputGuard, QWidget *parent)
+    : QFrame(parent), message(new QLabel(this)), releaseButton(new QPushButton(this)), guard(outputGuard),
       langua(Language::instance())
 {
     setObjectName(QStringLiteral("forcedOutputBanner"));
@@ -21,17 +21,17 @@ ForcedOutputBanner::ForcedOutputBanner(ForcedOutputGuard &guard, QWidget *parent
     row->setContentsMargins(0, 0, 4, 0);
     row->addWidget(message, 1);
     row->addWidget(releaseButton);
-    connect(releaseButton, &QPushButton::clicked, &guard, &ForcedOutputGuard::release);
-    connect(&guard, &ForcedOutputGuard::forcedChanged, this, &ForcedOutputBanner::show_forced);
+    connect(releaseButton, &QPushButton::clicked, &outputGuard, &ForcedOutputGuard::release);
+    connect(&outputGuard, &ForcedOutputGuard::forcedChanged, this, &ForcedOutputBanner::show_forced);
     // The count reads the guard's own time-out, in seconds begun, as a clock counting down shows them.
-    connect(&guard, &ForcedOutputGuard::timeoutWarning, this, [this] {
+    connect(&outputGuard, &ForcedOutputGuard::timeoutWarning, this, [this] {
         countdown.start();
         count_down();
     });
     // Often enough that the shown second never lags the time-out by more than a fraction.
     countdown.setInterval(250);
     connect(&countdown, &QTimer::timeout, this, &ForcedOutputBanner::count_down);
-    show_forced(guard.isForced());
+    show_forced(outputGuard.isForced());
 }
 
 void ForcedOutputBanner::update_text()

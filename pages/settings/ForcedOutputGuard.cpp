@@ -8,8 +8,8 @@
 
 #include <algorithm>
 
-ForcedOutputGuard::ForcedOutputGuard(Client &client, std::chrono::milliseconds timeout, QObject *parent)
-    : QObject(parent), client(client), langua(Language::instance()), limit(timeout)
+ForcedOutputGuard::ForcedOutputGuard(Client &sharedClient, std::chrono::milliseconds timeout, QObject *parent)
+    : QObject(parent), client(sharedClient), langua(Language::instance()), limit(timeout)
 {
     warnTimer.setSingleShot(true);
     endTimer.setSingleShot(true);

@@ -18,8 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-GuidedCalibration::GuidedCalibration(Client &client, ForcedOutputGuard &guard, QWidget *parent)
-    : QGroupBox(parent), client(client), guard(guard), langua(Language::instance())
+GuidedCalibration::GuidedCalibration(Client &sharedClient, ForcedOutputGuard &outputGuard, QWidget *parent)
+    : QGroupBox(parent), client(sharedClient), guard(outputGuard), langua(Language::instance())
 {
     geometry();
     control();

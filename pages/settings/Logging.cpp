@@ -39,8 +39,8 @@ const QStringList Logging::granularityKeys{"1Second",   "1Minute",   "2Minutes",
                                            "10Minutes", "15Minutes", "30Minutes", "60Minutes"};
 const QList<int> Logging::logging_granularity{1, 60, 120, 180, 300, 600, 900, 1800, 3600};
 
-Logging::Logging(Client &client, QWidget *parent)
-    : QWidget(parent), client(client), langua(Language::instance()),
+Logging::Logging(Client &sharedClient, QWidget *parent)
+    : QWidget(parent), client(sharedClient), langua(Language::instance()),
       saveFile(defaultFileName(Logos::instance().profile)), saveDialog(LogFileDialog::askFile),
       appendQuestion(LogFileDialog::askAppend)
 {

@@ -46,8 +46,8 @@ enum Row
 };
 } // namespace
 
-Menu::Menu(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
-    : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
+Menu::Menu(Client &sharedClient, ConnectionFrame &frame, QWidget *parent)
+    : QWidget(parent), client(sharedClient), connectionFrame(frame), langua(Language::instance()),
       logos(Logos::instance())
 {
     geometry();

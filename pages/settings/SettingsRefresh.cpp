@@ -61,8 +61,8 @@ int listPosition(const QStringList &list, const QString &value, const char *what
 
 } // namespace
 
-SettingsRefresh::SettingsRefresh(SetupFrame &form, const SettingsList &settings)
-    : form(form), settings(settings)
+SettingsRefresh::SettingsRefresh(SetupFrame &setupForm, const SettingsList &settingsList)
+    : form(setupForm), settings(settingsList)
 {
 }
 

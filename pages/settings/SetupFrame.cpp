@@ -75,8 +75,8 @@ void retitleRadioSetup(RadioSetup *setup, const QString &title, const Language &
 
 } // namespace
 
-SetupFrame::SetupFrame(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
-    : QWidget(parent), client(client), connectionFrame(connectionFrame), langua(Language::instance()),
+SetupFrame::SetupFrame(Client &sharedClient, ConnectionFrame &frame, QWidget *parent)
+    : QWidget(parent), client(sharedClient), connectionFrame(frame), langua(Language::instance()),
       mn_models(Defines::methane_number)
 {
     geometry();

@@ -7,9 +7,10 @@
 class CH4_span : public CalibrationProcedure
 {
 public:
-    explicit CH4_span(Client &client, std::chrono::milliseconds wait = ValidationTimings().buttonWait,
+    explicit CH4_span(Client &sharedClient,
+                      std::chrono::milliseconds buttonWait = ValidationTimings().buttonWait,
                       QWidget *parent = nullptr)
-        : CalibrationProcedure(client, ProcedureTable::CH4_span, wait, parent)
+        : CalibrationProcedure(sharedClient, ProcedureTable::CH4_span, buttonWait, parent)
     {
     }
 };

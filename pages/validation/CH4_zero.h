@@ -6,9 +6,10 @@
 class CH4_zero : public CalibrationProcedure
 {
 public:
-    explicit CH4_zero(Client &client, std::chrono::milliseconds wait = ValidationTimings().buttonWait,
+    explicit CH4_zero(Client &sharedClient,
+                      std::chrono::milliseconds buttonWait = ValidationTimings().buttonWait,
                       QWidget *parent = nullptr)
-        : CalibrationProcedure(client, ProcedureTable::CH4_zero, wait, parent)
+        : CalibrationProcedure(sharedClient, ProcedureTable::CH4_zero, buttonWait, parent)
     {
     }
 };

@@ -7,9 +7,10 @@
 class CO2_span : public CalibrationProcedure
 {
 public:
-    explicit CO2_span(Client &client, std::chrono::milliseconds wait = ValidationTimings().buttonWait,
+    explicit CO2_span(Client &sharedClient,
+                      std::chrono::milliseconds buttonWait = ValidationTimings().buttonWait,
                       QWidget *parent = nullptr)
-        : CalibrationProcedure(client, ProcedureTable::CO2_span, wait, parent)
+        : CalibrationProcedure(sharedClient, ProcedureTable::CO2_span, buttonWait, parent)
     {
     }
 };

@@ -6,9 +6,10 @@
 class CO2_zero : public CalibrationProcedure
 {
 public:
-    explicit CO2_zero(Client &client, std::chrono::milliseconds wait = ValidationTimings().buttonWait,
+    explicit CO2_zero(Client &sharedClient,
+                      std::chrono::milliseconds buttonWait = ValidationTimings().buttonWait,
                       QWidget *parent = nullptr)
-        : CalibrationProcedure(client, ProcedureTable::CO2_zero, wait, parent)
+        : CalibrationProcedure(sharedClient, ProcedureTable::CO2_zero, buttonWait, parent)
     {
     }
 };

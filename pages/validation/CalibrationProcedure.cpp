@@ -26,9 +26,9 @@ QString text(const QString &key)
 }
 } // namespace
 
-CalibrationProcedure::CalibrationProcedure(Client &client, const ProcedureRow &row,
-                                           std::chrono::milliseconds wait, QWidget *parent)
-    : QWidget(parent), row(row), client(client), wait(wait)
+CalibrationProcedure::CalibrationProcedure(Client &sharedClient, const ProcedureRow &procedure,
+                                           std::chrono::milliseconds buttonWait, QWidget *parent)
+    : QWidget(parent), row(procedure), client(sharedClient), wait(buttonWait)
 {
     geometry();
     control();

@@ -39,8 +39,8 @@ const QStringList &CertificatePanel::referenceKeys()
     return keys;
 }
 
-CertificatePanel::CertificatePanel(Client &client, QWidget *parent)
-    : QGroupBox(parent), client(client), langua(Language::instance())
+CertificatePanel::CertificatePanel(Client &sharedClient, QWidget *parent)
+    : QGroupBox(parent), client(sharedClient), langua(Language::instance())
 {
     chooseFile = [this] {
         return SaveFolder::askOpen(this, langua.translate("CertChooseFile"),
@@ -266,11 +266,11 @@ void CertificatePanel::print(const QString &reportPath, const ReportSummary &sum
     const Records latest = client.latestRecords();
     const bool loggedIn = client.connected && latest.ParamDict && !latest.ParamDict->isEmpty();
     const ZeroSpanFlags flags{client.CO2Zeroed, client.CO2Spanned, client.CH4Zeroed, client.CH4Spanned};
-    const CertificateData data =
+    const CertificateData certificate =
         CertificateAssembler::assemble(summary, loggedIn ? latest.ParamDict.get() : nullptr,
                                        loggedIn ? &flags : nullptr, operatorName->text(), now());
     QString error;
-    const QString pdf = CertificateWriter::write(reportPath, data, langua, &error);
+    const QString pdf = CertificateWriter::write(reportPath, certificate, langua, &error);
     if (pdf.isEmpty()) {
         fail(keyText(langua, "ErrCertificateWrite", {error}));
         return;

@@ -26,11 +26,11 @@ QGroupBox *ProcedureGroups::framed(QWidget *parent)
     return group;
 }
 
-ProcedureGroups::ProcedureGroups(const Keys &keys, QWidget *parent) : keys(keys)
+ProcedureGroups::ProcedureGroups(const Keys &groupKeys, QWidget *parent) : keys(groupKeys)
 {
     checkListGroup = framed(parent);
     checkListLayout = new QVBoxLayout(checkListGroup);
-    for (int i = 0; i < keys.textCheckBox.size(); ++i) {
+    for (int i = 0; i < groupKeys.textCheckBox.size(); ++i) {
         auto *box = new QCheckBox(checkListGroup);
         box->setStyleSheet(checkBoxStyle);
         box->setFont(shared_font());
@@ -40,7 +40,7 @@ ProcedureGroups::ProcedureGroups(const Keys &keys, QWidget *parent) : keys(keys)
 
     infoGroup = framed(parent);
     auto *infoLayout = new QVBoxLayout(infoGroup);
-    for (int i = 0; i < keys.infoBox.size(); ++i) {
+    for (int i = 0; i < groupKeys.infoBox.size(); ++i) {
         auto *line = new QLabel(infoGroup);
         line->setStyleSheet(smallLabelStyle);
         line->setFont(shared_font());

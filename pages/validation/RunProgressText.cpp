@@ -12,8 +12,9 @@ constexpr int SecondsPerMinute = 60;
 
 } // namespace
 
-RunProgressText::RunProgressText(int durationTicks, std::chrono::milliseconds tick, const QDateTime &start)
-    : duration(durationTicks), tick(tick), start(start)
+RunProgressText::RunProgressText(int durationTicks, std::chrono::milliseconds tickPeriod,
+                                 const QDateTime &startTime)
+    : duration(durationTicks), tick(tickPeriod), start(startTime)
 {
 }
 

@@ -53,21 +53,22 @@ QString askReportFile(QWidget *parent, const QString &proposed)
 
 } // namespace
 
-Validation::Validation(Client &client, ConnectionFrame &connectionFrame, QWidget *parent)
-    : Validation(client, connectionFrame, ValidationTimings(), parent)
+Validation::Validation(Client &sharedClient, ConnectionFrame &frame, QWidget *parent)
+    : Validation(sharedClient, frame, ValidationTimings(), parent)
 {
 }
 
-Validation::Validation(Client &client, ConnectionFrame &connectionFrame, const ValidationTimings &timings,
+Validation::Validation(Client &sharedClient, ConnectionFrame &frame, const ValidationTimings &givenTimings,
                        QWidget *parent)
-    : QWidget(parent), timings(timings), duration(timings.duration),
-      original_log_format(client.get_log_format()), original_granularity(client.get_log_granularity()),
-      client(client), connectionFrame(connectionFrame), fileDialog(askReportFile)
+    : QWidget(parent), timings(givenTimings), duration(givenTimings.duration),
+      original_log_format(sharedClient.get_log_format()),
+      original_granularity(sharedClient.get_log_granularity()), client(sharedClient), connectionFrame(frame),
+      fileDialog(askReportFile)
 {
-    co2Zero = new CO2_zero(client, timings.buttonWait, this);
-    co2Span = new CO2_span(client, timings.buttonWait, this);
-    ch4Zero = new CH4_zero(client, timings.buttonWait, this);
-    ch4Span = new CH4_span(client, timings.buttonWait, this);
+    co2Zero = new CO2_zero(sharedClient, givenTimings.buttonWait, this);
+    co2Span = new CO2_span(sharedClient, givenTimings.buttonWait, this);
+    ch4Zero = new CH4_zero(sharedClient, givenTimings.buttonWait, this);
+    ch4Span = new CH4_span(sharedClient, givenTimings.buttonWait, this);
     geometry();
     control();
     appearance();

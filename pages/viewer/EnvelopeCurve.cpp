@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-EnvelopeCurve::EnvelopeCurve(std::shared_ptr<const LogIndex> index, int series, const QString &label,
+EnvelopeCurve::EnvelopeCurve(std::shared_ptr<const LogIndex> logIndex, int series, const QString &label,
                              const QColor &color)
-    : QwtPlotItem(QwtText(label)), index(std::move(index)), seriesIndex(series), lineColor(color)
+    : QwtPlotItem(QwtText(label)), index(std::move(logIndex)), seriesIndex(series), lineColor(color)
 {
     setItemAttribute(QwtPlotItem::Legend, true);
     setItemAttribute(QwtPlotItem::AutoScale, false);

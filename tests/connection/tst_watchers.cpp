@@ -25,7 +25,10 @@ namespace {
 class FakeBus
 {
 public:
-    explicit FakeBus(int answering, int linkGoneAt = -2) : answering(answering), linkGoneAt(linkGoneAt) {}
+    explicit FakeBus(int answeringUnit, int lostAtUnit = -2)
+        : answering(answeringUnit), linkGoneAt(lostAtUnit)
+    {
+    }
 
     ProbeAnswer probe(int unit)
     {

@@ -39,7 +39,7 @@ struct FakeDevice
 class FakeLink : public ModbusLink
 {
 public:
-    explicit FakeLink(std::shared_ptr<FakeDevice> device) : device(std::move(device)) {}
+    explicit FakeLink(std::shared_ptr<FakeDevice> fakeDevice) : device(std::move(fakeDevice)) {}
 
     bool isOpen() const override { return open; }
     void close() override { open = false; }

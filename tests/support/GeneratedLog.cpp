@@ -35,8 +35,8 @@ RecordPtr params(int unitSystem)
 
 } // namespace
 
-GeneratedLog::GeneratedLog(const QString &path, Kind kind, bool comma, qint64 splitBytes)
-    : path(path), stem(path.chopped(4)), kind(kind), comma(comma), splitBytes(splitBytes)
+GeneratedLog::GeneratedLog(const QString &filePath, Kind logKind, bool commaSeparated, qint64 splitAt)
+    : path(filePath), stem(filePath.chopped(4)), kind(logKind), comma(commaSeparated), splitBytes(splitAt)
 {
     startFile();
 }
