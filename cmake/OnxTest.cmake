@@ -12,4 +12,9 @@ function(onx_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${T_TIMEOUT}
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/xdg-data;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/xdg-config/${name};${T_ENV}")
+  # Integration tests wait on real time: a fresh build tree has no measured costs yet, so let them start
+  # first and the short unit tests fill the gaps at the end of a parallel run.
+  if("integration" IN_LIST T_LABELS)
+    set_tests_properties(${name} PROPERTIES COST 10)
+  endif()
 endfunction()
