@@ -142,6 +142,14 @@ void rowCompare(int actual, int expected, const QString &what)
     rowCheck(actual == expected, QString("%1: %2, not %3").arg(what).arg(actual).arg(expected));
 }
 
+void rowCompare(const QStringList &actual, const QStringList &expected, const QString &what)
+{
+    for (int i = 0; i < std::max(actual.size(), expected.size()); ++i)
+        rowCheck(
+            actual.value(i) == expected.value(i),
+            QString("%1, line %2: '%3', not '%4'").arg(what).arg(i).arg(actual.value(i), expected.value(i)));
+}
+
 void rowRecordsMatch(const Rig &rig, const QString &sensorId)
 {
     const QString mismatch = rig.recordsMismatch(sensorId);
@@ -321,6 +329,49 @@ void lateRtuScenario(Rig &rig, const LateRtuCase &c)
     rowCompare(poll(), 0, "stale count of the third poll after the fault");
 }
 
+Table<RigCase> transportCases()
+{
+    return {{"tcp", {"tcp"}}, {"rtu", {"rtu"}}};
+}
+
+void protectedWritesScenario(Rig &rig, const RigCase &)
+{
+    Client &c = *rig.client;
+    c.spanWait = std::chrono::milliseconds(50);
+    c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+    c.span_CO2_sensor(12.7);
+    c.zero_CH4_sensor();
+    c.set_DAC_calibration(800, 4000);
+    c.set_DAC_test_code(1234, false);
+    c.setCustomAnalogBounds(true);
+    c.setCustomAnalogMin("0.1");
+    c.setCustomAnalogMax("30");
+    c.apply_config(ConfigReader::held);
+    c.boost();
+    const QStringList expected{
+        Unlock, logLine(10, {2024, 3, 7, 9, 5, 3}), Relock, Unlock, logLine(52, {0x414b, 0x3333}),
+        logLine(52, {0x414b, 0x3333}), logLine(41, {28002}), Relock, Unlock, logLine(41, {28003}), Relock,
+        Unlock, logLine(30, {800, 4000}), Relock, Unlock, logLine(32, {0}), logLine(33, {1234}), Relock,
+        Unlock,
+        // Only the bounds were chosen; the rest as the device holds it.
+        logLine(0, {2, 1}), logLine(2, {0, 10, 0, 10}), logLine(18, {0}), logLine(19, {1}), logLine(34, {1}),
+        logLine(39, {0x41f0, 0}), logLine(112, {0x0012, 0xd687}), logLine(49, {18}),
+        logLine(35, {0x3dcc, 0xcccd}), logLine(37, {0x41f0, 0}), Relock, Unlock, logLine(16, {1}), Relock};
+    rowCompare(rig.sim->writeLog(), expected, "write log");
+
+    rig.order("fault exception on");
+    c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
+    rowCompare(rig.sim->writeLog().mid(expected.size()), {Unlock}, "refused time write"); // no relock
+    const Language &language = Language::instance();
+    rowCheck(rig.console->printedHere(language.translate("ErrWriteTimeDate")),
+             "the refused time write was not reported");
+    // A device whose configuration cannot be read gets no configuration write at all.
+    c.apply_config(ConfigReader::held);
+    rowCompare(rig.sim->writeLog().mid(expected.size() + 1), {}, "configuration write");
+    rowCheck(rig.console->printedHere(language.translate("ErrConfigNotWritten")),
+             "the configuration not written was not reported");
+}
+
 // An outage (a silent device, a cut TCP link) leaves a gap in the log: no row repeats the last
 // values, and the rows before and after are whole.
 Table<FaultCase> outageCases()
@@ -419,7 +470,7 @@ class TestClientSim : public QObject
 
     // What the rows of a table print while they run.
     std::unique_ptr<ConsoleCapture> rowConsole;
-    ConcurrentRows<Rig> noAnswerRows, strayRows, lateRtuRows, outageRows, tricklingRows;
+    ConcurrentRows<Rig> protectedWriteRows, noAnswerRows, strayRows, lateRtuRows, outageRows, tricklingRows;
 
     void verifyRecordsMatch(Rig &rig)
     {
@@ -441,6 +492,7 @@ class TestClientSim : public QObject
                              void (*scenario)(Rig &, const Case &))
     {
         if (!rows.started()) {
+            rowConsole.reset(); // a table run in part leaves its console: its end would end the new one
             rowConsole = std::make_unique<ConsoleCapture>();
             for (const auto &entry : table) {
                 const Case c = entry.second;
@@ -487,45 +539,10 @@ private slots:
         QCOMPARE(rig.client->latestRecords().DataDict->size(), 16);
     }
 
-    void protectedWritesOnTheWire_data() { transports(); }
+    void protectedWritesOnTheWire_data() { rowsOf(transportCases()); }
     void protectedWritesOnTheWire()
     {
-        QFETCH(QString, transport);
-        Rig rig;
-        QVERIFY(rig.start(transport, language));
-        Client &c = *rig.client;
-        c.spanWait = std::chrono::milliseconds(50);
-        ConsoleCapture console;
-        c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
-        c.span_CO2_sensor(12.7);
-        c.zero_CH4_sensor();
-        c.set_DAC_calibration(800, 4000);
-        c.set_DAC_test_code(1234, false);
-        c.setCustomAnalogBounds(true);
-        c.setCustomAnalogMin("0.1");
-        c.setCustomAnalogMax("30");
-        c.apply_config(ConfigReader::held);
-        c.boost();
-        const QStringList expected{
-            Unlock, logLine(10, {2024, 3, 7, 9, 5, 3}), Relock, Unlock, logLine(52, {0x414b, 0x3333}),
-            logLine(52, {0x414b, 0x3333}), logLine(41, {28002}), Relock, Unlock, logLine(41, {28003}), Relock,
-            Unlock, logLine(30, {800, 4000}), Relock, Unlock, logLine(32, {0}), logLine(33, {1234}), Relock,
-            Unlock,
-            // Only the bounds were chosen; the rest as the device holds it.
-            logLine(0, {2, 1}), logLine(2, {0, 10, 0, 10}), logLine(18, {0}), logLine(19, {1}),
-            logLine(34, {1}), logLine(39, {0x41f0, 0}), logLine(112, {0x0012, 0xd687}), logLine(49, {18}),
-            logLine(35, {0x3dcc, 0xcccd}), logLine(37, {0x41f0, 0}), Relock, Unlock, logLine(16, {1}),
-            Relock};
-        QCOMPARE(rig.sim->writeLog(), expected);
-
-        QCOMPARE(rig.sim->control("fault exception on"), QString("ok"));
-        c.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3)));
-        QCOMPARE(rig.sim->writeLog().mid(expected.size()), QStringList{Unlock}); // refused: no relock
-        QVERIFY(console.printed(language.translate("ErrWriteTimeDate")));
-        // A device whose configuration cannot be read gets no configuration write at all.
-        c.apply_config(ConfigReader::held);
-        QCOMPARE(rig.sim->writeLog().mid(expected.size() + 1), QStringList());
-        QVERIFY(console.printed(language.translate("ErrConfigNotWritten")));
+        verifyConcurrentRow(protectedWriteRows, transportCases(), &protectedWritesScenario);
     }
 
     void noAnswerTakenForAnotherRequest_data() { rowsOf(noAnswerCases()); }
