@@ -679,8 +679,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.client->link_down(), 5000);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.sim->control("faults").contains("tcp-cut"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(rig.client->staleCount(), 0, 5000);
-        QTest::qWait(300); // the reports of the last polls
-        downloader.stop();
+        downloader.stop(); // its last report is posted by now
         QCoreApplication::processEvents();
         QCOMPARE(lost > 0, reportedLost);
         QCOMPARE(stale, 0);
