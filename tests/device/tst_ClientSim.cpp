@@ -59,7 +59,7 @@ struct Rig
     std::chrono::milliseconds lateAnswerLimit = LateLimit;
     std::chrono::milliseconds deadlineMargin{500};
     // For the rows of a table that run at once: the console they print to.
-    const ConsoleCapture *console = nullptr;
+    std::shared_ptr<const ConsoleCapture> console;
 
     bool start(const QString &transport, Language &language)
     {
@@ -469,7 +469,7 @@ class TestClientSim : public QObject
     Language &language = Language::instance();
 
     // What the rows of a table print while they run.
-    std::unique_ptr<ConsoleCapture> rowConsole;
+    std::shared_ptr<ConsoleCapture> rowConsole;
     ConcurrentRows<Rig> protectedWriteRows, noAnswerRows, strayRows, lateRtuRows, outageRows, tricklingRows;
 
     void verifyRecordsMatch(Rig &rig)
@@ -492,15 +492,17 @@ class TestClientSim : public QObject
                              void (*scenario)(Rig &, const Case &))
     {
         if (!rows.started()) {
-            rowConsole.reset(); // a table run in part leaves its console: its end would end the new one
-            rowConsole = std::make_unique<ConsoleCapture>();
+            // Dropped before the next one starts, since a capture's end stops the capture in place. Rows a
+            // partial run left behind hold theirs until the end.
+            rowConsole.reset();
+            rowConsole = std::make_shared<ConsoleCapture>();
             for (const auto &entry : table) {
                 const Case c = entry.second;
                 auto rig = std::make_unique<Rig>();
                 rig->responseTimeout = c.responseTimeout;
                 rig->lateAnswerLimit = c.lateAnswerLimit;
                 rig->deadlineMargin = c.deadlineMargin;
-                rig->console = rowConsole.get();
+                rig->console = rowConsole;
                 QString failure;
                 if (!rig->launch(c.transport, language)) {
                     failure = "no rig: " + (rig->sim ? rig->sim->errorOutput() : QString("no pty"));
