@@ -8,9 +8,13 @@
 #include <QtTest>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <map>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,6 +49,81 @@ bool isGoodAnswer(const QByteArray &request, const QByteArray &answer)
 
 const QByteArray GoodRead = readRequest(4, 0, 1);
 
+struct FrameCase
+{
+    QByteArray name;
+    QString transport;
+    int unit;
+    QByteArray request;
+    bool badCrc; // RTU: the frame's CRC broken
+    int expect;
+};
+
+QList<FrameCase> frameCases()
+{
+    QList<FrameCase> cases;
+    for (const QString t : {"tcp", "rtu"}) {
+        const auto row = [&](const QByteArray &name, const QByteArray &request, int expect, int unit = 18) {
+            cases.append({t.toLatin1() + ' ' + name, t, unit, request, false, expect});
+        };
+        row("read count 0", readRequest(4, 0, 0), 3);
+        row("read count 1", readRequest(4, 0, 1), Good);
+        row("read count 125 (answer byte count 250)", readRequest(4, 0, 125), Good);
+        row("read count 126", readRequest(4, 0, 126), 3);
+        row("holding read count 125", readRequest(3, 0, 125), Good);
+        row("read past the last input", readRequest(4, 100, 101), 2);
+        row("unknown function", QByteArray("\x06\x00\x00\x00\x01", 5), 1);
+        row("write count 0", writeRequest(0, 0, 0), 3);
+        row("write count 1", writeRequest(1, 2, 2), Good);
+        row("write count 123 (largest frame that fits)", writeRequest(123, 246, 246), Good);
+        row("write count 124", writeRequest(124, 248, 248), 3);
+        row("byte count 247 (RTU frame of 256)", writeRequest(123, 247, 247), 3);
+        for (int bytes = 250; bytes <= 255; ++bytes)
+            row("byte count " + QByteArray::number(bytes), writeRequest(bytes / 2, bytes, bytes), 3);
+        row("byte count 252 for one register", writeRequest(1, 252, 252), 3);
+        row("data short of its byte count", writeRequest(2, 4, 2), 3);
+        row("byte count 252 for another unit", writeRequest(126, 252, 252), Silence, 17);
+    }
+    // A byte more than the function implies: TCP frames it by the MBAP length, RTU by the function.
+    cases.append({"tcp read with a trailing byte", "tcp", 18, GoodRead + '\0', false, 3});
+    cases.append({"rtu read with a trailing byte", "rtu", 18, GoodRead + '\0', false, Silence});
+    cases.append({"rtu byte count 252, bad CRC", "rtu", 18, writeRequest(126, 252, 252), true, Silence});
+    return cases;
+}
+
+// What came back for one case: the answers to its request, then those to a good read sent after them.
+struct FrameRun
+{
+    bool sent = false;
+    QList<QByteArray> got;
+    QList<QByteArray> next;
+};
+
+FrameRun exchange(RawLink &l, const FrameCase &c)
+{
+    FrameRun run;
+    QByteArray adu = l.adu(c.unit, c.request);
+    if (c.badCrc)
+        adu[adu.size() - 1] = char(adu[adu.size() - 1] ^ 0x55);
+    run.sent = l.isOpen() && l.send(adu);
+    if (!run.sent)
+        return run;
+    if (c.expect == Silence) {
+        run.got = l.answers(300);
+        l.send(l.adu(18, GoodRead));
+        run.next = l.answers(1000);
+        return run;
+    }
+    // The good read goes out as soon as an answer is in: one answer too many shows among the answers
+    // that come until the line is quiet.
+    QList<QByteArray> all = l.wholeAnswers(1000);
+    l.send(l.adu(18, GoodRead));
+    all += l.answers(1000);
+    run.next = all.mid(all.size() - 1);
+    run.got = all.mid(0, all.size() - 1);
+    return run;
+}
+
 } // namespace
 
 // onx-sim fed raw frames at the protocol's limits, over TCP and over a socat pty pair (RTU).
@@ -59,15 +138,20 @@ private slots:
     void exceptionKeepsQueuedInput_data();
     void exceptionKeepsQueuedInput();
     void clientThatDoesNotReadIsDropped();
+    void init();
 
 private:
     RawLink &link(const QString &transport);
+    void startFrameRuns();
+    void endFrameRuns();
 
     PtyPair pty;
     std::unique_ptr<SimProcess> tcpSim;
     std::unique_ptr<SimProcess> rtuSim;
     std::unique_ptr<RawLink> tcpLink;
     std::unique_ptr<RawLink> rtuLink; // stays open: socat ends when the client side closes
+    std::map<QByteArray, std::future<FrameRun>> frameRuns;
+    std::vector<std::thread> laneThreads;
 };
 
 void tst_SimFrames::initTestCase()
@@ -83,6 +167,7 @@ void tst_SimFrames::initTestCase()
 
 void tst_SimFrames::cleanupTestCase()
 {
+    endFrameRuns();
     tcpLink.reset();
     rtuLink.reset();
     tcpSim.reset();
@@ -100,68 +185,68 @@ RawLink &tst_SimFrames::link(const QString &transport)
 
 void tst_SimFrames::frameBoundaries_data()
 {
-    QTest::addColumn<QString>("transport");
-    QTest::addColumn<int>("unit");
     QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<bool>("badCrc"); // RTU: the frame's CRC broken
     QTest::addColumn<int>("expect");
-    for (const QString t : {"tcp", "rtu"}) {
-        const auto row = [&t](const char *name, const QByteArray &request, int expect, int unit = 18) {
-            QTest::addRow("%s %s", qPrintable(t), name) << t << unit << request << false << expect;
-        };
-        row("read count 0", readRequest(4, 0, 0), 3);
-        row("read count 1", readRequest(4, 0, 1), Good);
-        row("read count 125 (answer byte count 250)", readRequest(4, 0, 125), Good);
-        row("read count 126", readRequest(4, 0, 126), 3);
-        row("holding read count 125", readRequest(3, 0, 125), Good);
-        row("read past the last input", readRequest(4, 100, 101), 2);
-        row("unknown function", QByteArray("\x06\x00\x00\x00\x01", 5), 1);
-        row("write count 0", writeRequest(0, 0, 0), 3);
-        row("write count 1", writeRequest(1, 2, 2), Good);
-        row("write count 123 (largest frame that fits)", writeRequest(123, 246, 246), Good);
-        row("write count 124", writeRequest(124, 248, 248), 3);
-        row("byte count 247 (RTU frame of 256)", writeRequest(123, 247, 247), 3);
-        for (int bytes = 250; bytes <= 255; ++bytes)
-            QTest::addRow("%s byte count %d", qPrintable(t), bytes)
-                << t << 18 << writeRequest(bytes / 2, bytes, bytes) << false << 3;
-        row("byte count 252 for one register", writeRequest(1, 252, 252), 3);
-        row("data short of its byte count", writeRequest(2, 4, 2), 3);
-        row("byte count 252 for another unit", writeRequest(126, 252, 252), Silence, 17);
-    }
-    // A byte more than the function implies: TCP frames it by the MBAP length, RTU by the function.
-    QTest::newRow("tcp read with a trailing byte") << "tcp" << 18 << GoodRead + '\0' << false << 3;
-    QTest::newRow("rtu read with a trailing byte") << "rtu" << 18 << GoodRead + '\0' << false << Silence;
-    QTest::newRow("rtu byte count 252, bad CRC")
-        << "rtu" << 18 << writeRequest(126, 252, 252) << true << Silence;
+    for (const FrameCase &c : frameCases())
+        QTest::newRow(c.name.constData()) << c.request << c.expect;
 }
 
 void tst_SimFrames::frameBoundaries()
 {
-    QFETCH(QString, transport);
-    QFETCH(int, unit);
     QFETCH(QByteArray, request);
-    QFETCH(bool, badCrc);
     QFETCH(int, expect);
-    RawLink &l = link(transport);
-    QVERIFY(l.isOpen());
-    QByteArray adu = l.adu(unit, request);
-    if (badCrc)
-        adu[adu.size() - 1] = char(adu[adu.size() - 1] ^ 0x55);
-    QVERIFY(l.send(adu));
+    if (frameRuns.empty())
+        startFrameRuns();
+    const FrameRun run = frameRuns.at(QTest::currentDataTag()).get();
+    QVERIFY(run.sent);
 
-    const QList<QByteArray> got = l.answers(expect == Silence ? 300 : 1000);
     if (expect == Silence)
-        QCOMPARE(got, QList<QByteArray>{});
+        QCOMPARE(run.got, QList<QByteArray>{});
     else if (expect == Good)
-        QVERIFY2(got.size() == 1 && isGoodAnswer(request, got[0]), got.value(0).toHex().constData());
+        QVERIFY2(run.got.size() == 1 && isGoodAnswer(request, run.got[0]),
+                 run.got.value(0).toHex().constData());
     else
-        QCOMPARE(got, QList<QByteArray>{exceptionAnswer(request, expect)});
+        QCOMPARE(run.got, QList<QByteArray>{exceptionAnswer(request, expect)});
 
     // Still running, still in step.
-    QVERIFY(l.send(l.adu(18, GoodRead)));
-    const QList<QByteArray> next = l.answers(1000);
-    const SimProcess &sim = transport == "rtu" ? *rtuSim : *tcpSim;
-    QVERIFY2(next.size() == 1 && isGoodAnswer(GoodRead, next[0]), qPrintable(sim.errorOutput()));
+    const SimProcess &sim = QByteArray(QTest::currentDataTag()).startsWith("rtu") ? *rtuSim : *tcpSim;
+    QVERIFY2(run.next.size() == 1 && isGoodAnswer(GoodRead, run.next[0]), qPrintable(sim.errorOutput()));
+}
+
+// The TCP cases and the RTU cases run side by side, each transport's in their order, in a thread of
+// their own: each case waits mostly for its answers and a quiet line.
+void tst_SimFrames::startFrameRuns()
+{
+    std::map<QString, std::vector<std::pair<FrameCase, std::promise<FrameRun>>>> lanes;
+    for (const FrameCase &c : frameCases()) {
+        lanes[c.transport].emplace_back(c, std::promise<FrameRun>());
+        frameRuns.emplace(c.name, lanes[c.transport].back().second.get_future());
+    }
+    const int tcpPort = tcpSim->port();
+    laneThreads.emplace_back([lane = std::move(lanes["tcp"]), tcpPort]() mutable {
+        for (auto &[c, result] : lane) {
+            RawLink l = RawLink::tcp(tcpPort);
+            result.set_value(exchange(l, c));
+        }
+    });
+    laneThreads.emplace_back([lane = std::move(lanes["rtu"]), &l = *rtuLink]() mutable {
+        for (auto &[c, result] : lane)
+            result.set_value(exchange(l, c));
+    });
+}
+
+void tst_SimFrames::endFrameRuns()
+{
+    for (std::thread &t : laneThreads)
+        t.join();
+    laneThreads.clear();
+}
+
+void tst_SimFrames::init()
+{
+    // The frame runs use the simulators and the RTU link: they are over before another test starts.
+    if (QTest::currentTestFunction() != QLatin1String("frameBoundaries"))
+        endFrameRuns();
 }
 
 void tst_SimFrames::exceptionKeepsQueuedInput_data()
