@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <future>
@@ -97,6 +98,7 @@ struct FrameRun
     bool sent = false;
     QList<QByteArray> got;
     QList<QByteArray> next;
+    QString simErrors; // the simulator's standard error afterwards
 };
 
 FrameRun exchange(RawLink &l, const FrameCase &c)
@@ -124,6 +126,38 @@ FrameRun exchange(RawLink &l, const FrameCase &c)
     return run;
 }
 
+// A simulator for each transport, the RTU one on a socat pty pair.
+struct Devices
+{
+    PtyPair pty;
+    std::unique_ptr<SimProcess> tcp;
+    std::unique_ptr<SimProcess> rtu;
+    std::unique_ptr<RawLink> rtuLink; // stays open: socat ends when the client side closes
+
+    bool launch()
+    {
+        if (!pty.start())
+            return false;
+        tcp = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
+        rtu = std::make_unique<SimProcess>(QStringList{"--rtu", pty.serverSide()});
+        return true;
+    }
+    bool ready()
+    {
+        if (!tcp->waitReady() || !rtu->waitReady())
+            return false;
+        rtuLink = std::make_unique<RawLink>(RawLink::rtu(pty.clientSide()));
+        return rtuLink->isOpen();
+    }
+    void stop()
+    {
+        rtuLink.reset();
+        tcp.reset();
+        rtu.reset();
+        pty.stop();
+    }
+};
+
 } // namespace
 
 // onx-sim fed raw frames at the protocol's limits, over TCP and over a socat pty pair (RTU).
@@ -145,41 +179,34 @@ private:
     void startFrameRuns();
     void endFrameRuns();
 
-    PtyPair pty;
-    std::unique_ptr<SimProcess> tcpSim;
-    std::unique_ptr<SimProcess> rtuSim;
+    // The frame runs take both; the other tests the first.
+    std::array<Devices, 2> devices;
     std::unique_ptr<RawLink> tcpLink;
-    std::unique_ptr<RawLink> rtuLink; // stays open: socat ends when the client side closes
     std::map<QByteArray, std::future<FrameRun>> frameRuns;
     std::vector<std::thread> laneThreads;
 };
 
 void tst_SimFrames::initTestCase()
 {
-    QVERIFY(pty.start());
-    tcpSim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
-    rtuSim = std::make_unique<SimProcess>(QStringList{"--rtu", pty.serverSide()});
-    QVERIFY2(tcpSim->waitReady(), qPrintable(tcpSim->errorOutput()));
-    QVERIFY2(rtuSim->waitReady(), qPrintable(rtuSim->errorOutput()));
-    rtuLink = std::make_unique<RawLink>(RawLink::rtu(pty.clientSide()));
-    QVERIFY(rtuLink->isOpen());
+    for (Devices &d : devices)
+        QVERIFY(d.launch());
+    for (Devices &d : devices)
+        QVERIFY2(d.ready(), qPrintable(d.tcp->errorOutput() + d.rtu->errorOutput()));
 }
 
 void tst_SimFrames::cleanupTestCase()
 {
     endFrameRuns();
     tcpLink.reset();
-    rtuLink.reset();
-    tcpSim.reset();
-    rtuSim.reset();
-    pty.stop();
+    for (Devices &d : devices)
+        d.stop();
 }
 
 RawLink &tst_SimFrames::link(const QString &transport)
 {
     if (transport == "rtu")
-        return *rtuLink;
-    tcpLink = std::make_unique<RawLink>(RawLink::tcp(tcpSim->port()));
+        return *devices[0].rtuLink;
+    tcpLink = std::make_unique<RawLink>(RawLink::tcp(devices[0].tcp->port()));
     return *tcpLink;
 }
 
@@ -209,30 +236,40 @@ void tst_SimFrames::frameBoundaries()
         QCOMPARE(run.got, QList<QByteArray>{exceptionAnswer(request, expect)});
 
     // Still running, still in step.
-    const SimProcess &sim = QByteArray(QTest::currentDataTag()).startsWith("rtu") ? *rtuSim : *tcpSim;
-    QVERIFY2(run.next.size() == 1 && isGoodAnswer(GoodRead, run.next[0]), qPrintable(sim.errorOutput()));
+    QVERIFY2(run.next.size() == 1 && isGoodAnswer(GoodRead, run.next[0]), qPrintable(run.simErrors));
 }
 
-// The TCP cases and the RTU cases run side by side, each transport's in their order, in a thread of
-// their own: each case waits mostly for its answers and a quiet line.
+// The cases run in four lanes side by side, a thread each: a transport's cases alternate between the
+// two simulators of that transport, in their order. Each case waits mostly for its answers and a
+// quiet line.
 void tst_SimFrames::startFrameRuns()
 {
-    std::map<QString, std::vector<std::pair<FrameCase, std::promise<FrameRun>>>> lanes;
+    using Lane = std::vector<std::pair<FrameCase, std::promise<FrameRun>>>;
+    std::map<QString, std::array<Lane, 2>> lanes;
     for (const FrameCase &c : frameCases()) {
-        lanes[c.transport].emplace_back(c, std::promise<FrameRun>());
-        frameRuns.emplace(c.name, lanes[c.transport].back().second.get_future());
+        std::array<Lane, 2> &pair = lanes[c.transport];
+        Lane &lane = pair[0].size() > pair[1].size() ? pair[1] : pair[0];
+        lane.emplace_back(c, std::promise<FrameRun>());
+        frameRuns.emplace(c.name, lane.back().second.get_future());
     }
-    const int tcpPort = tcpSim->port();
-    laneThreads.emplace_back([lane = std::move(lanes["tcp"]), tcpPort]() mutable {
-        for (auto &[c, result] : lane) {
-            RawLink l = RawLink::tcp(tcpPort);
-            result.set_value(exchange(l, c));
-        }
-    });
-    laneThreads.emplace_back([lane = std::move(lanes["rtu"]), &l = *rtuLink]() mutable {
-        for (auto &[c, result] : lane)
-            result.set_value(exchange(l, c));
-    });
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        Devices &d = devices[i];
+        laneThreads.emplace_back([lane = std::move(lanes["tcp"][i]), &sim = *d.tcp]() mutable {
+            for (auto &[c, result] : lane) {
+                RawLink l = RawLink::tcp(sim.port());
+                FrameRun run = exchange(l, c);
+                run.simErrors = sim.errorOutput();
+                result.set_value(run);
+            }
+        });
+        laneThreads.emplace_back([lane = std::move(lanes["rtu"][i]), &d]() mutable {
+            for (auto &[c, result] : lane) {
+                FrameRun run = exchange(*d.rtuLink, c);
+                run.simErrors = d.rtu->errorOutput();
+                result.set_value(run);
+            }
+        });
+    }
 }
 
 void tst_SimFrames::endFrameRuns()
@@ -279,7 +316,7 @@ void tst_SimFrames::clientThatDoesNotReadIsDropped()
 {
     // A client sends read after read and never reads an answer: the simulator must neither block on
     // it nor stop serving the control socket and the next client.
-    RawLink hog = RawLink::tcp(tcpSim->port());
+    RawLink hog = RawLink::tcp(devices[0].tcp->port());
     QVERIFY(hog.isOpen());
     ::fcntl(hog.handle(), F_SETFL, ::fcntl(hog.handle(), F_GETFL) | O_NONBLOCK);
     QByteArray batch;
@@ -296,10 +333,10 @@ void tst_SimFrames::clientThatDoesNotReadIsDropped()
         dropped = n < 0 && errno != EAGAIN && errno != EINTR;
     }
     QVERIFY2(dropped, qPrintable(QString("not dropped after %1 ms").arg(timer.elapsed())));
-    QCOMPARE(tcpSim->control("faults"), QString("ok"));
-    ModbusTestClient next = ModbusTestClient::tcp(tcpSim->port());
+    QCOMPARE(devices[0].tcp->control("faults"), QString("ok"));
+    ModbusTestClient next = ModbusTestClient::tcp(devices[0].tcp->port());
     QVERIFY2(next.readInputs(0, 125), modbus_strerror(next.lastError()));
-    QVERIFY(tcpSim->errorOutput().contains("does not read its answers"));
+    QVERIFY(devices[0].tcp->errorOutput().contains("does not read its answers"));
 }
 
 QTEST_GUILESS_MAIN(tst_SimFrames)
