@@ -468,7 +468,9 @@ private slots:
         SimProcess &other = *silenced;
         QCOMPARE(silencing.get(), QString("ok"));
         QProcess &restore = unansweredRestore;
-        QVERIFY(restore.waitForFinished(60000));
+        // It may have ended while the other tests ran.
+        QVERIFY(restore.state() == QProcess::NotRunning || restore.waitForFinished(60000));
+        QCOMPARE(restore.exitStatus(), QProcess::NormalExit);
         const QString err = QString::fromUtf8(restore.readAllStandardError());
         const QString out = QString::fromUtf8(restore.readAllStandardOutput());
         QCOMPARE(restore.exitCode(), 8);
