@@ -101,9 +101,10 @@ int ConfigTool::run(const QStringList &arguments)
         serial("include-serial"), calibration("include-calibration"), fromStdin("passwords-stdin"),
         help(QStringList{"h", "help"}), version("version");
     const QCommandLineOption verdictWaitOption = hiddenWait(QStringLiteral("verdict-wait-ms")),
-                             relockRetryOption = hiddenWait(QStringLiteral("relock-retry-ms"));
+                             relockRetryOption = hiddenWait(QStringLiteral("relock-retry-ms")),
+                             responseTimeoutOption = hiddenWait(QStringLiteral("response-timeout-ms"));
     parser.addOptions({tcp, rtu, unit, outPath, verify, address, serial, calibration, fromStdin, help,
-                       version, verdictWaitOption, relockRetryOption});
+                       version, verdictWaitOption, relockRetryOption, responseTimeoutOption});
     parser.addPositionalArgument("command", "");
     const bool parsed = parser.parse(arguments);
     if (parsed && (parser.isSet(help) || parser.isSet(version))) {
@@ -121,8 +122,12 @@ int ConfigTool::run(const QStringList &arguments)
     const bool shapeOk = (command == "save" && args.size() == 1) ||
                          (command == "restore" && args.size() == 2) ||
                          (command == "compare" && (args.size() == 2 || args.size() == 3));
+    std::chrono::milliseconds timeout{};
     const bool waitsOk = takeWait(parser, verdictWaitOption, verdictWait) &&
-                         takeWait(parser, relockRetryOption, relockRetryAfter);
+                         takeWait(parser, relockRetryOption, relockRetryAfter) &&
+                         takeWait(parser, responseTimeoutOption, timeout);
+    if (parser.isSet(responseTimeoutOption))
+        responseTimeout = timeout;
     if (!parsed || !shapeOk || !unitOk || unitId < 0 || unitId > Reg::MaxUnit || needsDevice != deviceGiven ||
         !waitsOk) {
         err << (parsed ? QString() : parser.errorText() + '\n') << Help;
@@ -138,6 +143,8 @@ int ConfigTool::run(const QStringList &arguments)
         files.push_back(std::get<DeviceConfiguration>(loaded));
     }
     Client client(language);
+    if (responseTimeout)
+        client.responseTimeout = *responseTimeout;
     if (needsDevice && !connect(client, parser.value(tcp), parser.value(rtu), unitId))
         return fail(
             ConfigProblem{QStringLiteral("ErrConfigConnect"), {parser.value(tcp) + parser.value(rtu)}},

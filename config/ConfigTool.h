@@ -11,6 +11,7 @@
 #include <QTextStream>
 
 #include <chrono>
+#include <optional>
 
 class Client;
 class Language;
@@ -44,6 +45,8 @@ public:
     std::chrono::milliseconds verdictWait{2000};
     // The pause before a second relock after an unanswered one.
     std::chrono::milliseconds relockRetryAfter{1000};
+    // How long the link waits for each answer: the client's own time-out unless a test shortens it.
+    std::optional<std::chrono::milliseconds> responseTimeout;
 
 private:
     int save(Client &client, const QString &target);

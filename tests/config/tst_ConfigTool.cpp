@@ -11,6 +11,9 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <future>
+#include <thread>
+
 #include <sys/stat.h>
 
 namespace {
@@ -101,6 +104,38 @@ class TestConfigTool : public QObject
     QTemporaryDir dir;
     QStringList device;
     QString saved;
+    std::unique_ptr<SimProcess> silenced;
+    QProcess unansweredRestore;
+    std::future<QString> silencing; // the answer to the silencing once the unlock is seen
+
+    // restoreUnansweredAfterUnlock's restore waits mostly for time-outs: it runs while the other tests do.
+    void startUnansweredRestore()
+    {
+        silenced = std::make_unique<SimProcess>(
+            QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000003", "--late-ms", "150"});
+        QVERIFY(silenced->waitReady());
+        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(silenced->port())};
+        const QString file = dir.filePath("silent.json");
+        QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
+
+        // Every answer comes late until the unlock is seen and the device silenced; the shorter
+        // time-out still waits 150 ms longer than a late answer takes.
+        QCOMPARE(silenced->control("fault late on"), QString("ok"));
+        startOnxConfig(unansweredRestore,
+                       QStringList{"restore", file, "--verify", "--response-timeout-ms", "300"} + at,
+                       Passwords);
+        silencing = std::async(std::launch::async, [&other = *silenced] {
+            const QString unlockLine = "start=100 words=0x454c,0x4556,0x344c"; // LEVEL4
+            QElapsedTimer timer;
+            timer.start();
+            while (!other.writeLog().join('\n').contains(unlockLine)) {
+                if (timer.elapsed() > 30000)
+                    return QString("no unlock");
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return other.control("fault silent on");
+        });
+    }
 
 private slots:
     void initTestCase()
@@ -115,6 +150,7 @@ private slots:
         QCOMPARE(files.size(), 1);
         saved = dir.filePath(files.first());
         QVERIFY(r.out.contains(files.first()));
+        startUnansweredRestore();
     }
 
     void usageErrors_data()
@@ -129,6 +165,8 @@ private slots:
         QTest::newRow("unit 256") << QStringList{"save", "--unit", "256", "--tcp", "127.0.0.1:1"};
         QTest::newRow("wait not in milliseconds")
             << QStringList{"save", "--verdict-wait-ms", "2s", "--tcp", "127.0.0.1:1"};
+        QTest::newRow("time-out not in milliseconds")
+            << QStringList{"save", "--response-timeout-ms", "0.3", "--tcp", "127.0.0.1:1"};
     }
     void usageErrors()
     {
@@ -294,53 +332,6 @@ private slots:
         QCOMPARE(other.terminate(), 0);
     }
 
-    // A device that falls silent right after the unlock: nothing is claimed as written, the exit code
-    // says so, and the user is told the device may be unlocked and how to lock it; the next command does.
-    void restoreUnansweredAfterUnlock()
-    {
-        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000003", "--late-ms", "200"});
-        QVERIFY(other.waitReady());
-        const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
-        const QString file = dir.filePath("silent.json");
-        QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
-
-        QCOMPARE(other.control("fault late on"), QString("ok"));
-        QProcess restore;
-        startOnxConfig(restore, QStringList{"restore", file, "--verify"} + at, Passwords);
-        const QString unlockLine = "start=100 words=0x454c,0x4556,0x344c"; // LEVEL4
-        QVERIFY(QTest::qWaitFor([&] { return other.writeLog().join('\n').contains(unlockLine); }, 30000));
-        QCOMPARE(other.control("fault silent on"), QString("ok"));
-        QVERIFY(restore.waitForFinished(60000));
-        const QString err = QString::fromUtf8(restore.readAllStandardError());
-        const QString out = QString::fromUtf8(restore.readAllStandardOutput());
-        QCOMPARE(restore.exitCode(), 8);
-        QVERIFY2(err.contains(text("ErrConfigWriteUnanswered")), qPrintable(err));
-        QVERIFY2(err.contains(text("WarnMayBeUnlocked")), qPrintable(err));
-        QVERIFY2(err.contains(keyText("InfoWriteSteps", {text("StepAcknowledged"), text("StepNotAnswered"),
-                                                         text("StepNotAnswered")})),
-                 qPrintable(err));
-        QVERIFY(!out.contains(text("InfoConfigWritten")) && !out.contains(text("InfoConfigVerified")));
-        // The relock was tried twice: once in the bracket, once more after it.
-        const QStringList log = other.writeLog();
-        QCOMPARE(log.filter("start=100 words=0x0000,0x0000,0x0000").size(), 2);
-
-        Language &language = Language::instance();
-        Logbook logbook(Logbook::defaultPath(language.name_distributor[0], language.device_name[0]));
-        const std::vector<LogbookEntry> entries = logbook.entries("7000003");
-        QVERIFY(!entries.empty());
-        const LogbookEntry &written = entries.front();
-        QCOMPARE(written.kind, QString("write"));
-        QCOMPARE(written.acknowledged, std::optional<bool>(false));
-        QVERIFY2(written.detail.startsWith("unlock acknowledged, payload no answer, relock no answer"),
-                 qPrintable(written.detail));
-
-        QCOMPARE(other.control("fault off"), QString("ok"));
-        const Run next = onxConfig(QStringList{"compare", file} + at);
-        QVERIFY2(next.err.contains(text("WarnDeviceLeftUnlocked")), qPrintable(next.err));
-        QCOMPARE(other.control("get holding 100"), QString("ok 0"));
-        QCOMPARE(other.terminate(), 0);
-    }
-
     // A "%1", "%2" or "%" in a path reaches the message as it is.
     void placeholdersInPaths()
     {
@@ -366,7 +357,11 @@ private slots:
         SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--unit", "19", "--serial", "7654321"});
         QVERIFY(other.waitReady());
         const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
-        QCOMPARE(onxConfig(QStringList{"save", "--out", dir.filePath("u19")} + at).code, 3);
+        // Nobody answers at unit 18: no answer can come late.
+        QCOMPARE(
+            onxConfig(QStringList{"save", "--response-timeout-ms", "100", "--out", dir.filePath("u19")} + at)
+                .code,
+            3);
         QVERIFY(QDir().mkpath(dir.filePath("u19")));
         QCOMPARE(onxConfig(QStringList{"save", "--unit", "19", "--out", dir.filePath("u19")} + at).code, 0);
         QCOMPARE(QDir(dir.filePath("u19")).entryList({"7654321_*.onxcfg.json"}).size(), 1);
@@ -426,14 +421,14 @@ private slots:
     // (another tool's unlock alike) relocks it at once and says so.
     void leftUnlockedIsRelockedAndReported()
     {
-        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "100"});
+        SimProcess other(QStringList{"--tcp", "127.0.0.1:0", "--serial", "7000002", "--late-ms", "50"});
         QVERIFY(other.waitReady());
         const QStringList at{"--tcp", QString("127.0.0.1:%1").arg(other.port())};
         const QString file = dir.filePath("unlock.json");
         QCOMPARE(onxConfig(QStringList{"save", "--out", file} + at).code, 0);
 
-        // Every answer comes late, so the restore's bracket of ten payload writes takes a second: room
-        // to kill it inside.
+        // Every answer comes late, so the restore's bracket of ten payload writes takes half a second:
+        // room to kill it inside.
         QCOMPARE(other.control("fault late on"), QString("ok"));
         QProcess restore;
         startOnxConfig(restore, QStringList{"restore", file} + at, Passwords);
@@ -461,6 +456,48 @@ private slots:
         leaveUnlocked(other.port());
         const Run compareRun = onxConfig(QStringList{"compare", file} + at);
         QVERIFY2(compareRun.err.contains(text("WarnDeviceLeftUnlocked")), qPrintable(compareRun.err));
+        QCOMPARE(other.control("get holding 100"), QString("ok 0"));
+        QCOMPARE(other.terminate(), 0);
+    }
+
+    // A device that falls silent right after the unlock: nothing is claimed as written, the exit code
+    // says so, and the user is told the device may be unlocked and how to lock it; the next command does.
+    // Its restore started in initTestCase.
+    void restoreUnansweredAfterUnlock()
+    {
+        SimProcess &other = *silenced;
+        QCOMPARE(silencing.get(), QString("ok"));
+        QProcess &restore = unansweredRestore;
+        // It may have ended while the other tests ran.
+        QVERIFY(restore.state() == QProcess::NotRunning || restore.waitForFinished(60000));
+        QCOMPARE(restore.exitStatus(), QProcess::NormalExit);
+        const QString err = QString::fromUtf8(restore.readAllStandardError());
+        const QString out = QString::fromUtf8(restore.readAllStandardOutput());
+        QCOMPARE(restore.exitCode(), 8);
+        QVERIFY2(err.contains(text("ErrConfigWriteUnanswered")), qPrintable(err));
+        QVERIFY2(err.contains(text("WarnMayBeUnlocked")), qPrintable(err));
+        QVERIFY2(err.contains(keyText("InfoWriteSteps", {text("StepAcknowledged"), text("StepNotAnswered"),
+                                                         text("StepNotAnswered")})),
+                 qPrintable(err));
+        QVERIFY(!out.contains(text("InfoConfigWritten")) && !out.contains(text("InfoConfigVerified")));
+        // The relock was tried twice: once in the bracket, once more after it.
+        const QStringList log = other.writeLog();
+        QCOMPARE(log.filter("start=100 words=0x0000,0x0000,0x0000").size(), 2);
+
+        Language &language = Language::instance();
+        Logbook logbook(Logbook::defaultPath(language.name_distributor[0], language.device_name[0]));
+        const std::vector<LogbookEntry> entries = logbook.entries("7000003");
+        QVERIFY(!entries.empty());
+        const LogbookEntry &written = entries.front();
+        QCOMPARE(written.kind, QString("write"));
+        QCOMPARE(written.acknowledged, std::optional<bool>(false));
+        QVERIFY2(written.detail.startsWith("unlock acknowledged, payload no answer, relock no answer"),
+                 qPrintable(written.detail));
+
+        QCOMPARE(other.control("fault off"), QString("ok"));
+        const Run next = onxConfig(QStringList{"compare", dir.filePath("silent.json"), "--tcp",
+                                               QString("127.0.0.1:%1").arg(other.port())});
+        QVERIFY2(next.err.contains(text("WarnDeviceLeftUnlocked")), qPrintable(next.err));
         QCOMPARE(other.control("get holding 100"), QString("ok 0"));
         QCOMPARE(other.terminate(), 0);
     }

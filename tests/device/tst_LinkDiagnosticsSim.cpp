@@ -11,6 +11,8 @@
 
 #include <QtTest>
 
+#include <future>
+#include <map>
 #include <numeric>
 
 using Failure = LinkDiagnostics::Failure;
@@ -30,15 +32,19 @@ struct Rig
     // the late fault's 500 ms and above the trickle fault's 100 ms between bytes.
     std::chrono::milliseconds responseTimeout{200};
 
-    bool start(const QString &transport)
+    // Starts the simulator (and the pty pair) without waiting for it.
+    bool launch(const QString &transport)
     {
         rtu = transport == "rtu";
         if (rtu && !pty.start())
             return false;
         sim = std::make_unique<SimProcess>(rtu ? QStringList{"--rtu", pty.serverSide()}
                                                : QStringList{"--tcp", "127.0.0.1:0"});
-        if (!sim->waitReady())
-            return false;
+        return true;
+    }
+
+    bool connect()
+    {
         client = std::make_unique<Client>(Language::instance());
         client->responseTimeout = responseTimeout;
         client->deadlineMargin = std::chrono::milliseconds(150); // the trickle rows fail by the deadline
@@ -48,6 +54,8 @@ struct Rig
             client->connect_tcp("127.0.0.1", QString::number(sim->port()));
         return client->connected;
     }
+
+    bool start(const QString &transport) { return launch(transport) && sim->waitReady() && connect(); }
 
     LinkDiagnostics::Counts counts() const { return client->linkDiagnostics.counts(); }
 };
@@ -71,18 +79,17 @@ QByteArray pollRequest(bool rtu, int block)
     return pdu.append(char(crc & 0xFF)).append(char(crc >> 8));
 }
 
-} // namespace
-
-class TestLinkDiagnosticsSim : public QObject
+struct FaultRow
 {
-    Q_OBJECT
+    QString transport;
+    QString fault;
+    Failure kind;
+};
 
-private slots:
-    void eachFaultMovesItsOwnCounter_data()
-    {
-        QTest::addColumn<QString>("transport");
-        QTest::addColumn<QString>("fault");
-        QTest::addColumn<Failure>("kind");
+const QList<QPair<QByteArray, FaultRow>> &faultRows()
+{
+    static const QList<QPair<QByteArray, FaultRow>> rows = [] {
+        QList<QPair<QByteArray, FaultRow>> all;
         const QList<QPair<const char *, Failure>> common{{"late", Failure::Timeout},
                                                          {"silent", Failure::Timeout},
                                                          {"truncate", Failure::Timeout},
@@ -93,34 +100,113 @@ private slots:
                                                          {"exception", Failure::Exception}};
         for (const char *t : {"tcp", "rtu"})
             for (const auto &f : common)
-                QTest::newRow(QString("%1 %2").arg(t, f.first).toLatin1()) << t << f.first << f.second;
-        QTest::newRow("rtu corrupt") << "rtu"
-                                     << "corrupt" << Failure::Crc;
-        QTest::newRow("tcp corrupt") << "tcp"
-                                     << "corrupt" << Failure::BadFrame; // a wrong transaction id
-        QTest::newRow("tcp tcp-cut") << "tcp"
-                                     << "tcp-cut" << Failure::Link;
+                all.append({QString("%1 %2").arg(t, f.first).toLatin1(), {t, f.first, f.second}});
+        all.append({"rtu corrupt", {"rtu", "corrupt", Failure::Crc}});
+        all.append({"tcp corrupt", {"tcp", "corrupt", Failure::BadFrame}}); // a wrong transaction id
+        all.append({"tcp tcp-cut", {"tcp", "tcp-cut", Failure::Link}});
+        return all;
+    }();
+    return rows;
+}
+
+// What one row's client saw: a good poll, then a poll with the fault on.
+struct FaultRun
+{
+    QString problem; // why the row could not run
+    int goodPoll = -1;
+    LinkDiagnostics::Counts good;
+    int faultPoll = -1;
+    LinkDiagnostics::Counts faulty;
+};
+
+// `ready`: the simulator said it listens.
+FaultRun runFault(Rig &rig, const QString &fault, bool ready)
+{
+    FaultRun run;
+    if (!ready)
+        run.problem = rig.sim ? rig.sim->errorOutput() : QString("no pty");
+    else if (!rig.connect())
+        run.problem = "no connection";
+    else if (rig.sim->control("trickle-ms 100") != "ok")
+        run.problem = "trickle-ms refused";
+    if (!run.problem.isEmpty())
+        return run;
+    run.goodPoll = rig.client->getData();
+    run.good = rig.counts();
+    if (rig.sim->control("fault " + fault + " on") != "ok") {
+        run.problem = "fault refused";
+        return run;
+    }
+    run.faultPoll = rig.client->getData();
+    run.faulty = rig.counts();
+    return run;
+}
+
+// Every row's rig at once: each row waits mostly for its time-outs. Simulators are started here, the
+// clients run in threads of their own; the rows then check what their client saw.
+class FaultRuns
+{
+public:
+    FaultRuns()
+    {
+        for (const auto &[name, row] : faultRows())
+            rigs.emplace(name, std::make_unique<Rig>()).first->second->launch(row.transport);
+        for (const auto &[name, row] : faultRows()) {
+            Rig &rig = *rigs.at(name);
+            const bool ready = rig.sim && rig.sim->waitReady();
+            runs.emplace(name, std::async(std::launch::async, [&rig, ready, fault = row.fault] {
+                             return runFault(rig, fault, ready);
+                         }));
+        }
+    }
+    // The row's run, once it has ended; its rig goes with it.
+    FaultRun take(const QByteArray &name)
+    {
+        const FaultRun run = runs.at(name).get();
+        rigs.erase(name);
+        return run;
+    }
+
+private:
+    std::map<QByteArray, std::unique_ptr<Rig>> rigs;
+    std::map<QByteArray, std::future<FaultRun>> runs; // goes first, waiting for the runs to end
+};
+
+} // namespace
+
+class TestLinkDiagnosticsSim : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FaultRuns> faultRuns;
+
+private slots:
+    void eachFaultMovesItsOwnCounter_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<Failure>("kind");
+        for (const auto &[name, row] : faultRows())
+            QTest::newRow(name.constData()) << row.fault << row.kind;
     }
 
     void eachFaultMovesItsOwnCounter()
     {
-        QFETCH(QString, transport);
         QFETCH(QString, fault);
         QFETCH(Failure, kind);
-        Rig rig;
-        QVERIFY2(rig.start(transport), qPrintable(rig.sim ? rig.sim->errorOutput() : "no pty"));
-        QCOMPARE(rig.sim->control("trickle-ms 100"), QString("ok"));
+        if (!faultRuns)
+            faultRuns = std::make_unique<FaultRuns>();
+        const FaultRun run = faultRuns->take(QTest::currentDataTag());
+        QVERIFY2(run.problem.isEmpty(), qPrintable(run.problem));
 
-        QCOMPARE(rig.client->getData(), 0);
-        LinkDiagnostics::Counts c = rig.counts();
+        QCOMPARE(run.goodPoll, 0);
+        LinkDiagnostics::Counts c = run.good;
         QCOMPARE(c.requests, std::uint64_t{2});
         QCOMPARE(c.answers, std::uint64_t{2});
         QCOMPARE(c.freshPolls, std::uint64_t{1});
         QVERIFY(c.rttMedian && c.rttMedian->count() > 0);
 
-        QCOMPARE(rig.sim->control("fault " + fault + " on"), QString("ok"));
-        QCOMPARE(rig.client->getData(), 1);
-        c = rig.counts();
+        QCOMPARE(run.faultPoll, 1);
+        c = run.faulty;
         QCOMPARE(c.stalePolls, std::uint64_t{1});
         QCOMPARE(c.freshPolls, std::uint64_t{1});
         QVERIFY2(c.failed(kind) >= 1,

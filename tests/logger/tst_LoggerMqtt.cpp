@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -47,7 +49,8 @@ QList<Sample> fromMessages(const QStringList &lines, const QString &topic)
     return out;
 }
 
-QByteArray config(int brokerPort, const QList<int> &simPorts)
+// Sensor i of `simPorts` is named `sensor` + i.
+QByteArray config(int brokerPort, const QList<int> &simPorts, const QString &sensor = "s")
 {
     // The simulator gives its login verdict at once.
     QByteArray text =
@@ -57,9 +60,26 @@ QByteArray config(int brokerPort, const QList<int> &simPorts)
             .arg(brokerPort)
             .toUtf8();
     for (int i = 0; i < simPorts.size(); ++i)
-        text += QStringLiteral("[sensor.s%1]\ntcp=127.0.0.1:%2\n").arg(i).arg(simPorts[i]).toUtf8();
+        text +=
+            QStringLiteral("[sensor.%1%2]\ntcp=127.0.0.1:%3\n").arg(sensor).arg(i).arg(simPorts[i]).toUtf8();
     return text;
 }
+
+// One scenario's broker, simulator and loggers, none shared with another scenario.
+struct Rig
+{
+    Broker broker;
+    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<LoggerProcess> logger;
+    std::unique_ptr<LoggerProcess> refused; // brokerLoginWithPassword: the one with the wrong password
+
+    bool startSim(int count = 1)
+    {
+        sim = std::make_unique<SimProcess>(
+            QStringList{"--tcp", "127.0.0.1:0", "--count", QString::number(count)});
+        return sim->waitReady();
+    }
+};
 
 } // namespace
 
@@ -68,29 +88,65 @@ class tst_LoggerMqtt : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void subscriberSeesTheRows();
     void brokerOutageLosesNoRecord();
+    void subscriberSeesTheRows();
     void deadLoggerIsShownOffline();
     void brokerLoginWithPassword();
+
+private:
+    // Every scenario starts in initTestCase: each then waits mostly for rows, which come once a
+    // second, so the later ones find theirs already made.
+    Rig outage, subscriber, dead, login;
 };
 
 void tst_LoggerMqtt::initTestCase()
 {
     if (Broker::program().isEmpty())
         QSKIP("mosquitto is not installed");
+
+    QVERIFY(outage.broker.start());
+    QVERIFY(outage.broker.subscribe("site/+/record"));
+    QVERIFY(outage.startSim());
+    outage.logger = std::make_unique<LoggerProcess>(config(outage.broker.port(), {outage.sim->port()}));
+    QVERIFY(outage.logger->start());
+
+    QVERIFY(subscriber.broker.start());
+    QVERIFY(subscriber.broker.subscribe("site/#"));
+    QVERIFY(subscriber.startSim(2));
+    const int first = subscriber.sim->port();
+    QVERIFY(subscriber.sim->waitReady());
+    subscriber.logger =
+        std::make_unique<LoggerProcess>(config(subscriber.broker.port(), {first, subscriber.sim->port()}));
+    QVERIFY(subscriber.logger->start());
+
+    QVERIFY(dead.broker.start());
+    QVERIFY(dead.startSim());
+    dead.logger = std::make_unique<LoggerProcess>(config(dead.broker.port(), {dead.sim->port()}));
+    QVERIFY(dead.logger->start());
+
+    // Side by side, on a simulator each: the refused logger logs sensor "r0", the accepted one "s0".
+    login.broker.requireLogin("site-logger", "s3cret");
+    QVERIFY(login.broker.start());
+    QVERIFY(login.broker.subscribe("site/+/record"));
+    QVERIFY(login.startSim(2));
+    const int refusedPort = login.sim->port();
+    QVERIFY(login.sim->waitReady());
+    const QByteArray user("[mqtt]\nusername=site-logger\n");
+    login.refused =
+        std::make_unique<LoggerProcess>(config(login.broker.port(), {refusedPort}, "r")
+                                            .replace("[mqtt]\n", user + "client_id=onx-test-refused\n"));
+    login.refused->setEnvironment("ONX_MQTT_PASSWORD", "wrong!");
+    QVERIFY(login.refused->start());
+    login.logger = std::make_unique<LoggerProcess>(
+        config(login.broker.port(), {login.sim->port()}).replace("[mqtt]\n", user));
+    login.logger->setEnvironment("ONX_MQTT_PASSWORD", "s3cret");
+    QVERIFY(login.logger->start());
 }
 
 void tst_LoggerMqtt::subscriberSeesTheRows()
 {
-    Broker broker;
-    QVERIFY(broker.start());
-    QVERIFY(broker.subscribe("site/#"));
-    SimProcess sim({"--tcp", "127.0.0.1:0", "--count", "2"});
-    QVERIFY(sim.waitReady());
-    const int first = sim.port();
-    QVERIFY(sim.waitReady());
-    LoggerProcess logger(config(broker.port(), {first, sim.port()}));
-    QVERIFY(logger.start());
+    Broker &broker = subscriber.broker;
+    LoggerProcess &logger = *subscriber.logger;
     QVERIFY(LoggerProcess::waitFor(
         [&] { return logger.rows("s0").size() >= 3 && logger.rows("s1").size() >= 3; }, 15s));
     QVERIFY(logger.stop());
@@ -113,13 +169,8 @@ void tst_LoggerMqtt::subscriberSeesTheRows()
 
 void tst_LoggerMqtt::brokerOutageLosesNoRecord()
 {
-    Broker broker;
-    QVERIFY(broker.start());
-    QVERIFY(broker.subscribe("site/+/record"));
-    SimProcess sim({"--tcp", "127.0.0.1:0"});
-    QVERIFY(sim.waitReady());
-    LoggerProcess logger(config(broker.port(), {sim.port()}));
-    QVERIFY(logger.start());
+    Broker &broker = outage.broker;
+    LoggerProcess &logger = *outage.logger;
     QVERIFY(LoggerProcess::waitFor(
         [&] { return fromMessages(broker.received(), "site/s0/record").size() >= 2; }, 15s));
 
@@ -153,42 +204,25 @@ void tst_LoggerMqtt::brokerOutageLosesNoRecord()
 
 void tst_LoggerMqtt::deadLoggerIsShownOffline()
 {
-    Broker broker;
-    QVERIFY(broker.start());
-    SimProcess sim({"--tcp", "127.0.0.1:0"});
-    QVERIFY(sim.waitReady());
-    LoggerProcess logger(config(broker.port(), {sim.port()}));
-    QVERIFY(logger.start());
+    Broker &broker = dead.broker;
     QVERIFY(LoggerProcess::waitFor(
         [&] { return broker.retained("site/logger/test/status").contains("\"state\":\"online\""); }, 10s));
-    logger.kill(); // no goodbye: only the will can say it
+    dead.logger->kill(); // no goodbye: only the will can say it
     QVERIFY(LoggerProcess::waitFor(
         [&] { return broker.retained("site/logger/test/status") == "{\"state\":\"offline\"}"; }, 10s));
 }
 
 void tst_LoggerMqtt::brokerLoginWithPassword()
 {
-    Broker broker;
-    broker.requireLogin("site-logger", "s3cret");
-    QVERIFY(broker.start());
-    QVERIFY(broker.subscribe("site/+/record"));
-    SimProcess sim({"--tcp", "127.0.0.1:0"});
-    QVERIFY(sim.waitReady());
-    const QByteArray withUser =
-        config(broker.port(), {sim.port()}).replace("[mqtt]\n", "[mqtt]\nusername=site-logger\n");
-
-    LoggerProcess refused(withUser);
-    refused.setEnvironment("ONX_MQTT_PASSWORD", "wrong!");
-    QVERIFY(refused.start());
-    QVERIFY(LoggerProcess::waitFor([&] { return refused.rows("s0").size() >= 2; }, 10s));
+    Broker &broker = login.broker;
+    LoggerProcess &refused = *login.refused;
+    QVERIFY(LoggerProcess::waitFor([&] { return refused.rows("r0").size() >= 2; }, 10s));
     QVERIFY(refused.stop());
     QVERIFY2(refused.events("test").contains(",broker unreachable,Connection Refused: not authorised"),
              qPrintable(refused.events("test")));
-    QVERIFY(fromMessages(broker.received(), "site/s0/record").isEmpty());
+    QVERIFY(fromMessages(broker.received(), "site/r0/record").isEmpty());
 
-    LoggerProcess accepted(withUser);
-    accepted.setEnvironment("ONX_MQTT_PASSWORD", "s3cret");
-    QVERIFY(accepted.start());
+    LoggerProcess &accepted = *login.logger;
     QVERIFY2(LoggerProcess::waitFor(
                  [&] { return fromMessages(broker.received(), "site/s0/record").size() >= 2; }, 10s),
              qPrintable(accepted.events("test") + broker.received().join('\n')));

@@ -4,11 +4,14 @@
 #include "LoggerProcess.h"
 #include "catalogue/Language.h"
 #include "device/LogFormatter.h"
+#include "registers/RegisterMap.h"
 #include "tests/support/PtyPair.h"
 #include "tests/support/SimProcess.h"
 
 #include <QDateTime>
 #include <QtTest>
+
+#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -23,42 +26,73 @@ QDateTime rowTime(const QString &row)
     return QDateTime::fromString(row.section(',', 0, 1), "yyyy:MM:dd,HH:mm:ss");
 }
 
+// The logger's login attempts that reached the simulator: each writes the level password first.
+int loginAttempts(const SimProcess &sim)
+{
+    return sim.writeLog().filter(QStringLiteral("start=%1 ").arg(Reg::Holding::LevelPassword)).size();
+}
+
 } // namespace
 
 class tst_LoggerSim : public QObject
 {
     Q_OBJECT
 private slots:
-    void rowsAsTheGuiWritesThemOverTcpAndRtu();
+    void initTestCase();
     void silentSensorIsAnOutageThenReturns();
+    void rowsAsTheGuiWritesThemOverTcpAndRtu();
+
+private:
+    // Both scenarios start in initTestCase, each on its own simulators and logger: they wait mostly for
+    // rows, which come once a second, so the second finds its rows already made.
+    std::unique_ptr<SimProcess> silentSim;
+    std::unique_ptr<LoggerProcess> silentLogger;
+    std::unique_ptr<SimProcess> tcp;
+    PtyPair pty;
+    std::unique_ptr<SimProcess> rtu;
+    std::unique_ptr<LoggerProcess> rowsLogger;
 };
+
+void tst_LoggerSim::initTestCase()
+{
+    silentSim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
+    QVERIFY(silentSim->waitReady());
+    // The simulator gives its login verdict at once.
+    silentLogger = std::make_unique<LoggerProcess>(
+        QStringLiteral("[logger]\nlog_dir=logs\nstale_limit=2\nretry_min_seconds=0.1\n"
+                       "retry_max_seconds=0.2\nverdict_seconds=0.2\n[sensor.s]\ntcp=127.0.0.1:%1\n")
+            .arg(silentSim->port())
+            .toUtf8());
+    QVERIFY(silentLogger->start());
+
+    tcp = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0", "--serial", "1111111"});
+    QVERIFY(tcp->waitReady());
+    QVERIFY(pty.start());
+    rtu = std::make_unique<SimProcess>(
+        QStringList{"--rtu", pty.serverSide(), "--unit", "7", "--serial", "2222222"});
+    QVERIFY(rtu->waitReady());
+    rowsLogger =
+        std::make_unique<LoggerProcess>(QStringLiteral("[logger]\nlog_dir=logs\nverdict_seconds=0.2\n"
+                                                       "[sensor.tcp]\ntcp=127.0.0.1:%1\n"
+                                                       "[sensor.rtu]\nrtu=%2\nunit=7\n")
+                                            .arg(tcp->port())
+                                            .arg(pty.clientSide())
+                                            .toUtf8());
+    QVERIFY(rowsLogger->start());
+}
 
 void tst_LoggerSim::rowsAsTheGuiWritesThemOverTcpAndRtu()
 {
-    SimProcess tcp({"--tcp", "127.0.0.1:0", "--serial", "1111111"});
-    QVERIFY(tcp.waitReady());
-    PtyPair pty;
-    QVERIFY(pty.start());
-    SimProcess rtu({"--rtu", pty.serverSide(), "--unit", "7", "--serial", "2222222"});
-    QVERIFY(rtu.waitReady());
-
-    // The simulator gives its login verdict at once.
-    LoggerProcess logger(QStringLiteral("[logger]\nlog_dir=logs\nverdict_seconds=0.2\n"
-                                        "[sensor.tcp]\ntcp=127.0.0.1:%1\n"
-                                        "[sensor.rtu]\nrtu=%2\nunit=7\n")
-                             .arg(tcp.port())
-                             .arg(pty.clientSide())
-                             .toUtf8());
-    QVERIFY(logger.start());
-    QVERIFY2(LoggerProcess::waitFor(
-                 [&] { return logger.rows("tcp").size() >= 3 && logger.rows("rtu").size() >= 3; }, 15s),
-             qPrintable(logger.errorOutput()));
-    QVERIFY(logger.stop());
+    QVERIFY2(
+        LoggerProcess::waitFor(
+            [&] { return rowsLogger->rows("tcp").size() >= 3 && rowsLogger->rows("rtu").size() >= 3; }, 15s),
+        qPrintable(rowsLogger->errorOutput()));
+    QVERIFY(rowsLogger->stop());
 
     const QString header = LogFormatter(Language::instance()).mainHeader(true, false).trimmed();
     for (const auto &[sensor, serial] : {std::pair{"tcp", "1111111"}, std::pair{"rtu", "2222222"}}) {
-        QCOMPARE(logger.header(sensor).trimmed(), header);
-        const QStringList rows = logger.rows(sensor);
+        QCOMPARE(rowsLogger->header(sensor).trimmed(), header);
+        const QStringList rows = rowsLogger->rows(sensor);
         QDateTime previous;
         for (const QString &row : rows) {
             const QStringList cells = row.split(',');
@@ -69,28 +103,24 @@ void tst_LoggerSim::rowsAsTheGuiWritesThemOverTcpAndRtu()
             QVERIFY2(t.isValid() && (previous.isNull() || t > previous), qPrintable(row));
             previous = t;
         }
-        QVERIFY(QFile::exists(logger.logPath(QString(sensor) + ".VELRaw.csv")));
-        QVERIFY(!logger.events(sensor).contains("outage"));
-        QVERIFY(logger.events(sensor).contains(",stopped,"));
+        QVERIFY(QFile::exists(rowsLogger->logPath(QString(sensor) + ".VELRaw.csv")));
+        QVERIFY(!rowsLogger->events(sensor).contains("outage"));
+        QVERIFY(rowsLogger->events(sensor).contains(",stopped,"));
     }
 }
 
 void tst_LoggerSim::silentSensorIsAnOutageThenReturns()
 {
-    SimProcess sim({"--tcp", "127.0.0.1:0"});
-    QVERIFY(sim.waitReady());
-    LoggerProcess logger(
-        QStringLiteral("[logger]\nlog_dir=logs\nstale_limit=2\nretry_min_seconds=0.2\n"
-                       "retry_max_seconds=0.5\nverdict_seconds=0.2\n[sensor.s]\ntcp=127.0.0.1:%1\n")
-            .arg(sim.port())
-            .toUtf8());
-    QVERIFY(logger.start());
+    SimProcess &sim = *silentSim;
+    LoggerProcess &logger = *silentLogger;
     QVERIFY(LoggerProcess::waitFor([&] { return logger.rows("s").size() >= 2; }, 10s));
 
     QCOMPARE(sim.control("fault silent on"), QString("ok"));
     QVERIFY(LoggerProcess::waitFor([&] { return logger.events("s").contains(",outage start,"); }, 10s));
     const int rowsAtOutage = logger.rows("s").size();
-    QTest::qWait(1500); // login attempts meanwhile find nobody
+    // Login attempts meanwhile find nobody.
+    const int attemptsAtOutage = loginAttempts(sim);
+    QVERIFY(LoggerProcess::waitFor([&] { return loginAttempts(sim) >= attemptsAtOutage + 2; }, 10s));
     QCOMPARE(logger.rows("s").size(), rowsAtOutage);
 
     QCOMPARE(sim.control("fault silent off"), QString("ok"));

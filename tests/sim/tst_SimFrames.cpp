@@ -6,11 +6,16 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
+#include <map>
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -45,69 +50,22 @@ bool isGoodAnswer(const QByteArray &request, const QByteArray &answer)
 
 const QByteArray GoodRead = readRequest(4, 0, 1);
 
-} // namespace
-
-// onx-sim fed raw frames at the protocol's limits, over TCP and over a socat pty pair (RTU).
-class tst_SimFrames : public QObject
+struct FrameCase
 {
-    Q_OBJECT
-private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void frameBoundaries_data();
-    void frameBoundaries();
-    void exceptionKeepsQueuedInput_data();
-    void exceptionKeepsQueuedInput();
-    void clientThatDoesNotReadIsDropped();
-
-private:
-    RawLink &link(const QString &transport);
-
-    PtyPair pty;
-    std::unique_ptr<SimProcess> tcpSim;
-    std::unique_ptr<SimProcess> rtuSim;
-    std::unique_ptr<RawLink> tcpLink;
-    std::unique_ptr<RawLink> rtuLink; // stays open: socat ends when the client side closes
+    QByteArray name;
+    QString transport;
+    int unit;
+    QByteArray request;
+    bool badCrc; // RTU: the frame's CRC broken
+    int expect;
 };
 
-void tst_SimFrames::initTestCase()
+QList<FrameCase> frameCases()
 {
-    QVERIFY(pty.start());
-    tcpSim = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
-    rtuSim = std::make_unique<SimProcess>(QStringList{"--rtu", pty.serverSide()});
-    QVERIFY2(tcpSim->waitReady(), qPrintable(tcpSim->errorOutput()));
-    QVERIFY2(rtuSim->waitReady(), qPrintable(rtuSim->errorOutput()));
-    rtuLink = std::make_unique<RawLink>(RawLink::rtu(pty.clientSide()));
-    QVERIFY(rtuLink->isOpen());
-}
-
-void tst_SimFrames::cleanupTestCase()
-{
-    tcpLink.reset();
-    rtuLink.reset();
-    tcpSim.reset();
-    rtuSim.reset();
-    pty.stop();
-}
-
-RawLink &tst_SimFrames::link(const QString &transport)
-{
-    if (transport == "rtu")
-        return *rtuLink;
-    tcpLink = std::make_unique<RawLink>(RawLink::tcp(tcpSim->port()));
-    return *tcpLink;
-}
-
-void tst_SimFrames::frameBoundaries_data()
-{
-    QTest::addColumn<QString>("transport");
-    QTest::addColumn<int>("unit");
-    QTest::addColumn<QByteArray>("request");
-    QTest::addColumn<bool>("badCrc"); // RTU: the frame's CRC broken
-    QTest::addColumn<int>("expect");
+    QList<FrameCase> cases;
     for (const QString t : {"tcp", "rtu"}) {
-        const auto row = [&t](const char *name, const QByteArray &request, int expect, int unit = 18) {
-            QTest::addRow("%s %s", qPrintable(t), name) << t << unit << request << false << expect;
+        const auto row = [&](const QByteArray &name, const QByteArray &request, int expect, int unit = 18) {
+            cases.append({t.toLatin1() + ' ' + name, t, unit, request, false, expect});
         };
         row("read count 0", readRequest(4, 0, 0), 3);
         row("read count 1", readRequest(4, 0, 1), Good);
@@ -122,46 +80,210 @@ void tst_SimFrames::frameBoundaries_data()
         row("write count 124", writeRequest(124, 248, 248), 3);
         row("byte count 247 (RTU frame of 256)", writeRequest(123, 247, 247), 3);
         for (int bytes = 250; bytes <= 255; ++bytes)
-            QTest::addRow("%s byte count %d", qPrintable(t), bytes)
-                << t << 18 << writeRequest(bytes / 2, bytes, bytes) << false << 3;
+            row("byte count " + QByteArray::number(bytes), writeRequest(bytes / 2, bytes, bytes), 3);
         row("byte count 252 for one register", writeRequest(1, 252, 252), 3);
         row("data short of its byte count", writeRequest(2, 4, 2), 3);
         row("byte count 252 for another unit", writeRequest(126, 252, 252), Silence, 17);
     }
     // A byte more than the function implies: TCP frames it by the MBAP length, RTU by the function.
-    QTest::newRow("tcp read with a trailing byte") << "tcp" << 18 << GoodRead + '\0' << false << 3;
-    QTest::newRow("rtu read with a trailing byte") << "rtu" << 18 << GoodRead + '\0' << false << Silence;
-    QTest::newRow("rtu byte count 252, bad CRC")
-        << "rtu" << 18 << writeRequest(126, 252, 252) << true << Silence;
+    cases.append({"tcp read with a trailing byte", "tcp", 18, GoodRead + '\0', false, 3});
+    cases.append({"rtu read with a trailing byte", "rtu", 18, GoodRead + '\0', false, Silence});
+    cases.append({"rtu byte count 252, bad CRC", "rtu", 18, writeRequest(126, 252, 252), true, Silence});
+    return cases;
+}
+
+// What came back for one case: the answers to its request, then those to a good read sent after them.
+struct FrameRun
+{
+    bool sent = false;
+    QList<QByteArray> got;
+    QList<QByteArray> next;
+    QString simErrors; // the simulator's standard error afterwards
+};
+
+FrameRun exchange(RawLink &l, const FrameCase &c)
+{
+    FrameRun run;
+    QByteArray adu = l.adu(c.unit, c.request);
+    if (c.badCrc)
+        adu[adu.size() - 1] = char(adu[adu.size() - 1] ^ 0x55);
+    run.sent = l.isOpen() && l.send(adu);
+    if (!run.sent)
+        return run;
+    if (c.expect == Silence) {
+        run.got = l.answers(300);
+        l.send(l.adu(18, GoodRead));
+        run.next = l.answers(1000);
+        return run;
+    }
+    // The good read goes out as soon as an answer is in: one answer too many shows among the answers
+    // that come until the line is quiet.
+    QList<QByteArray> all = l.wholeAnswers(1000);
+    l.send(l.adu(18, GoodRead));
+    all += l.answers(1000);
+    run.next = all.mid(all.size() - 1);
+    run.got = all.mid(0, all.size() - 1);
+    return run;
+}
+
+// A simulator for each transport, the RTU one on a socat pty pair.
+struct Devices
+{
+    PtyPair pty;
+    std::unique_ptr<SimProcess> tcp;
+    std::unique_ptr<SimProcess> rtu;
+    std::unique_ptr<RawLink> rtuLink; // stays open: socat ends when the client side closes
+
+    bool launch()
+    {
+        if (!pty.start())
+            return false;
+        tcp = std::make_unique<SimProcess>(QStringList{"--tcp", "127.0.0.1:0"});
+        rtu = std::make_unique<SimProcess>(QStringList{"--rtu", pty.serverSide()});
+        return true;
+    }
+    bool ready()
+    {
+        if (!tcp->waitReady() || !rtu->waitReady())
+            return false;
+        rtuLink = std::make_unique<RawLink>(RawLink::rtu(pty.clientSide()));
+        return rtuLink->isOpen();
+    }
+    void stop()
+    {
+        rtuLink.reset();
+        tcp.reset();
+        rtu.reset();
+        pty.stop();
+    }
+};
+
+} // namespace
+
+// onx-sim fed raw frames at the protocol's limits, over TCP and over a socat pty pair (RTU).
+class tst_SimFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void frameBoundaries_data();
+    void frameBoundaries();
+    void exceptionKeepsQueuedInput_data();
+    void exceptionKeepsQueuedInput();
+    void clientThatDoesNotReadIsDropped();
+    void init();
+
+private:
+    RawLink &link(const QString &transport);
+    void startFrameRuns();
+    void endFrameRuns();
+
+    // The frame runs take both; the other tests the first.
+    std::array<Devices, 2> devices;
+    std::unique_ptr<RawLink> tcpLink;
+    std::map<QByteArray, std::future<FrameRun>> frameRuns;
+    std::vector<std::thread> laneThreads;
+};
+
+void tst_SimFrames::initTestCase()
+{
+    for (Devices &d : devices)
+        QVERIFY(d.launch());
+    for (Devices &d : devices)
+        QVERIFY2(d.ready(), qPrintable(d.tcp->errorOutput() + d.rtu->errorOutput()));
+}
+
+void tst_SimFrames::cleanupTestCase()
+{
+    endFrameRuns();
+    tcpLink.reset();
+    for (Devices &d : devices)
+        d.stop();
+}
+
+RawLink &tst_SimFrames::link(const QString &transport)
+{
+    if (transport == "rtu")
+        return *devices[0].rtuLink;
+    tcpLink = std::make_unique<RawLink>(RawLink::tcp(devices[0].tcp->port()));
+    return *tcpLink;
+}
+
+void tst_SimFrames::frameBoundaries_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("expect");
+    for (const FrameCase &c : frameCases())
+        QTest::newRow(c.name.constData()) << c.request << c.expect;
 }
 
 void tst_SimFrames::frameBoundaries()
 {
-    QFETCH(QString, transport);
-    QFETCH(int, unit);
     QFETCH(QByteArray, request);
-    QFETCH(bool, badCrc);
     QFETCH(int, expect);
-    RawLink &l = link(transport);
-    QVERIFY(l.isOpen());
-    QByteArray adu = l.adu(unit, request);
-    if (badCrc)
-        adu[adu.size() - 1] = char(adu[adu.size() - 1] ^ 0x55);
-    QVERIFY(l.send(adu));
+    if (frameRuns.empty())
+        startFrameRuns();
+    const FrameRun run = frameRuns.at(QTest::currentDataTag()).get();
+    QVERIFY(run.sent);
 
-    const QList<QByteArray> got = l.answers(expect == Silence ? 300 : 1000);
     if (expect == Silence)
-        QCOMPARE(got, QList<QByteArray>{});
+        QCOMPARE(run.got, QList<QByteArray>{});
     else if (expect == Good)
-        QVERIFY2(got.size() == 1 && isGoodAnswer(request, got[0]), got.value(0).toHex().constData());
+        QVERIFY2(run.got.size() == 1 && isGoodAnswer(request, run.got[0]),
+                 run.got.value(0).toHex().constData());
     else
-        QCOMPARE(got, QList<QByteArray>{exceptionAnswer(request, expect)});
+        QCOMPARE(run.got, QList<QByteArray>{exceptionAnswer(request, expect)});
 
     // Still running, still in step.
-    QVERIFY(l.send(l.adu(18, GoodRead)));
-    const QList<QByteArray> next = l.answers(1000);
-    const SimProcess &sim = transport == "rtu" ? *rtuSim : *tcpSim;
-    QVERIFY2(next.size() == 1 && isGoodAnswer(GoodRead, next[0]), qPrintable(sim.errorOutput()));
+    QVERIFY2(run.next.size() == 1 && isGoodAnswer(GoodRead, run.next[0]), qPrintable(run.simErrors));
+}
+
+// The cases run in four lanes side by side, a thread each: a transport's cases alternate between the
+// two simulators of that transport, in their order. Each case waits mostly for its answers and a
+// quiet line.
+void tst_SimFrames::startFrameRuns()
+{
+    using Lane = std::vector<std::pair<FrameCase, std::promise<FrameRun>>>;
+    std::map<QString, std::array<Lane, 2>> lanes;
+    for (const FrameCase &c : frameCases()) {
+        std::array<Lane, 2> &pair = lanes[c.transport];
+        Lane &lane = pair[0].size() > pair[1].size() ? pair[1] : pair[0];
+        lane.emplace_back(c, std::promise<FrameRun>());
+        frameRuns.emplace(c.name, lane.back().second.get_future());
+    }
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        Devices &d = devices[i];
+        laneThreads.emplace_back([lane = std::move(lanes["tcp"][i]), &sim = *d.tcp]() mutable {
+            for (auto &[c, result] : lane) {
+                RawLink l = RawLink::tcp(sim.port());
+                FrameRun run = exchange(l, c);
+                run.simErrors = sim.errorOutput();
+                result.set_value(run);
+            }
+        });
+        laneThreads.emplace_back([lane = std::move(lanes["rtu"][i]), &d]() mutable {
+            for (auto &[c, result] : lane) {
+                FrameRun run = exchange(*d.rtuLink, c);
+                run.simErrors = d.rtu->errorOutput();
+                result.set_value(run);
+            }
+        });
+    }
+}
+
+void tst_SimFrames::endFrameRuns()
+{
+    for (std::thread &t : laneThreads)
+        t.join();
+    laneThreads.clear();
+}
+
+void tst_SimFrames::init()
+{
+    // The frame runs use the simulators and the RTU link: they are over before another test starts.
+    if (QTest::currentTestFunction() != QLatin1String("frameBoundaries"))
+        endFrameRuns();
 }
 
 void tst_SimFrames::exceptionKeepsQueuedInput_data()
@@ -194,7 +316,7 @@ void tst_SimFrames::clientThatDoesNotReadIsDropped()
 {
     // A client sends read after read and never reads an answer: the simulator must neither block on
     // it nor stop serving the control socket and the next client.
-    RawLink hog = RawLink::tcp(tcpSim->port());
+    RawLink hog = RawLink::tcp(devices[0].tcp->port());
     QVERIFY(hog.isOpen());
     ::fcntl(hog.handle(), F_SETFL, ::fcntl(hog.handle(), F_GETFL) | O_NONBLOCK);
     QByteArray batch;
@@ -211,10 +333,10 @@ void tst_SimFrames::clientThatDoesNotReadIsDropped()
         dropped = n < 0 && errno != EAGAIN && errno != EINTR;
     }
     QVERIFY2(dropped, qPrintable(QString("not dropped after %1 ms").arg(timer.elapsed())));
-    QCOMPARE(tcpSim->control("faults"), QString("ok"));
-    ModbusTestClient next = ModbusTestClient::tcp(tcpSim->port());
+    QCOMPARE(devices[0].tcp->control("faults"), QString("ok"));
+    ModbusTestClient next = ModbusTestClient::tcp(devices[0].tcp->port());
     QVERIFY2(next.readInputs(0, 125), modbus_strerror(next.lastError()));
-    QVERIFY(tcpSim->errorOutput().contains("does not read its answers"));
+    QVERIFY(devices[0].tcp->errorOutput().contains("does not read its answers"));
 }
 
 QTEST_GUILESS_MAIN(tst_SimFrames)

@@ -103,23 +103,25 @@ void tst_SimRtu::faults_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("error");
-    QTest::newRow("silent") << "silent" << int(ETIMEDOUT);
-    QTest::newRow("exception") << "exception" << int(EMBXSFAIL);
-    QTest::newRow("corrupt") << "corrupt" << int(EMBBADCRC);
-    QTest::newRow("truncate") << "truncate" << int(ETIMEDOUT);
-    QTest::newRow("late") << "late" << int(ETIMEDOUT);
+    QTest::addColumn<int>("strayMs"); // how long the rest of the answer may take after the error
+    QTest::newRow("silent") << "silent" << int(ETIMEDOUT) << 0;
+    QTest::newRow("exception") << "exception" << int(EMBXSFAIL) << 0;
+    QTest::newRow("corrupt") << "corrupt" << int(EMBBADCRC) << 0;
+    QTest::newRow("truncate") << "truncate" << int(ETIMEDOUT) << 0;
+    QTest::newRow("late") << "late" << int(ETIMEDOUT) << LateMs;
 }
 
 void tst_SimRtu::faults()
 {
     QFETCH(QString, fault);
     QFETCH(int, error);
+    QFETCH(int, strayMs);
     client->setTimeoutMs(150); // below LateMs: the late answer misses it
     QCOMPARE(sim->control("fault " + fault + " on"), QString("ok"));
     QVERIFY(!client->readInputs(0, Reg::BlockSize));
     QCOMPARE(client->lastError(), error);
     QCOMPARE(sim->control("fault " + fault + " off"), QString("ok"));
-    client->recover(LateMs);
+    client->recover(strayMs);
     QVERIFY2(client->readInputs(0, Reg::BlockSize), modbus_strerror(client->lastError()));
 }
 
@@ -127,7 +129,7 @@ void tst_SimRtu::closedPtyIsReopened()
 {
     client.reset();
     pty.stop();
-    QThread::msleep(300); // the simulator notices and starts retrying
+    QTRY_VERIFY(sim->errorOutput().contains("lost; reopening")); // before the line is back
     QVERIFY(pty.start());
     client = std::make_unique<ModbusTestClient>(ModbusTestClient::rtu(pty.clientSide()));
     QVERIFY(client->isOpen());

@@ -90,7 +90,30 @@ bool RawLink::send(const QByteArray &bytes)
 
 QList<QByteArray> RawLink::answers(int timeoutMs)
 {
-    const QByteArray bytes = readUntilQuiet(timeoutMs);
+    return split(readUntilQuiet(timeoutMs));
+}
+
+QList<QByteArray> RawLink::wholeAnswers(int timeoutMs)
+{
+    QByteArray bytes;
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        const QList<QByteArray> pdus = split(bytes);
+        const int left = timeoutMs - int(timer.elapsed());
+        pollfd p{fd, POLLIN, 0};
+        if ((!pdus.isEmpty() && !pdus.contains(Malformed)) || left <= 0 || ::poll(&p, 1, left) <= 0)
+            return pdus;
+        char buffer[1024];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return pdus;
+        bytes.append(buffer, int(n));
+    }
+}
+
+QList<QByteArray> RawLink::split(const QByteArray &bytes) const
+{
     return isRtu ? splitRtu(bytes) : splitTcp(bytes);
 }
 

@@ -24,10 +24,14 @@ public:
     // The PDUs of the answers that come within `timeoutMs` (reading stops 60 ms after the last byte).
     // An answer that fails its check or cannot be framed shows as "malformed".
     QList<QByteArray> answers(int timeoutMs = 400);
+    // The PDUs in once the bytes read make whole answers (or at `timeoutMs`), without waiting for a
+    // quiet line: whatever comes later is left for the next read.
+    QList<QByteArray> wholeAnswers(int timeoutMs);
 
 private:
     RawLink(int fd, bool isRtu);
     QByteArray readUntilQuiet(int timeoutMs) const;
+    QList<QByteArray> split(const QByteArray &bytes) const;
     QList<QByteArray> splitTcp(const QByteArray &bytes) const;
     QList<QByteArray> splitRtu(const QByteArray &bytes) const;
 
