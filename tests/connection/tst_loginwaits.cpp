@@ -61,9 +61,10 @@ class TstLoginWaits : public QObject
         h->useTcp(QString::number(sim->port()));
         h->passwords("ONXGUI", "LEVEL3");
     }
-    // The next login runs as if nothing had happened.
+    // The next login runs as if nothing had happened; its waits are not what is tested.
     void nextLoginSucceeds()
     {
+        h->frame.login.set_waits({0ms, 0ms});
         const int tabs = h->tabs.count();
         const int writes = loginWrites(*sim).size();
         h->click();
@@ -73,10 +74,13 @@ class TstLoginWaits : public QObject
         QCOMPARE(loginWrites(*sim).size(), writes + 3);
         h->click();
         QVERIFY(h->idleLoggedOut());
+        h->frame.login.set_waits({WaitLength, WaitLength});
     }
 
     // Long enough for an action posted at its start to run inside it, even in a sanitizer build.
-    static constexpr std::chrono::milliseconds WaitLength = 300ms;
+    static constexpr std::chrono::milliseconds WaitLength = 200ms;
+    // From a moment inside the wait to well after its end: a dropped wait that came back would show.
+    static constexpr std::chrono::milliseconds PastTheWait = WaitLength + 150ms;
 
 private slots:
     void initTestCase() { Language::instance(); }
@@ -164,7 +168,7 @@ void TstLoginWaits::forcedLogoutEndsTheWait()
     QCOMPARE(h->error(), text("ErrStaleData"));
     QVERIFY(h->idleLoggedOut());
     QVERIFY(!h->client.connected);
-    QTest::qWait(2 * WaitLength.count()); // the dropped wait must not come back
+    QTest::qWait(PastTheWait.count()); // the dropped wait must not come back
     QCOMPARE(h->info.count(), 1);
     QVERIFY(h->settings.empty());
     // Passwords sent before the logout do not stay in the device.
@@ -194,7 +198,7 @@ void TstLoginWaits::changedDeviceEndsTheWait()
     QCOMPARE(h->error(), text("ErrWrongOnx"));
     QVERIFY(h->idleLoggedOut());
     QVERIFY(!h->client.connected);
-    QTest::qWait(2 * WaitLength.count());
+    QTest::qWait(PastTheWait.count());
     QCOMPARE(h->info.count() + h->tabs.count() + h->check.count(), 0); // none of a logout's signals
     QCOMPARE(h->error(), text("ErrWrongOnx"));
     QCOMPARE(loginWrites(*sim).size(), waitingState == State::CheckingPasswords ? 3 : 0);
