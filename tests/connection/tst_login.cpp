@@ -387,10 +387,10 @@ void TstLogin::serialLoginWithThePollingThread()
 
 namespace {
 
-// The polling thread at a quick pace, with the output page's stale-data logout after the fourth stale poll.
+// The polling thread at a quick pace, with the output page's stale-data logout after the third stale poll.
 std::unique_ptr<DataDownloader> quickPolls(FrameHarness &h)
 {
-    auto downloader = std::make_unique<DataDownloader>(h.client, DataDownloader::Schedule{20ms, 3, false});
+    auto downloader = std::make_unique<DataDownloader>(h.client, DataDownloader::Schedule{20ms, 2, false});
     QObject::connect(downloader.get(), &DataDownloader::stale_data_signal, &h.frame,
                      [&h] { h.frame.logout(text("ErrStaleData")); });
     downloader->start();
@@ -404,13 +404,13 @@ void TstLogin::scanOutlastsTheStaleLimit_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<int>("deviceUnit");
     QTest::addColumn<QString>("typedUnit");
-    QTest::newRow("tcp, device at 24") << false << 24 << "";
-    QTest::newRow("rtu, device at 4, 100 typed") << true << 4 << "100";
+    QTest::newRow("tcp, device at 16") << false << 16 << "";
+    QTest::newRow("rtu, device at 3, 100 typed") << true << 3 << "100";
 }
 
 void TstLogin::scanOutlastsTheStaleLimit()
 {
-    // The scan takes far longer than four polls; the poll keeps off the bus meanwhile and no stale-data
+    // The scan takes far longer than three polls; the poll keeps off the bus meanwhile and no stale-data
     // logout ends it.
     QFETCH(bool, serial);
     QFETCH(int, deviceUnit);
@@ -431,7 +431,7 @@ void TstLogin::scanOutlastsTheStaleLimit()
     // 200 unanswered probes at the full time-out would take 70 s. Over the serial line a probe also
     // costs the line's quiet gaps, so its time-out stays long enough to tell one time-out from two.
     h.client.responseTimeout = serial ? 200ms : 60ms;
-    h.client.lateAnswerLimit = 400ms; // the typed unit's second probe waits it out
+    h.client.lateAnswerLimit = 250ms; // the typed unit's second probe waits it out
     if (serial)
         h.useSerial(1, typedUnit);
     else
@@ -447,9 +447,8 @@ void TstLogin::scanOutlastsTheStaleLimit()
     QCOMPARE(h.client.unit.load(), deviceUnit);
     QVERIFY(console.mentions(keyText("InfoModbus", {QString::number(deviceUnit)})));
     QVERIFY(!console.mentions(text("ErrStaleData")));
-    // Each unanswered probe costs about one time-out: about 230 ms over the serial line (the typed unit's
-    // second probe also waits out the late-answer limit), where a poll between the probes would add over
-    // 600 ms (the line waits out the late answer it owes).
+    // Each unanswered probe costs about one time-out: about 250 ms over the serial line, quiet gap included
+    // (the typed unit's second probe also waits out the rest of the late-answer limit).
     const int probes = deviceUnit + 3;
     const qint64 perProbe = t.elapsed() / probes;
     QVERIFY2(perProbe < (serial ? 500 : 200), qPrintable(QString::number(perProbe)));
