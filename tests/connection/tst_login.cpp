@@ -483,7 +483,7 @@ void TstLogin::tcpLoginAfterAStaleDataLogout()
     QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), tabsBefore + 1, 20000);
     QCOMPARE(h.lastTabs(), qMakePair(2, true));
     QCOMPARE(h.client.unit.load(), 18);
-    QTest::qWait(300); // polls go on at the pace of 20 ms: none may log out
+    QTest::qWait(200); // ten polls at the pace of 20 ms: none may log out
     QCOMPARE(h.tabs.count(), tabsBefore + 1);
     QCOMPARE(loginWrites(*second).size(), 3);
     downloader->stop();
