@@ -49,14 +49,16 @@ class TstLoginWaits : public QObject
 
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<FrameHarness> h;
+    LoginSequence::Waits waits;
 
     // A frame with waits long enough to act in, set up for a level-3 login to the simulator.
-    void prepare()
+    void prepare(LoginSequence::Waits caseWaits = {WaitLength, WaitLength})
     {
+        waits = caseWaits;
         sim = SimProcess::onLowTcpPort();
         QVERIFY(sim);
         h = std::make_unique<FrameHarness>();
-        h->frame.login.set_waits({WaitLength, WaitLength});
+        h->frame.login.set_waits(waits);
         h->frame.show();
         h->useTcp(QString::number(sim->port()));
         h->passwords("ONXGUI", "LEVEL3");
@@ -74,7 +76,14 @@ class TstLoginWaits : public QObject
         QCOMPARE(loginWrites(*sim).size(), writes + 3);
         h->click();
         QVERIFY(h->idleLoggedOut());
-        h->frame.login.set_waits({WaitLength, WaitLength});
+        h->frame.login.set_waits(waits);
+    }
+    // A case acts in one wait; the other one need not take time.
+    static LoginSequence::Waits onlyThe(State waitingState)
+    {
+        if (waitingState == State::OpeningLink)
+            return {WaitLength, 0ms};
+        return {0ms, WaitLength};
     }
 
     // Long enough for an action posted at its start to run inside it, even in a sanitizer build.
@@ -158,7 +167,7 @@ void TstLoginWaits::forcedLogoutEndsTheWait_data()
 void TstLoginWaits::forcedLogoutEndsTheWait()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     duringWait(*h, waitingState, [this] { h->frame.logout(text("ErrStaleData")); });
     h->click();
     QTRY_COMPARE_WITH_TIMEOUT(h->info.count(), 1, 10000);
@@ -187,7 +196,7 @@ void TstLoginWaits::changedDeviceEndsTheWait_data()
 void TstLoginWaits::changedDeviceEndsTheWait()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     bool reacted = false;
     duringWait(*h, waitingState, [this, &reacted] {
         h->frame.login.identity_lost();
@@ -213,7 +222,7 @@ void TstLoginWaits::secondPressStartsNoSecondLogin_data()
 void TstLoginWaits::secondPressStartsNoSecondLogin()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     duringWait(*h, waitingState, [this] {
         h->frame.on_loginButton_clicked();
         h->frame.OnPasswordReturnPressed();
@@ -241,7 +250,7 @@ void TstLoginWaits::languageChangeDuringTheWait_data()
 void TstLoginWaits::languageChangeDuringTheWait()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     // As in the window: a language choice makes the frame re-read its texts.
     QObject::connect(&h->frame, &ConnectionFrame::languageSignal, &h->frame, &ConnectionFrame::update_text);
     QString buttonInTheWait;
