@@ -66,7 +66,7 @@ public:
     }
 
 private:
-    void later(std::function<void()> call) { QTimer::singleShot(300, &context, std::move(call)); }
+    void later(std::function<void()> call) { QTimer::singleShot(100, &context, std::move(call)); }
     QObject context;
 };
 

@@ -352,15 +352,20 @@ void TstLogin::rememberedOnlyAfterLevel0()
 
 void TstLogin::serialLoginWithThePollingThread()
 {
-    // The real waits, with the verdict brought by the polling thread that the frame starts.
+    // The verdict brought by the polling thread that the frame starts, within the verdict wait. Waits and
+    // poll period are those of the program scaled down; the program's own verdict wait outlasts its poll
+    // period in the same way, so a poll that starts after the password writes ends inside the wait.
+    const LoginSequence::Waits programWaits;
+    const DataDownloader::Schedule programPolls;
+    QVERIFY(programWaits.verdict >= 2 * programPolls.period);
     PtyPair pty;
     QVERIFY(pty.start());
     SimProcess sim({"--rtu", pty.serverSide()});
     QVERIFY(sim.waitReady());
     FrameHarness h({{pty.clientSide(), "pty"}});
-    h.frame.login.set_waits({});
+    h.frame.login.set_waits({200ms, 500ms});
     h.pollInVerdictWait = false;
-    DataDownloader downloader(h.client);
+    DataDownloader downloader(h.client, DataDownloader::Schedule{100ms, 20, false});
     int starts = 0;
     h.frame.login.set_acquisition_starter([&downloader, &starts] {
         ++starts;
@@ -382,10 +387,10 @@ void TstLogin::serialLoginWithThePollingThread()
 
 namespace {
 
-// The polling thread at a quick pace, with the output page's stale-data logout.
+// The polling thread at a quick pace, with the output page's stale-data logout after the third stale poll.
 std::unique_ptr<DataDownloader> quickPolls(FrameHarness &h)
 {
-    auto downloader = std::make_unique<DataDownloader>(h.client, DataDownloader::Schedule{20ms, 20, false});
+    auto downloader = std::make_unique<DataDownloader>(h.client, DataDownloader::Schedule{20ms, 2, false});
     QObject::connect(downloader.get(), &DataDownloader::stale_data_signal, &h.frame,
                      [&h] { h.frame.logout(text("ErrStaleData")); });
     downloader->start();
@@ -399,13 +404,13 @@ void TstLogin::scanOutlastsTheStaleLimit_data()
     QTest::addColumn<bool>("serial");
     QTest::addColumn<int>("deviceUnit");
     QTest::addColumn<QString>("typedUnit");
-    QTest::newRow("tcp, device at 60") << false << 60 << "";
-    QTest::newRow("rtu, device at 18, 100 typed") << true << 18 << "100";
+    QTest::newRow("tcp, device at 16") << false << 16 << "";
+    QTest::newRow("rtu, device at 3, 100 typed") << true << 3 << "100";
 }
 
 void TstLogin::scanOutlastsTheStaleLimit()
 {
-    // The scan takes far longer than 21 polls; the poll keeps off the bus meanwhile and no stale-data
+    // The scan takes far longer than three polls; the poll keeps off the bus meanwhile and no stale-data
     // logout ends it.
     QFETCH(bool, serial);
     QFETCH(int, deviceUnit);
@@ -426,6 +431,7 @@ void TstLogin::scanOutlastsTheStaleLimit()
     // 200 unanswered probes at the full time-out would take 70 s. Over the serial line a probe also
     // costs the line's quiet gaps, so its time-out stays long enough to tell one time-out from two.
     h.client.responseTimeout = serial ? 200ms : 60ms;
+    h.client.lateAnswerLimit = 250ms; // the typed unit's second probe waits it out
     if (serial)
         h.useSerial(1, typedUnit);
     else
@@ -441,8 +447,8 @@ void TstLogin::scanOutlastsTheStaleLimit()
     QCOMPARE(h.client.unit.load(), deviceUnit);
     QVERIFY(console.mentions(keyText("InfoModbus", {QString::number(deviceUnit)})));
     QVERIFY(!console.mentions(text("ErrStaleData")));
-    // Each unanswered probe costs about one time-out, not two: about 330 ms over the serial line, where a
-    // poll between the probes costs over a second (the line waits out the late answer it owes).
+    // Each unanswered probe costs about one time-out: about 250 ms over the serial line, quiet gap included
+    // (the typed unit's second probe also waits out the rest of the late-answer limit).
     const int probes = deviceUnit + 3;
     const qint64 perProbe = t.elapsed() / probes;
     QVERIFY2(perProbe < (serial ? 500 : 200), qPrintable(QString::number(perProbe)));
@@ -450,17 +456,17 @@ void TstLogin::scanOutlastsTheStaleLimit()
 
 void TstLogin::tcpLoginAfterAStaleDataLogout()
 {
-    const auto first = SimProcess::onLowTcpPort({"--unit", "25"});
+    const auto first = SimProcess::onLowTcpPort({"--unit", "2"});
     const auto second = SimProcess::onLowTcpPort();
     QVERIFY(first && second);
     FrameHarness h;
-    h.client.responseTimeout = QuickTimeout; // the scan to unit 25 and the silent polls
+    h.client.responseTimeout = QuickTimeout; // the scan to unit 2 and the silent polls
     h.useTcp(QString::number(first->port()));
     h.passwords(Gui, level(2));
     h.click();
     QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), 1, 20000);
     QCOMPARE(h.lastTabs(), qMakePair(2, true));
-    QCOMPARE(h.client.unit.load(), 25);
+    QCOMPARE(h.client.unit.load(), 2);
 
     QCOMPARE(first->control("fault silent on"), QStringLiteral("ok"));
     auto downloader = quickPolls(h);
@@ -477,7 +483,7 @@ void TstLogin::tcpLoginAfterAStaleDataLogout()
     QTRY_COMPARE_WITH_TIMEOUT(h.tabs.count(), tabsBefore + 1, 20000);
     QCOMPARE(h.lastTabs(), qMakePair(2, true));
     QCOMPARE(h.client.unit.load(), 18);
-    QTest::qWait(300); // polls go on at the pace of 20 ms: none may log out
+    QTest::qWait(200); // ten polls at the pace of 20 ms: none may log out
     QCOMPARE(h.tabs.count(), tabsBefore + 1);
     QCOMPARE(loginWrites(*second).size(), 3);
     downloader->stop();

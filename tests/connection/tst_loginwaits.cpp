@@ -49,21 +49,24 @@ class TstLoginWaits : public QObject
 
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<FrameHarness> h;
+    LoginSequence::Waits waits;
 
     // A frame with waits long enough to act in, set up for a level-3 login to the simulator.
-    void prepare()
+    void prepare(LoginSequence::Waits caseWaits = {WaitLength, WaitLength})
     {
+        waits = caseWaits;
         sim = SimProcess::onLowTcpPort();
         QVERIFY(sim);
         h = std::make_unique<FrameHarness>();
-        h->frame.login.set_waits({WaitLength, WaitLength});
+        h->frame.login.set_waits(waits);
         h->frame.show();
         h->useTcp(QString::number(sim->port()));
         h->passwords("ONXGUI", "LEVEL3");
     }
-    // The next login runs as if nothing had happened.
+    // The next login runs as if nothing had happened; its waits are not what is tested.
     void nextLoginSucceeds()
     {
+        h->frame.login.set_waits({0ms, 0ms});
         const int tabs = h->tabs.count();
         const int writes = loginWrites(*sim).size();
         h->click();
@@ -73,10 +76,20 @@ class TstLoginWaits : public QObject
         QCOMPARE(loginWrites(*sim).size(), writes + 3);
         h->click();
         QVERIFY(h->idleLoggedOut());
+        h->frame.login.set_waits(waits);
+    }
+    // A case acts in one wait; the other one need not take time.
+    static LoginSequence::Waits onlyThe(State waitingState)
+    {
+        if (waitingState == State::OpeningLink)
+            return {WaitLength, 0ms};
+        return {0ms, WaitLength};
     }
 
     // Long enough for an action posted at its start to run inside it, even in a sanitizer build.
-    static constexpr std::chrono::milliseconds WaitLength = 300ms;
+    static constexpr std::chrono::milliseconds WaitLength = 200ms;
+    // From a moment inside the wait to well after its end: a dropped wait that came back would show.
+    static constexpr std::chrono::milliseconds PastTheWait = WaitLength + 150ms;
 
 private slots:
     void initTestCase() { Language::instance(); }
@@ -154,7 +167,7 @@ void TstLoginWaits::forcedLogoutEndsTheWait_data()
 void TstLoginWaits::forcedLogoutEndsTheWait()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     duringWait(*h, waitingState, [this] { h->frame.logout(text("ErrStaleData")); });
     h->click();
     QTRY_COMPARE_WITH_TIMEOUT(h->info.count(), 1, 10000);
@@ -164,7 +177,7 @@ void TstLoginWaits::forcedLogoutEndsTheWait()
     QCOMPARE(h->error(), text("ErrStaleData"));
     QVERIFY(h->idleLoggedOut());
     QVERIFY(!h->client.connected);
-    QTest::qWait(2 * WaitLength.count()); // the dropped wait must not come back
+    QTest::qWait(PastTheWait.count()); // the dropped wait must not come back
     QCOMPARE(h->info.count(), 1);
     QVERIFY(h->settings.empty());
     // Passwords sent before the logout do not stay in the device.
@@ -183,7 +196,7 @@ void TstLoginWaits::changedDeviceEndsTheWait_data()
 void TstLoginWaits::changedDeviceEndsTheWait()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     bool reacted = false;
     duringWait(*h, waitingState, [this, &reacted] {
         h->frame.login.identity_lost();
@@ -194,7 +207,7 @@ void TstLoginWaits::changedDeviceEndsTheWait()
     QCOMPARE(h->error(), text("ErrWrongOnx"));
     QVERIFY(h->idleLoggedOut());
     QVERIFY(!h->client.connected);
-    QTest::qWait(2 * WaitLength.count());
+    QTest::qWait(PastTheWait.count());
     QCOMPARE(h->info.count() + h->tabs.count() + h->check.count(), 0); // none of a logout's signals
     QCOMPARE(h->error(), text("ErrWrongOnx"));
     QCOMPARE(loginWrites(*sim).size(), waitingState == State::CheckingPasswords ? 3 : 0);
@@ -209,7 +222,7 @@ void TstLoginWaits::secondPressStartsNoSecondLogin_data()
 void TstLoginWaits::secondPressStartsNoSecondLogin()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     duringWait(*h, waitingState, [this] {
         h->frame.on_loginButton_clicked();
         h->frame.OnPasswordReturnPressed();
@@ -237,7 +250,7 @@ void TstLoginWaits::languageChangeDuringTheWait_data()
 void TstLoginWaits::languageChangeDuringTheWait()
 {
     QFETCH(State, waitingState);
-    prepare();
+    prepare(onlyThe(waitingState));
     // As in the window: a language choice makes the frame re-read its texts.
     QObject::connect(&h->frame, &ConnectionFrame::languageSignal, &h->frame, &ConnectionFrame::update_text);
     QString buttonInTheWait;

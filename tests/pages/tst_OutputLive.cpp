@@ -33,8 +33,10 @@ QString paramLabel(const OutputNumerical &page, const char *key)
         ->text();
 }
 
-// A logged-in output page over a fresh simulator; the threads run ten times faster than in the program
-// and a lost link or stale data is reported after 10 polls instead of 20.
+// A logged-in output page over a fresh simulator. Its threads run at a quick pace of their own, not tied
+// to the clock's second: a poll every 30 ms, a record for the page every 100 ms (so each record is a
+// fresh one and the identity flag's one-record drop lasts two looks of QTRY); a lost link or stale data
+// is reported after 5 polls instead of 20.
 struct LivePage
 {
     LivePage()
@@ -42,7 +44,7 @@ struct LivePage
         sim = SimProcess::onLowTcpPort();
         if (!sim)
             return;
-        const OutputNumerical::Schedules fast{{100ms, 10}, {100ms, false}};
+        const OutputNumerical::Schedules fast{{30ms, 5, false}, {100ms, false}};
         page = std::make_unique<OutputNumerical>(
             h.client, h.frame, fast, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
         h.useTcp(QString::number(sim->port()));
