@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Outlasts a sensor run and the poll that brings its verdict by 200 ms.
-constexpr auto wait = 400ms;
+constexpr auto wait = 300ms;
+// A refusal races nothing: its message is read before the event loop runs again.
+constexpr auto refusalWait = 50ms;
 const QString failureStyle = QStringLiteral("color: black; background-color: #C82208");
 
 QString text(const QString &key)
@@ -35,14 +37,14 @@ QString text(const QString &key)
     return Language::instance().translate(key);
 }
 
-// A simulator whose sensors finish a zero or span within 0.1 s, a logged-in client on it and a poll
-// ten times a second.
+// A simulator whose sensors finish a zero or span within 0.05 s, a logged-in client on it and a poll
+// twenty times a second.
 struct DeviceRig
 {
     explicit DeviceRig(const QStringList &simArgs = {})
     {
         sim = std::make_unique<SimProcess>(
-            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.1"} + simArgs);
+            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.05"} + simArgs);
         if (!sim->waitReady())
             return;
         const Reg::PasswordWords level = Reg::passwordWords(QStringLiteral("LEVEL5"));
@@ -55,18 +57,19 @@ struct DeviceRig
 
     Client client{Language::instance()};
     std::unique_ptr<SimProcess> sim;
-    DataDownloader poller{client, DataDownloader::Schedule{100ms, 1000, false}};
+    DataDownloader poller{client, DataDownloader::Schedule{50ms, 1000, false}};
 };
 
-std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client)
+std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client,
+                                             std::chrono::milliseconds buttonWait)
 {
     if (name == "CO2_zero")
-        return std::make_unique<CO2_zero>(client, wait);
+        return std::make_unique<CO2_zero>(client, buttonWait);
     if (name == "CO2_span")
-        return std::make_unique<CO2_span>(client, wait);
+        return std::make_unique<CO2_span>(client, buttonWait);
     if (name == "CH4_zero")
-        return std::make_unique<CH4_zero>(client, wait);
-    return std::make_unique<CH4_span>(client, wait);
+        return std::make_unique<CH4_zero>(client, buttonWait);
+    return std::make_unique<CH4_span>(client, buttonWait);
 }
 
 void tickAll(CalibrationProcedure &procedure)
@@ -76,9 +79,10 @@ void tickAll(CalibrationProcedure &procedure)
 }
 
 // A procedure with every box ticked and, for a span, the given mole-percent text.
-std::unique_ptr<CalibrationProcedure> make(const QString &name, Client &client, const QString &molePercent)
+std::unique_ptr<CalibrationProcedure> make(const QString &name, Client &client, const QString &molePercent,
+                                           std::chrono::milliseconds buttonWait = wait)
 {
-    auto widget = create(name, client);
+    auto widget = create(name, client, buttonWait);
     tickAll(*widget);
     if (widget->molePercentField)
         widget->molePercentField->setText(molePercent);
@@ -162,7 +166,7 @@ void tst_Procedures::refusedStartSendsNothing()
     QFETCH(QString, message);
     DeviceRig rig;
     QVERIFY(rig.ready());
-    auto widget = make(procedure, rig.client, molePercent);
+    auto widget = make(procedure, rig.client, molePercent, refusalWait);
     if (unticked >= 0)
         widget->groups->checkBoxes.at(unticked)->setChecked(false);
     const QString startText = widget->startButton->text();
@@ -258,7 +262,7 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
     widget.startButton->click();
     QCOMPARE(widget.startButton->text(), text("SpanningCO2Sensor"));
     widget.forgetVerdict();
-    QTest::qWait(int(wait.count()) * 2);
+    QTest::qWait(int((wait + 150ms).count()));
     QCOMPARE(widget.startButton->text(), text("StartSpan"));
     QCOMPARE(verdicts.count(), 1);
 }
