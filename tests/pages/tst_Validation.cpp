@@ -38,14 +38,15 @@ QString text(const char *key)
     return Language::instance().translate(QString::fromLatin1(key));
 }
 
-// One tick of the run, one poll and one distribution pass.
+// One tick of the run and one distribution pass; polls come twice as often, from the start, so that every
+// pass has a fresh one.
 constexpr auto period = 100ms;
-// 16 ticks, logging switched on after a quarter of them: enough passes after it for the five that a
-// run skips and a few rows. A refused start shows its message for one period.
-const ValidationTimings fast{16, 4, period, period};
-// The same run switching logging on after three quarters, for rows that come from the start.
-const ValidationTimings lateThreshold{16, 12, period, period};
-// Half as long, for runs whose rows do not matter.
+// 12 ticks, logging switched on after a quarter of them: eight passes after it, for the five that a run
+// skips and a few rows. A refused start shows its message for one period.
+const ValidationTimings fast{12, 3, period, period};
+// Logging switched on after 10 of 14 ticks, for rows that come from the start.
+const ValidationTimings lateThreshold{14, 10, period, period};
+// 8 ticks, for runs whose rows do not matter.
 const ValidationTimings shortRun{8, 4, period, period};
 // Date, time, 7 validation values and 11 parameters; an ordinary row has 16 values.
 constexpr int validationRowFields = 20;
@@ -85,7 +86,7 @@ struct ValidationRig
         sim = SimProcess::onLowTcpPort();
         if (!sim)
             return;
-        const OutputNumerical::Schedules schedules{{period, 20}, {period, false}};
+        const OutputNumerical::Schedules schedules{{period / 2, 20, false}, {period, false}};
         output = std::make_unique<OutputNumerical>(
             h.client, h.frame, schedules, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
         page = std::make_unique<Validation>(h.client, h.frame, timings);
@@ -256,7 +257,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QVERIFY(!rig.h.client.get_is_logging());
 
     // Nothing is written before the threshold (three ticks before it).
-    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 12, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 8, 10000);
     QVERIFY(!page.recording);
     QVERIFY(!QFile::exists(report));
 
