@@ -109,10 +109,11 @@ private slots:
         QCOMPARE(ForcedOutputGuard::DefaultTimeout, std::chrono::milliseconds(15min));
     }
 
-    // The strip counts the seconds down to the release, a second begun as a whole one, then goes.
+    // The strip counts the seconds down to the release, a second begun as a whole one (1.2 s shows 2),
+    // then goes.
     void bannerCountsDown()
     {
-        ForcedOutputGuard guard(*client, 1500ms);
+        ForcedOutputGuard guard(*client, 1200ms);
         ForcedOutputBanner banner(guard);
         const QString ends = language.translate("OutputForcedEnds");
         guard.testStarted(2000);
