@@ -102,7 +102,6 @@ private slots:
     void molePercentAcceptsOnlyPositiveDecimals();
     void refusedStartSendsNothing_data();
     void refusedStartSendsNothing();
-    void goodStartSendsTheCommandAndShowsTheVerdict_data();
     void goodStartSendsTheCommandAndShowsTheVerdict();
     void failedCalibrationShowsTheFailureUntilTheNextStart();
     void layoutFollowsTheTable();
@@ -181,41 +180,50 @@ void tst_Procedures::refusedStartSendsNothing()
     QCOMPARE(rig.sim->writeLog(), QStringList());
 }
 
-void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict_data()
-{
-    using SimWrites::line;
-    QTest::addColumn<QString>("procedure");
-    QTest::addColumn<QStringList>("payload");
-    QTest::addColumn<QString>("verdict");
-    const QString molePercent = line(52, {0x4020, 0x0000}); // 2.5 as a real, high half first
-    QTest::newRow("CO2 zero") << "CO2_zero" << QStringList{line(41, {28001})} << "ZeroedCO2";
-    QTest::newRow("CO2 span") << "CO2_span" << QStringList{molePercent, molePercent, line(41, {28002})}
-                              << "SpannedCO2";
-    QTest::newRow("CH4 zero") << "CH4_zero" << QStringList{line(41, {28003})} << "ZeroedCH4";
-    QTest::newRow("CH4 span") << "CH4_span" << QStringList{molePercent, molePercent, line(41, {28004})}
-                              << "SpannedCH4";
-}
-
+// The four procedures, each on a simulator of its own, started one after the other so that their verdict
+// waits overlap; each failure names its procedure.
 void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict()
 {
-    QFETCH(QString, procedure);
-    QFETCH(QStringList, payload);
-    QFETCH(QString, verdict);
-    DeviceRig rig;
-    QVERIFY(rig.ready());
-    auto widget = make(procedure, rig.client, QStringLiteral("2.5"));
-    QSignalSpy verdicts(widget.get(), &CalibrationProcedure::verdictShown);
-
-    widget->startButton->click();
-    QCOMPARE(rig.sim->writeLog(), SimWrites::bracketed(payload));
-    QVERIFY(!widget->startButton->isEnabled());
-    QCOMPARE(widget->startButton->text(), text(widget->row.runningKey));
-    QCOMPARE(widget->startButton->styleSheet(), Defines::inactiveButtonStyle);
-    QTRY_VERIFY(widget->startButton->isEnabled());
-    QCOMPARE(widget->startButton->text(), text(verdict));
-    QCOMPARE(widget->startButton->styleSheet(), Defines::activeButtonStyle);
-    QCOMPARE(verdicts.count(), 1);
-    QCOMPARE(verdicts.first(), (QVariantList{QString(procedure).replace('_', ' '), true}));
+    using SimWrites::line;
+    struct Case
+    {
+        QString procedure;
+        QStringList payload;
+        QString verdict;
+        std::unique_ptr<DeviceRig> rig;
+        std::unique_ptr<CalibrationProcedure> widget;
+        std::unique_ptr<QSignalSpy> verdicts;
+    };
+    const QString molePercent = line(52, {0x4020, 0x0000}); // 2.5 as a real, high half first
+    Case cases[] = {{"CO2_zero", {line(41, {28001})}, "ZeroedCO2", {}, {}, {}},
+                    {"CO2_span", {molePercent, molePercent, line(41, {28002})}, "SpannedCO2", {}, {}, {}},
+                    {"CH4_zero", {line(41, {28003})}, "ZeroedCH4", {}, {}, {}},
+                    {"CH4_span", {molePercent, molePercent, line(41, {28004})}, "SpannedCH4", {}, {}, {}}};
+    for (Case &c : cases) {
+        c.rig = std::make_unique<DeviceRig>();
+        QVERIFY2(c.rig->ready(), qPrintable(c.procedure));
+        c.widget = make(c.procedure, c.rig->client, QStringLiteral("2.5"));
+        c.verdicts = std::make_unique<QSignalSpy>(c.widget.get(), &CalibrationProcedure::verdictShown);
+    }
+    for (Case &c : cases) {
+        QPushButton *button = c.widget->startButton;
+        button->click();
+        QVERIFY2(c.rig->sim->writeLog() == SimWrites::bracketed(c.payload),
+                 qPrintable(c.procedure + ": " + c.rig->sim->writeLog().join('|')));
+        QVERIFY2(!button->isEnabled(), qPrintable(c.procedure));
+        QVERIFY2(button->text() == text(c.widget->row.runningKey),
+                 qPrintable(c.procedure + ": " + button->text()));
+        QVERIFY2(button->styleSheet() == Defines::inactiveButtonStyle, qPrintable(c.procedure));
+    }
+    for (Case &c : cases) {
+        QPushButton *button = c.widget->startButton;
+        QTRY_VERIFY2(button->isEnabled(), qPrintable(c.procedure));
+        QVERIFY2(button->text() == text(c.verdict), qPrintable(c.procedure + ": " + button->text()));
+        QVERIFY2(button->styleSheet() == Defines::activeButtonStyle, qPrintable(c.procedure));
+        QVERIFY2(c.verdicts->count() == 1, qPrintable(c.procedure));
+        QVERIFY2(c.verdicts->first() == (QVariantList{QString(c.procedure).replace('_', ' '), true}),
+                 qPrintable(c.procedure));
+    }
 }
 
 void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
