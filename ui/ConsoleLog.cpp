@@ -11,13 +11,15 @@
 #include <algorithm>
 #include <iterator>
 
-std::shared_ptr<ConsoleLog> ConsoleLog::create(QTextDocument *document, InMain *dispatcher)
+std::shared_ptr<ConsoleLog> ConsoleLog::create(QTextDocument *document, InMain *dispatcher,
+                                               std::chrono::milliseconds gap)
 {
-    return std::shared_ptr<ConsoleLog>(new ConsoleLog(document, dispatcher));
+    return std::shared_ptr<ConsoleLog>(new ConsoleLog(document, dispatcher, gap));
 }
 
-ConsoleLog::ConsoleLog(QTextDocument *consoleDocument, InMain *mainDispatcher)
-    : document(consoleDocument), dispatcher(mainDispatcher)
+ConsoleLog::ConsoleLog(QTextDocument *consoleDocument, InMain *mainDispatcher,
+                       std::chrono::milliseconds appendGap)
+    : document(consoleDocument), dispatcher(mainDispatcher), gap(appendGap)
 {
     if (consoleDocument)
         consoleDocument->setMaximumBlockCount(maxLines);
@@ -91,7 +93,7 @@ void ConsoleLog::appendPending()
     }
     // The next batch waits a moment: posting a call for every batch of a flood would keep the event loop
     // busy with posted events only, and its timers (and with them the page's own work) would starve.
-    QTimer::singleShot(batchGap, document, [self = shared_from_this()] { self->endGap(); });
+    QTimer::singleShot(gap, document, [self = shared_from_this()] { self->endGap(); });
     if (emptyFirst) {
         document->clear();
         tail.clear();

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QTextDocument>
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -26,11 +27,13 @@ class ConsoleLog : public std::enable_shared_from_this<ConsoleLog>
 {
 public:
     static constexpr int maxLines = 10000;
-    static constexpr int batchGap = 50;  // ms
+    static constexpr std::chrono::milliseconds batchGap{50};
     static constexpr int maxBatch = 200; // lines appended in one turn
 
-    // The document gets the bound on its paragraph count (which also turns off its undo history).
-    static std::shared_ptr<ConsoleLog> create(QTextDocument *document, InMain *dispatcher);
+    // The document gets the bound on its paragraph count (which also turns off its undo history). Tests
+    // hand in a shorter gap.
+    static std::shared_ptr<ConsoleLog> create(QTextDocument *document, InMain *dispatcher,
+                                              std::chrono::milliseconds gap = batchGap);
 
     void post(const QString &piece);
     // What is posted after this never folds into what was posted before it.
@@ -44,7 +47,7 @@ public:
     static QString folded(const QString &piece, int count);
 
 private:
-    ConsoleLog(QTextDocument *document, InMain *dispatcher);
+    ConsoleLog(QTextDocument *document, InMain *dispatcher, std::chrono::milliseconds gap);
 
     struct Line
     {
@@ -69,6 +72,7 @@ private:
 
     const QPointer<QTextDocument> document;
     const QPointer<InMain> dispatcher;
+    const std::chrono::milliseconds gap;
 
     std::mutex lock;
     std::deque<Piece> pending; // guarded by lock

@@ -2,9 +2,9 @@
 
 #include "catalogue/custom_print.h"
 
-TextRedirecor::TextRedirecor(QTextEdit *textEdit, InMain *mainDispatcher)
+TextRedirecor::TextRedirecor(QTextEdit *textEdit, InMain *mainDispatcher, std::chrono::milliseconds batchGap)
     : widget(textEdit), mainThread(mainDispatcher),
-      log(ConsoleLog::create(textEdit ? textEdit->document() : nullptr, mainDispatcher))
+      log(ConsoleLog::create(textEdit ? textEdit->document() : nullptr, mainDispatcher, batchGap))
 {
 }
 

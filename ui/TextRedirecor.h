@@ -17,7 +17,9 @@
 class TextRedirecor
 {
 public:
-    TextRedirecor(QTextEdit *widget, InMain *mainThread);
+    // `batchGap`: the least time between two appends to the text area (tests shorten it).
+    TextRedirecor(QTextEdit *widget, InMain *mainThread,
+                  std::chrono::milliseconds batchGap = ConsoleLog::batchGap);
     ~TextRedirecor();
 
     TextRedirecor(const TextRedirecor &) = delete;

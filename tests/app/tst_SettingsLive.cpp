@@ -32,6 +32,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -48,6 +49,13 @@ QStringList fileLines(const QString &path)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     return QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Until the window's next distribution pass, at the middle of a second, is over.
+void waitPastTheNextPass()
+{
+    const int intoSecond = QTime::currentTime().msec();
+    QTest::qWait((intoSecond < 500 ? 500 - intoSecond : 1500 - intoSecond) + 300);
 }
 
 } // namespace
@@ -84,7 +92,7 @@ void tst_SettingsLive::loggingFromTheSettingsTab()
     QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).size() >= 4, 15000);
     menu->logging->startLoggingButton->click();
     QVERIFY(!Client::instance().get_is_logging());
-    QTest::qWait(1500); // a pass after the stop, one a second, adds nothing
+    waitPastTheNextPass(); // it adds nothing
     const QStringList lines = fileLines(path);
 
     const QString header = text("LogTimeFormatComma") + ", " + text("OutputValueStringComma") + ", " +
@@ -138,7 +146,8 @@ void tst_SettingsLive::closingWritesTheWaitingRows()
         menu->logging->startLoggingButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(fileLines(path).size() >= 2, 15000);
         QVERIFY(QDir(folder).removeRecursively());
-        QTest::qWait(2500); // a pass or two: their rows wait in memory
+        // The next pass cannot write its row, says so, and keeps the row in memory.
+        QTRY_VERIFY_WITH_TIMEOUT(menu->console()->toPlainText().contains(text("WarnCSVOpen")), 5000);
         QVERIFY(!QFileInfo::exists(fallback));
 
         QTimer answer; // the close's dialog, answered as the user would

@@ -295,13 +295,13 @@ void TstWatchers::identityTripDuringGraceGoesUnreported()
     FakeIdentity identity;
     identity.flag = false;
     // A grace far longer than the trip, so a slow machine cannot stretch the trip past it.
-    CheckID watcher(identity, 1000ms, 10ms);
+    CheckID watcher(identity, 400ms, 10ms);
     QList<bool> reports;
     connect(&watcher, &CheckID::my_signal, this, [&reports](bool flag) { reports << flag; });
     watcher.start();
     QTest::qWait(50);
     identity.flag = true;
-    QTest::qWait(1300);
+    QTest::qWait(550); // past the grace, by a few checks
     QVERIFY(reports.isEmpty());
     watcher.stop();
     QTRY_VERIFY(!watcher.isAlive());

@@ -221,14 +221,15 @@ private slots:
 
     void spanSequence()
     {
-        client->spanWait = std::chrono::milliseconds(500);
+        const std::chrono::milliseconds wait(100); // the device's own is 500 ms
+        client->spanWait = wait;
         ConsoleCapture console;
         client->span_CO2_sensor(12.7);
         const std::vector<FakeDevice::Write> writes = device->takeWrites();
         QCOMPARE(asList(writes),
                  (WriteList{Unlock, {52, {0x414B, 0x3333}}, {52, {0x414B, 0x3333}}, {41, {28002}}, Relock}));
-        QVERIFY(writes[2].at - writes[1].at >= std::chrono::milliseconds(500));
-        QVERIFY(writes[3].at - writes[2].at >= std::chrono::milliseconds(500));
+        QVERIFY(writes[2].at - writes[1].at >= wait);
+        QVERIFY(writes[3].at - writes[2].at >= wait);
         QVERIFY(console.printed("Sent span CO2 command"));
 
         client->span_CH4_sensor(12.7);

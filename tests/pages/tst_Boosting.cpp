@@ -101,7 +101,7 @@ void tst_Boosting::pressWhileConnectedBoostsOnceAndRunsTheBar()
     QVERIFY(client.connected);
 
     Boosting b(client);
-    b.progressTick = 5ms;
+    b.progressTick = 1ms;
     QList<QPair<int, bool>> seen; // bar value and whether the button was usable at that moment
     connect(b.pbar, &QProgressBar::valueChanged, &b,
             [&](int value) { seen << qMakePair(value, b.boostButton->isEnabled()); });

@@ -88,17 +88,17 @@ private slots:
 
     void userStopEndsTheGuard()
     {
-        ForcedOutputGuard guard(*client, 300ms);
+        ForcedOutputGuard guard(*client, 200ms);
         guard.testStarted(800);
         guard.testStopped();
         QVERIFY(!guard.isForced());
-        QTest::qWait(600); // past the time-out: the stopped test is not written again
+        QTest::qWait(350); // past the time-out: the stopped test is not written again
         QVERIFY(flagWrites(*device).isEmpty());
     }
 
     void timeoutWarnsThenReleases()
     {
-        ForcedOutputGuard guard(*client, 500ms);
+        ForcedOutputGuard guard(*client, 300ms);
         QSignalSpy warned(&guard, &ForcedOutputGuard::timeoutWarning);
         QSignalSpy released(&guard, &ForcedOutputGuard::releasedSignal);
         guard.testStarted(2000);
@@ -109,16 +109,16 @@ private slots:
         QCOMPARE(ForcedOutputGuard::DefaultTimeout, std::chrono::milliseconds(15min));
     }
 
-    // The strip counts the seconds down to the release, then goes.
+    // The strip counts the seconds down to the release, a second begun as a whole one (1.2 s shows 2),
+    // then goes.
     void bannerCountsDown()
     {
-        ForcedOutputGuard guard(*client, 2500ms);
+        ForcedOutputGuard guard(*client, 1200ms);
         ForcedOutputBanner banner(guard);
         const QString ends = language.translate("OutputForcedEnds");
         guard.testStarted(2000);
         // A time-out under a minute warns at once.
-        QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(3), 1000);
-        QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(2), 1500);
+        QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(2), 400);
         QTRY_COMPARE_WITH_TIMEOUT(banner.message->text(), ends.arg(1), 1500);
         QTRY_VERIFY_WITH_TIMEOUT(!guard.isForced(), 3000);
         QVERIFY(banner.isHidden());

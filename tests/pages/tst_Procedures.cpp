@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Outlasts a sensor run and the poll that brings its verdict by 200 ms.
-constexpr auto wait = 400ms;
+constexpr auto wait = 300ms;
+// A refusal races nothing: its message is read before the event loop runs again.
+constexpr auto refusalWait = 50ms;
 const QString failureStyle = QStringLiteral("color: black; background-color: #C82208");
 
 QString text(const QString &key)
@@ -35,14 +37,14 @@ QString text(const QString &key)
     return Language::instance().translate(key);
 }
 
-// A simulator whose sensors finish a zero or span within 0.1 s, a logged-in client on it and a poll
-// ten times a second.
+// A simulator whose sensors finish a zero or span within 0.05 s, a logged-in client on it and a poll
+// twenty times a second.
 struct DeviceRig
 {
     explicit DeviceRig(const QStringList &simArgs = {})
     {
         sim = std::make_unique<SimProcess>(
-            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.1"} + simArgs);
+            QStringList{"--tcp", "127.0.0.1:0", "--calibration-seconds", "0.05"} + simArgs);
         if (!sim->waitReady())
             return;
         const Reg::PasswordWords level = Reg::passwordWords(QStringLiteral("LEVEL5"));
@@ -55,18 +57,19 @@ struct DeviceRig
 
     Client client{Language::instance()};
     std::unique_ptr<SimProcess> sim;
-    DataDownloader poller{client, DataDownloader::Schedule{100ms, 1000, false}};
+    DataDownloader poller{client, DataDownloader::Schedule{50ms, 1000, false}};
 };
 
-std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client)
+std::unique_ptr<CalibrationProcedure> create(const QString &name, Client &client,
+                                             std::chrono::milliseconds buttonWait)
 {
     if (name == "CO2_zero")
-        return std::make_unique<CO2_zero>(client, wait);
+        return std::make_unique<CO2_zero>(client, buttonWait);
     if (name == "CO2_span")
-        return std::make_unique<CO2_span>(client, wait);
+        return std::make_unique<CO2_span>(client, buttonWait);
     if (name == "CH4_zero")
-        return std::make_unique<CH4_zero>(client, wait);
-    return std::make_unique<CH4_span>(client, wait);
+        return std::make_unique<CH4_zero>(client, buttonWait);
+    return std::make_unique<CH4_span>(client, buttonWait);
 }
 
 void tickAll(CalibrationProcedure &procedure)
@@ -76,9 +79,10 @@ void tickAll(CalibrationProcedure &procedure)
 }
 
 // A procedure with every box ticked and, for a span, the given mole-percent text.
-std::unique_ptr<CalibrationProcedure> make(const QString &name, Client &client, const QString &molePercent)
+std::unique_ptr<CalibrationProcedure> make(const QString &name, Client &client, const QString &molePercent,
+                                           std::chrono::milliseconds buttonWait = wait)
 {
-    auto widget = create(name, client);
+    auto widget = create(name, client, buttonWait);
     tickAll(*widget);
     if (widget->molePercentField)
         widget->molePercentField->setText(molePercent);
@@ -98,7 +102,6 @@ private slots:
     void molePercentAcceptsOnlyPositiveDecimals();
     void refusedStartSendsNothing_data();
     void refusedStartSendsNothing();
-    void goodStartSendsTheCommandAndShowsTheVerdict_data();
     void goodStartSendsTheCommandAndShowsTheVerdict();
     void failedCalibrationShowsTheFailureUntilTheNextStart();
     void layoutFollowsTheTable();
@@ -162,7 +165,7 @@ void tst_Procedures::refusedStartSendsNothing()
     QFETCH(QString, message);
     DeviceRig rig;
     QVERIFY(rig.ready());
-    auto widget = make(procedure, rig.client, molePercent);
+    auto widget = make(procedure, rig.client, molePercent, refusalWait);
     if (unticked >= 0)
         widget->groups->checkBoxes.at(unticked)->setChecked(false);
     const QString startText = widget->startButton->text();
@@ -177,41 +180,50 @@ void tst_Procedures::refusedStartSendsNothing()
     QCOMPARE(rig.sim->writeLog(), QStringList());
 }
 
-void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict_data()
-{
-    using SimWrites::line;
-    QTest::addColumn<QString>("procedure");
-    QTest::addColumn<QStringList>("payload");
-    QTest::addColumn<QString>("verdict");
-    const QString molePercent = line(52, {0x4020, 0x0000}); // 2.5 as a real, high half first
-    QTest::newRow("CO2 zero") << "CO2_zero" << QStringList{line(41, {28001})} << "ZeroedCO2";
-    QTest::newRow("CO2 span") << "CO2_span" << QStringList{molePercent, molePercent, line(41, {28002})}
-                              << "SpannedCO2";
-    QTest::newRow("CH4 zero") << "CH4_zero" << QStringList{line(41, {28003})} << "ZeroedCH4";
-    QTest::newRow("CH4 span") << "CH4_span" << QStringList{molePercent, molePercent, line(41, {28004})}
-                              << "SpannedCH4";
-}
-
+// The four procedures, each on a simulator of its own, started one after the other so that their verdict
+// waits overlap; each failure names its procedure.
 void tst_Procedures::goodStartSendsTheCommandAndShowsTheVerdict()
 {
-    QFETCH(QString, procedure);
-    QFETCH(QStringList, payload);
-    QFETCH(QString, verdict);
-    DeviceRig rig;
-    QVERIFY(rig.ready());
-    auto widget = make(procedure, rig.client, QStringLiteral("2.5"));
-    QSignalSpy verdicts(widget.get(), &CalibrationProcedure::verdictShown);
-
-    widget->startButton->click();
-    QCOMPARE(rig.sim->writeLog(), SimWrites::bracketed(payload));
-    QVERIFY(!widget->startButton->isEnabled());
-    QCOMPARE(widget->startButton->text(), text(widget->row.runningKey));
-    QCOMPARE(widget->startButton->styleSheet(), Defines::inactiveButtonStyle);
-    QTRY_VERIFY(widget->startButton->isEnabled());
-    QCOMPARE(widget->startButton->text(), text(verdict));
-    QCOMPARE(widget->startButton->styleSheet(), Defines::activeButtonStyle);
-    QCOMPARE(verdicts.count(), 1);
-    QCOMPARE(verdicts.first(), (QVariantList{QString(procedure).replace('_', ' '), true}));
+    using SimWrites::line;
+    struct Case
+    {
+        QString procedure;
+        QStringList payload;
+        QString verdict;
+        std::unique_ptr<DeviceRig> rig;
+        std::unique_ptr<CalibrationProcedure> widget;
+        std::unique_ptr<QSignalSpy> verdicts;
+    };
+    const QString molePercent = line(52, {0x4020, 0x0000}); // 2.5 as a real, high half first
+    Case cases[] = {{"CO2_zero", {line(41, {28001})}, "ZeroedCO2", {}, {}, {}},
+                    {"CO2_span", {molePercent, molePercent, line(41, {28002})}, "SpannedCO2", {}, {}, {}},
+                    {"CH4_zero", {line(41, {28003})}, "ZeroedCH4", {}, {}, {}},
+                    {"CH4_span", {molePercent, molePercent, line(41, {28004})}, "SpannedCH4", {}, {}, {}}};
+    for (Case &c : cases) {
+        c.rig = std::make_unique<DeviceRig>();
+        QVERIFY2(c.rig->ready(), qPrintable(c.procedure));
+        c.widget = make(c.procedure, c.rig->client, QStringLiteral("2.5"));
+        c.verdicts = std::make_unique<QSignalSpy>(c.widget.get(), &CalibrationProcedure::verdictShown);
+    }
+    for (Case &c : cases) {
+        QPushButton *button = c.widget->startButton;
+        button->click();
+        QVERIFY2(c.rig->sim->writeLog() == SimWrites::bracketed(c.payload),
+                 qPrintable(c.procedure + ": " + c.rig->sim->writeLog().join('|')));
+        QVERIFY2(!button->isEnabled(), qPrintable(c.procedure));
+        QVERIFY2(button->text() == text(c.widget->row.runningKey),
+                 qPrintable(c.procedure + ": " + button->text()));
+        QVERIFY2(button->styleSheet() == Defines::inactiveButtonStyle, qPrintable(c.procedure));
+    }
+    for (Case &c : cases) {
+        QPushButton *button = c.widget->startButton;
+        QTRY_VERIFY2(button->isEnabled(), qPrintable(c.procedure));
+        QVERIFY2(button->text() == text(c.verdict), qPrintable(c.procedure + ": " + button->text()));
+        QVERIFY2(button->styleSheet() == Defines::activeButtonStyle, qPrintable(c.procedure));
+        QVERIFY2(c.verdicts->count() == 1, qPrintable(c.procedure));
+        QVERIFY2(c.verdicts->first() == (QVariantList{QString(c.procedure).replace('_', ' '), true}),
+                 qPrintable(c.procedure));
+    }
 }
 
 void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
@@ -258,7 +270,7 @@ void tst_Procedures::failedCalibrationShowsTheFailureUntilTheNextStart()
     widget.startButton->click();
     QCOMPARE(widget.startButton->text(), text("SpanningCO2Sensor"));
     widget.forgetVerdict();
-    QTest::qWait(int(wait.count()) * 2);
+    QTest::qWait(int((wait + 150ms).count()));
     QCOMPARE(widget.startButton->text(), text("StartSpan"));
     QCOMPARE(verdicts.count(), 1);
 }

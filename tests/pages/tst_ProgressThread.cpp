@@ -68,8 +68,8 @@ void tst_ProgressThread::fiveMinuteScheduleValues()
 
 void tst_ProgressThread::valuesKeepTheirDeadlinesAfterASlowTick()
 {
-    const auto tick = 100ms;
-    const auto stall = 350ms;
+    const auto tick = 60ms;
+    const auto stall = 300ms;
     ProgressThread timer(5, tick);
     Emissions seen(timer);
     seen.onValue = [stall](int percent) {

@@ -38,10 +38,16 @@ QString text(const char *key)
     return Language::instance().translate(QString::fromLatin1(key));
 }
 
-// One tick of the run, one poll and one distribution pass.
+// One tick of the run and one distribution pass; polls come twice as often, from the start, so that every
+// pass has a fresh one.
 constexpr auto period = 100ms;
-// 24 ticks, logging switched on after 12 of them.
-const ValidationTimings fast{24, 12, 3 * period, period};
+// 12 ticks, logging switched on after a quarter of them: eight passes after it, for the five that a run
+// skips and a few rows. A refused start shows its message for one period.
+const ValidationTimings fast{12, 3, period, period};
+// Logging switched on after 10 of 14 ticks, for rows that come from the start.
+const ValidationTimings lateThreshold{14, 10, period, period};
+// 8 ticks, for runs whose rows do not matter.
+const ValidationTimings shortRun{8, 4, period, period};
 // Date, time, 7 validation values and 11 parameters; an ordinary row has 16 values.
 constexpr int validationRowFields = 20;
 constexpr int ordinaryRowFields = 29;
@@ -75,15 +81,15 @@ bool allRowsHave(const QList<QStringList> &rows, int fields)
 // page whose save dialog answers with `report`.
 struct ValidationRig
 {
-    ValidationRig()
+    explicit ValidationRig(const ValidationTimings &timings = fast)
     {
         sim = SimProcess::onLowTcpPort();
         if (!sim)
             return;
-        const OutputNumerical::Schedules schedules{{period, 20}, {period, false}};
+        const OutputNumerical::Schedules schedules{{period / 2, 20, false}, {period, false}};
         output = std::make_unique<OutputNumerical>(
             h.client, h.frame, schedules, ImagePath::instance().of(QStringLiteral("AnalogMinMax.csv")));
-        page = std::make_unique<Validation>(h.client, h.frame, fast);
+        page = std::make_unique<Validation>(h.client, h.frame, timings);
         page->setFileDialog([this](QWidget *, const QString &proposed) {
             proposals << proposed;
             return answer;
@@ -250,8 +256,8 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QVERIFY(!rig.h.client.get_log_format());
     QVERIFY(!rig.h.client.get_is_logging());
 
-    // Nothing is written before the threshold.
-    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 40, 10000);
+    // Nothing is written before the threshold (three ticks before it).
+    QTRY_VERIFY_WITH_TIMEOUT(page.pbar->value() >= 8, 10000);
     QVERIFY(!page.recording);
     QVERIFY(!QFile::exists(report));
 
@@ -285,7 +291,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
     QVERIFY(!reportRows.isEmpty());
     QVERIFY(allRowsHave(reportRows, validationRowFields));
     QVERIFY(reportRows.first().at(3).contains(',')); // decimal comma
-    QTest::qWait(5 * period.count());
+    QTest::qWait(3 * period.count());
     QVERIFY(!QFile::exists(rig.path("user.csv")));
 
     using SimWrites::bracketed;
@@ -297,7 +303,7 @@ void tst_Validation::runWithLoggingOffRecordsOnlyAfterTheThreshold()
 
 void tst_Validation::runWithLoggingOnAppendsFromTheStartAndHandsBack()
 {
-    ValidationRig rig;
+    ValidationRig rig(lateThreshold);
     QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
     Validation &page = *rig.page;
     const QString report = rig.path("report.csv");
@@ -325,7 +331,7 @@ void tst_Validation::runWithLoggingOnAppendsFromTheStartAndHandsBack()
     const int userRows = rows(rig.path("user.csv"), ',').size();
     QTRY_VERIFY_WITH_TIMEOUT(rows(rig.path("user.csv"), ',').size() > userRows + 1, 10000);
     rig.h.client.set_is_logging(false);
-    QTest::qWait(5 * period.count());
+    QTest::qWait(3 * period.count());
 
     const QStringList file = lines(report);
     QCOMPARE(file.first(), QStringLiteral("an earlier report"));
@@ -338,7 +344,7 @@ void tst_Validation::runWithLoggingOnAppendsFromTheStartAndHandsBack()
 
 void tst_Validation::loginEndedDuringTheRunLeavesLoggingOff()
 {
-    ValidationRig rig;
+    ValidationRig rig(shortRun);
     QTRY_VERIFY_WITH_TIMEOUT(rig.loggedIn(), 10000);
     Validation &page = *rig.page;
     rig.answer = rig.path("report.csv");

@@ -27,6 +27,11 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// Between two appends to the console: none, so that a flood or a second batch comes at once.
+constexpr auto shortGap = 0ms;
+
 const QRegularExpression stamped(QStringLiteral("^(\\d\\d):(\\d\\d):(\\d\\d) : (.*)$"),
                                  QRegularExpression::DotMatchesEverythingOption);
 
@@ -248,7 +253,7 @@ void TestConsole::floodKeepsTheNewestLinesInOrder()
 {
     QTextEdit area;
     InMain inMain;
-    TextRedirecor redirector(&area, &inMain);
+    TextRedirecor redirector(&area, &inMain, shortGap);
     redirector.install();
     constexpr int total = 3 * ConsoleLog::maxLines + 123;
     std::thread worker([] {
@@ -288,7 +293,7 @@ void TestConsole::repeatsFold()
     QFETCH(QStringList, shown);
     QTextEdit area;
     InMain inMain;
-    TextRedirecor redirector(&area, &inMain);
+    TextRedirecor redirector(&area, &inMain, shortGap);
     // Half before the first batch and half after it: folding must carry across batches.
     for (int i = 0; i < messages.size(); ++i) {
         if (messages[i] == "|")
