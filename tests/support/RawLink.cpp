@@ -100,15 +100,9 @@ QList<QByteArray> RawLink::wholeAnswers(int timeoutMs)
     timer.start();
     for (;;) {
         const QList<QByteArray> pdus = split(bytes);
-        const int left = timeoutMs - int(timer.elapsed());
-        pollfd p{fd, POLLIN, 0};
-        if ((!pdus.isEmpty() && !pdus.contains(Malformed)) || left <= 0 || ::poll(&p, 1, left) <= 0)
+        if ((!pdus.isEmpty() && !pdus.contains(Malformed)) ||
+            !readMore(bytes, timeoutMs - int(timer.elapsed())))
             return pdus;
-        char buffer[1024];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return pdus;
-        bytes.append(buffer, int(n));
     }
 }
 
@@ -124,16 +118,22 @@ QByteArray RawLink::readUntilQuiet(int timeoutMs) const
     timer.start();
     for (;;) {
         const int left = timeoutMs - int(timer.elapsed());
-        const int wait = bytes.isEmpty() ? left : std::min(left, QuietMs);
-        pollfd p{fd, POLLIN, 0};
-        if (wait <= 0 || ::poll(&p, 1, wait) <= 0)
+        if (!readMore(bytes, bytes.isEmpty() ? left : std::min(left, QuietMs)))
             return bytes;
-        char buffer[1024];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            return bytes;
-        bytes.append(buffer, int(n));
     }
+}
+
+bool RawLink::readMore(QByteArray &bytes, int waitMs) const
+{
+    pollfd p{fd, POLLIN, 0};
+    if (waitMs <= 0 || ::poll(&p, 1, waitMs) <= 0)
+        return false;
+    char buffer[1024];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    bytes.append(buffer, int(n));
+    return true;
 }
 
 QList<QByteArray> RawLink::splitTcp(const QByteArray &bytes) const

@@ -31,6 +31,8 @@ public:
 private:
     RawLink(int fd, bool isRtu);
     QByteArray readUntilQuiet(int timeoutMs) const;
+    // Waits up to waitMs for bytes and appends what came; false on silence, time up or a closed link.
+    bool readMore(QByteArray &bytes, int waitMs) const;
     QList<QByteArray> split(const QByteArray &bytes) const;
     QList<QByteArray> splitTcp(const QByteArray &bytes) const;
     QList<QByteArray> splitRtu(const QByteArray &bytes) const;
