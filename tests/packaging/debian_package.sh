@@ -9,13 +9,17 @@ for tool in dpkg-deb lintian appstreamcli desktop-file-validate cpack identify; 
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'if [ -n "${lintian_pid:-}" ]; then kill "$lintian_pid" 2>/dev/null || true; fi; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; fail "cpack did not make the package"; }
 deb=$(ls "$work"/out/onx-service-tool_"$version"_*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "no onx-service-tool_${version}_*.deb in $(ls "$work/out")"
+
+# lintian takes longest and needs nothing but the package: it runs while the other checks go on.
+lintian --fail-on error --suppress-tags binary-without-manpage "$deb" >"$work/lintian.log" 2>&1 &
+lintian_pid=$!
 
 # Contents: the programs, the resources, the desktop integration, the documentation.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
@@ -56,9 +60,6 @@ for side in 16 256; do
   [ "$(identify -format %wx%h "$root/usr/share/icons/hicolor/${side}x${side}/apps/$app.png")" = "${side}x$side" ] ||
     fail "the ${side}x${side} icon has another size"
 done
-lintian --fail-on error --suppress-tags binary-without-manpage "$deb" >"$work/lintian.log" 2>&1 ||
-  { cat "$work/lintian.log"; fail "lintian found errors"; }
-cat "$work/lintian.log"
 
 # The unpacked programs run, and find their resource folder under share/ (onx-config reads the catalogue
 # before it parses its options).
@@ -69,4 +70,6 @@ for program in onx-config onx-report onx-sim onx-logger; do
   out=$("$root/usr/bin/$program" --version) || fail "$program --version: $out"
   [[ $out == "$program $version"* ]] || fail "$program --version: $out"
 done
+wait "$lintian_pid" || { cat "$work/lintian.log"; fail "lintian found errors"; }
+cat "$work/lintian.log"
 echo "package $(basename "$deb") checked"
