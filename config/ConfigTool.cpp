@@ -122,12 +122,9 @@ int ConfigTool::run(const QStringList &arguments)
     const bool shapeOk = (command == "save" && args.size() == 1) ||
                          (command == "restore" && args.size() == 2) ||
                          (command == "compare" && (args.size() == 2 || args.size() == 3));
-    std::chrono::milliseconds timeout{};
     const bool waitsOk = takeWait(parser, verdictWaitOption, verdictWait) &&
                          takeWait(parser, relockRetryOption, relockRetryAfter) &&
-                         takeWait(parser, responseTimeoutOption, timeout);
-    if (parser.isSet(responseTimeoutOption))
-        responseTimeout = timeout;
+                         takeWait(parser, responseTimeoutOption, responseTimeout);
     if (!parsed || !shapeOk || !unitOk || unitId < 0 || unitId > Reg::MaxUnit || needsDevice != deviceGiven ||
         !waitsOk) {
         err << (parsed ? QString() : parser.errorText() + '\n') << Help;
@@ -143,8 +140,7 @@ int ConfigTool::run(const QStringList &arguments)
         files.push_back(std::get<DeviceConfiguration>(loaded));
     }
     Client client(language);
-    if (responseTimeout)
-        client.responseTimeout = *responseTimeout;
+    client.responseTimeout = responseTimeout;
     if (needsDevice && !connect(client, parser.value(tcp), parser.value(rtu), unitId))
         return fail(
             ConfigProblem{QStringLiteral("ErrConfigConnect"), {parser.value(tcp) + parser.value(rtu)}},

@@ -7,13 +7,13 @@
 // connection, no login and no write. A restore is recorded in the service logbook. Every command that reaches
 // a device first checks what an earlier session left on it: an open access lock is relocked and a forced 4-20
 // mA output reported (not released), both on standard error and in the logbook. Main thread only.
+#include "device/Client.h"
+
 #include <QStringList>
 #include <QTextStream>
 
 #include <chrono>
-#include <optional>
 
-class Client;
 class Language;
 class LogbookRecorder;
 struct ConfigProblem;
@@ -46,7 +46,7 @@ public:
     // The pause before a second relock after an unanswered one.
     std::chrono::milliseconds relockRetryAfter{1000};
     // How long the link waits for each answer: the client's own time-out unless a test shortens it.
-    std::optional<std::chrono::milliseconds> responseTimeout;
+    std::chrono::milliseconds responseTimeout{Client::DefaultResponseTimeout};
 
 private:
     int save(Client &client, const QString &target);

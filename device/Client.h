@@ -78,7 +78,8 @@ public:
     TrafficMonitor traffic;
 
     // The response time-out of the links that connect and connect_tcp open (tests shorten it).
-    std::chrono::milliseconds responseTimeout{350};
+    static constexpr std::chrono::milliseconds DefaultResponseTimeout{350};
+    std::chrono::milliseconds responseTimeout{DefaultResponseTimeout};
     // Their late-answer limit (RTU) and deadline margin (tests shorten them).
     std::chrono::milliseconds lateAnswerLimit{1500};
     std::chrono::milliseconds deadlineMargin{500};
